@@ -123,7 +123,9 @@ void EllipseDirections(Sim& sim, float L, float R, float B) {
     SetRay(ray[headIndex], 180.0, k);
     for (int j = 1; j <= (n - 2) / 2; ++j) {
         const SpreadDirection& twin = ray[headIndex - j];
-        ray[headIndex + j].Angle = (180 - twin.Angle) * 2 + twin.Angle;
+        // The nearest float to 360 - A: float arithmetic on (180 - A) * 2 + A rounds twice and
+        // leaves some flanks one ulp off the mirror of their twins.
+        ray[headIndex + j].Angle = static_cast<float>(360.0 - static_cast<double>(twin.Angle));
         ray[headIndex + j].Rate = twin.Rate;
     }
 

@@ -49,6 +49,21 @@ TEST_F(TemplatesTest, EllipseRaysOfTheWorkedExample) {
     EXPECT_NEAR(d[16].Angle, 358.02, 0.01);
 }
 
+TEST_F(TemplatesTest, MirroredRaysAreTheNearestFloatTo360MinusTheirTwin) {
+    // Over many shapes the left flank must be the exact mirror of the right, bit for bit:
+    // float arithmetic on (180 - A) * 2 + A misses that for a good share of angles.
+    for (float L = 1.0f; L < 8.0f; L += 0.173f) {
+        for (float B : {0.3f, 1.0f, 2.7f}) {
+            EllipseDirections(s(), L, 10, B);
+            const DirectionSet& d = s().spread.CurrentDirections;
+            for (int i = 10; i <= 16; ++i) {
+                const float expected = static_cast<float>(360.0 - static_cast<double>(d[18 - i].Angle));
+                ASSERT_EQ(d[i].Angle, expected) << "L " << L << " B " << B << " ray " << i;
+            }
+        }
+    }
+}
+
 TEST_F(TemplatesTest, SideRayPositionFollowsTheSplitOfFrontAndBackRays) {
     // The side ray (y = 1) sits after the front rays; how many there are depends on L, up to L = 3.
     struct Case { float L; int sideRay; };
