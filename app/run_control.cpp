@@ -141,11 +141,12 @@ void YieldToWindow(Sim& sim) {
     sim.ui.ProcessEvents();
 }
 
-void RunPass(Sim& sim) {
+void RunPass(Sim& sim, const std::function<void(Sim&)>& afterEvents) {
     RunVars& run = sim.run;
     if (run.RunState == "RUN") {
         ProcessEvents(sim);
         UpdateClock(sim);
+        if (afterEvents && run.RunState == "RUN") afterEvents(sim);
         if (run.OnSite) PaceToWallClock(sim);
         sim.fire.Stepping = true;
         FireStep(sim);

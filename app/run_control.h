@@ -16,8 +16,9 @@ void FireStoppedStop(Sim& sim);
 // The controls of a stopped run: run buttons hidden, Replay offered; then the message.
 void ShowStoppedControls(Sim& sim, const char* message);
 
-// One pass of the loop's simulation work, run after the window system had its turn.
-void RunPass(Sim& sim);
+// One pass of the loop's simulation work, run after the window system had its turn. afterEvents runs
+// where a trainee's clicks are first serviced in a running pass: after the pass's events and panel.
+void RunPass(Sim& sim, const std::function<void(Sim&)>& afterEvents = {});
 // The whole loop: until the main window closes. Idle passes block waiting for events.
 void RunLoop(Sim& sim);
 

@@ -87,6 +87,8 @@ std::string AnswerList(ResourceListWindow& w, const ScriptedAction& a) {
     return why;
 }
 
+constexpr const char* kNotOnSite = "resources are not on site yet";
+
 void Click(Sim& sim, const std::array<float, 2>& p) {
     MapMouseDown(sim, p[0], p[1]);
     MapMouseUp(sim, p[0], p[1]);
@@ -101,7 +103,7 @@ std::string Carry(Sim& sim, const ScriptedAction& a) {
     if (!KindOf(kindWord, kind)) return "its kind \"" + kindWord + "\" has no deployment button";
     if (IsDeployment(a.what) && kindWord != KindWordFor(a.what)) return "it is a " + kindWord + ", not a " + a.what;
     if (!sim.run.RunStarted) return "the run has not started";
-    if (!sim.run.OnSite) return "resources are not on site yet";
+    if (!sim.run.OnSite) return kNotOnSite;
     if (!sim.deploy.DeployMode.empty()) return "another deployment is open";
 
     std::string why = "the resource list did not open";
@@ -223,12 +225,23 @@ bool ReadActions(const std::string& path, ActionScript& script, std::string* err
     return true;
 }
 
-void ApplyDueActions(Sim& sim, ActionScript& script, float simTime, std::ostream& warn, std::string_view program) {
+void ApplyDueActions(Sim& sim, ActionScript& script, int32_t shownMinute, std::ostream& warn,
+                     std::string_view program) {
     for (ScriptedAction& a : script.actions) {
-        if (a.done || simTime < a.minute) continue;
-        a.done = true;
+        if (a.done || static_cast<double>(shownMinute) < a.minute) continue;
         std::string why = Carry(sim, a);
+        a.waiting = why == kNotOnSite;
+        if (a.waiting) continue;
+        a.done = true;
         if (!why.empty()) warn << program << ": skipped action " << DescribeAction(a) << ": " << why << "\n";
+    }
+}
+
+void WarnUnfinishedActions(ActionScript& script, std::ostream& warn, std::string_view program) {
+    for (ScriptedAction& a : script.actions) {
+        if (a.done || !a.waiting) continue;
+        a.done = true;
+        warn << program << ": skipped action " << DescribeAction(a) << ": " << kNotOnSite << "\n";
     }
 }
 

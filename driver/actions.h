@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <nlohmann/json.hpp>
 #include <ostream>
 #include <string>
@@ -21,6 +22,7 @@ struct ScriptedAction {
     std::vector<std::array<float, 2>> points;  // map pixels; "at" of a helicopter is its one point
     std::string burnout;  // "", "left", "right"
     bool done = false;    // applied or skipped
+    bool waiting = false; // due, but refused until the resources arrive on site; tried again each pass
 };
 
 struct ActionScript {
@@ -31,9 +33,14 @@ struct ActionScript {
 bool ParseActions(std::string_view text, ActionScript& script, std::string* error);
 bool ReadActions(const std::string& path, ActionScript& script, std::string* error);
 
-// Applies, in file order, every action not yet done whose minute simTime has reached. An action
-// that cannot be carried out is skipped with one warning line on warn naming it.
-void ApplyDueActions(Sim& sim, ActionScript& script, float simTime, std::ostream& warn, std::string_view program);
+// Applies, in file order, every action not yet done whose minute the panel's elapsed minute has
+// reached. One refused only because the resources are not on site yet waits for their arrival; any
+// other that cannot be carried out is skipped with one warning line on warn naming it.
+void ApplyDueActions(Sim& sim, ActionScript& script, int32_t shownMinute, std::ostream& warn,
+                     std::string_view program);
+
+// After the run: one warning line for each action still waiting for an arrival that never came.
+void WarnUnfinishedActions(ActionScript& script, std::ostream& warn, std::string_view program);
 
 // One line naming an action: what, resource and minute.
 std::string DescribeAction(const ScriptedAction& a);

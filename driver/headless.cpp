@@ -110,12 +110,12 @@ public:
         if (shown_) err_ << "\r" << std::string(width_, ' ') << "\r" << std::flush;
         shown_ = false;
     }
-    void Pass(const Sim& sim, float simTime) {
+    void Pass(const Sim& sim, int32_t minute) {
         if (!enabled_) return;
         auto now = Clock::now();
         if (now - start_ < std::chrono::seconds(1) || now - last_ < std::chrono::milliseconds(200)) return;
         last_ = now;
-        std::string text = "torvex-run: minute " + std::to_string(Round32(simTime)) + ", " +
+        std::string text = "torvex-run: minute " + std::to_string(minute) + ", " +
                            HectaresText(sim.fire.BurnedArea) + " ha ...";
         width_ = std::max(width_, text.size());
         err_ << "\r" << text << std::flush;
@@ -152,7 +152,7 @@ void HeadlessUi::WaitForEvents(int maxMs) {
     if (maxMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(maxMs));
 }
 
-HeadlessResult RunHeadless(Sim& sim, const HeadlessUi& ui, int32_t minuteLimit, const PassHook& beforePass,
+HeadlessResult RunHeadless(Sim& sim, const HeadlessUi& ui, int32_t minuteLimit, const PassHook& afterEvents,
                            const MinuteHook& onMinute) {
     HeadlessResult result;
     const size_t firstMessage = ui.messages.size();
@@ -173,11 +173,10 @@ HeadlessResult RunHeadless(Sim& sim, const HeadlessUi& ui, int32_t minuteLimit, 
             limited = true;
             break;
         }
-        if (beforePass) {
-            beforePass(sim, t);
-            if (run.RunState != "RUN") break;
-        }
-        RunPass(sim);
+        if (afterEvents)
+            RunPass(sim, [&](Sim& s) { afterEvents(s, Round32(s.run.SimTime)); });
+        else
+            RunPass(sim);
         // The panel this pass wrote shows the time the pass started from.
         const int32_t minute = Round32(t);
         if (minute != lastMinute) {
@@ -368,11 +367,13 @@ int HeadlessMain(std::string_view program, const std::vector<std::string>& args,
             };
         result = RunHeadless(
             sim, session->ui, o.minutes,
-            [&](Sim& s, float t) {
-                meter.Pass(s, t);
-                ApplyDueActions(s, actions, t, err, name);
+            [&](Sim& s, int32_t minute) {
+                meter.Pass(s, minute);
+                ApplyDueActions(s, actions, minute, err, name);
             },
             print);
+        meter.Clear();
+        WarnUnfinishedActions(actions, err, name);
     }
 
     if (o.json) {

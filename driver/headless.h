@@ -49,15 +49,16 @@ struct HeadlessResult {
     std::string stop;
 };
 
-// Called before every pass with the SimTime the pass starts from: where scripted trainee actions go.
-using PassHook = std::function<void(Sim& sim, float simTime)>;
+// Called in every running pass where a trainee's handler would first run, after the pass's events
+// and panel update, with the elapsed minute the panel shows: where scripted trainee actions go.
+using PassHook = std::function<void(Sim& sim, int32_t shownMinute)>;
 
 // Called with each minute line as soon as its pass is done (a paced run takes real minutes).
 using MinuteHook = std::function<void(const MinuteLine& line)>;
 
 // Plays the loaded lesson and runs the loop's own pass until the run stops or SimTime reaches
 // minuteLimit (0: no limit). ui must be the window the Sim was made with.
-HeadlessResult RunHeadless(Sim& sim, const HeadlessUi& ui, int32_t minuteLimit, const PassHook& beforePass = {},
+HeadlessResult RunHeadless(Sim& sim, const HeadlessUi& ui, int32_t minuteLimit, const PassHook& afterEvents = {},
                            const MinuteHook& onMinute = {});
 
 // Prepares the map display as the main window would (palette, fuel map configuration named by

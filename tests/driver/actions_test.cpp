@@ -49,7 +49,7 @@ protected:
     std::string Apply(ActionScript& script, float simTime) {
         std::ostringstream warn;
         sim->run.SimTime = simTime;
-        ApplyDueActions(*sim, script, simTime, warn, "torvex-run");
+        ApplyDueActions(*sim, script, Round32(simTime), warn, "torvex-run");
         return warn.str();
     }
     Resource& R(int i) { return sim->roster.Roster[i]; }
@@ -129,10 +129,35 @@ TEST_F(ActionsTest, ImpossibleActionsAreSkippedWithAWarning) {
         EXPECT_NE(warning.find(DescribeAction(script.actions[0])), std::string::npos) << warning;
         EXPECT_NE(warning.find(c.reason), std::string::npos) << warning;
     }
+}
+
+// Before arrival the trainee cannot act yet; the action waits for the resources, in file order, or
+// is reported once at the end of a run they never arrived in.
+TEST_F(ActionsTest, ActionsBeforeArrivalWaitForIt) {
     sim->run.OnSite = kFalse;
-    ActionScript early = Script(R"([{"minute": 0, "do": "callup", "resource": "Heli 1"}])");
-    EXPECT_NE(Apply(early, 0).find("resources are not on site yet"), std::string::npos);
+    ActionScript early = Script(R"([
+        {"minute": 0, "do": "callup", "resource": "Heli 1"},
+        {"minute": 0, "do": "tanker", "resource": "Heli 1", "points": [[1, 1], [5, 5]]},
+        {"minute": 1, "do": "crew", "resource": "Crew 1", "points": [[100, 100], [140, 100]]}
+    ])");
+    EXPECT_EQ(Apply(early, 0), "torvex-run: skipped action #2 (tanker \"Heli 1\" at minute 0): it is a Helicopter, not a tanker\n");
+    EXPECT_EQ(Apply(early, 1), "");
     EXPECT_EQ(R(2).Status, "Callup");
+    EXPECT_EQ(R(1).Activity, "Available");
+    sim->run.OnSite = kTrue;
+    EXPECT_EQ(Apply(early, 2), "");
+    EXPECT_EQ(R(2).Status, "Active");
+    EXPECT_EQ(R(2).BusyUntil, 7);
+    EXPECT_EQ(R(1).Activity, "Deployed");
+    std::ostringstream end;
+    WarnUnfinishedActions(early, end, "torvex-run");
+    EXPECT_EQ(end.str(), "");
+
+    sim->run.OnSite = kFalse;
+    ActionScript never = Script(R"([{"minute": 5, "do": "release", "resource": "Crew 1"}])");
+    EXPECT_EQ(Apply(never, 6), "");
+    WarnUnfinishedActions(never, end, "torvex-run");
+    EXPECT_EQ(end.str(), "torvex-run: skipped action #1 (release \"Crew 1\" at minute 5): resources are not on site yet\n");
 }
 
 TEST_F(ActionsTest, ResourcesAsJson) {
@@ -154,6 +179,58 @@ TEST(ActionsOption, RunnerTakesAnActionsFile) {
     EXPECT_EQ(error, "--actions needs a file name");
 }
 
+// A trainee can act as soon as the panel shows the arrival minute: actions at that minute are done then.
+TEST(ActionsDemo, ActionsAtTheArrivalMinuteTakeEffect) {
+    struct Case {
+        const char* lesson;
+        int32_t arrival;
+        const char* plan;
+        const char* resource;
+        const char* activity;
+        float cost;
+    } cases[] = {
+        {"01-grass-fire", 20,
+         R"([{"minute": 20, "do": "equipment", "resource": "Dozer 41", "points": [[400, 306], [400, 200]]},
+             {"minute": 20, "do": "callup", "resource": "Crew 3 - Ridge"}])",
+         "Dozer 41", "Deployed", 0},
+        {"02-brush-and-timber", 15,
+         R"([{"minute": 15, "do": "helicopter", "resource": "Helicopter 7H", "at": [210, 400]},
+             {"minute": 15, "do": "tanker", "resource": "Tanker 12", "points": [[180, 380], [240, 380]]}])",
+         "Helicopter 7H", "Reload", 200},
+    };
+    const std::string dir = TORVEX_PROGRAM_DIR;
+    for (const Case& c : cases) {
+        const std::string lesson = dir + "/lessons/" + c.lesson + ".fgl";
+        if (!std::ifstream(lesson)) GTEST_SKIP() << "demo lesson not built: " << lesson;
+        HeadlessUi ui;
+        FakeClock clock;
+        Sim sim(ui, clock);
+        sim.programDir = dir;
+        sim.unpaced = true;
+        std::string error;
+        ASSERT_TRUE(LoadHeadlessLesson(sim, ui, lesson, &error)) << error;
+        ActionScript script;
+        ASSERT_TRUE(ParseActions(c.plan, script, &error)) << error;
+        std::ostringstream warn;
+        int32_t doneAt = -1;
+        RunHeadless(sim, ui, c.arrival + 1, [&](Sim& s, int32_t minute) {
+            ApplyDueActions(s, script, minute, warn, "test");
+            if (doneAt < 0 && script.actions[0].done && script.actions[1].done) doneAt = minute;
+        });
+        WarnUnfinishedActions(script, warn, "test");
+        EXPECT_EQ(warn.str(), "") << c.lesson;
+        EXPECT_EQ(doneAt, c.arrival) << c.lesson;
+        const int index = [&] {
+            for (int i = 1; i <= sim.roster.ResourceCount; ++i)
+                if (Trim(sim.roster.Roster[i].Name) == c.resource) return i;
+            return 0;
+        }();
+        ASSERT_NE(index, 0);
+        EXPECT_EQ(sim.roster.Roster[index].Activity, c.activity) << c.lesson;
+        EXPECT_GE(sim.roster.Roster[index].Cost, c.cost) << c.lesson;
+    }
+}
+
 // The demo lesson's sample plan: a dozer line from the road to the north edge holds the fire's east side.
 TEST(ActionsDemo, DozerLineHoldsTheFire) {
     const std::string dir = TORVEX_PROGRAM_DIR;
@@ -173,7 +250,8 @@ TEST(ActionsDemo, DozerLineHoldsTheFire) {
             EXPECT_TRUE(ReadActions(plan, script, &error)) << error;
         }
         std::ostringstream warn;
-        HeadlessResult r = RunHeadless(sim, ui, 0, [&](Sim& s, float t) { ApplyDueActions(s, script, t, warn, "test"); });
+        HeadlessResult r =
+            RunHeadless(sim, ui, 0, [&](Sim& s, int32_t minute) { ApplyDueActions(s, script, minute, warn, "test"); });
         EXPECT_EQ(warn.str(), "");
         EXPECT_EQ(r.stop, "fire stopped");
         burnedEast = 0;

@@ -192,8 +192,11 @@ ScenarioEvent Event(int32_t time, const char* word, int16_t x = 0, int16_t y = 0
 TEST(RunHeadless, RunsTheScriptToItsEndAndPrintsEveryShownMinute) {
     const std::vector<ScenarioEvent> script = {Event(780, "IGNITE", 128, 128), Event(790, "END OF SIMULATION")};
     HeadlessFixture a(script);
-    std::vector<float> hookTimes;
-    HeadlessResult r = RunHeadless(a.sim, a.ui, 0, [&](Sim&, float t) { hookTimes.push_back(t); });
+    std::vector<int32_t> hookTimes;
+    HeadlessResult r = RunHeadless(a.sim, a.ui, 0, [&](Sim&, int32_t minute) {
+        hookTimes.push_back(minute);
+        EXPECT_EQ(a.ui.Text(Control::lblElapse), ElapsedText(minute));  // the minute the panel shows
+    });
     EXPECT_EQ(r.stop, "end of simulation");
     ASSERT_FALSE(r.minutes.empty());
     EXPECT_EQ(r.minutes.front().minute, 0);
