@@ -186,6 +186,9 @@ void ResetClock(Sim& sim) {
     c.ShownTimeText.clear();
     c.ShownArea = -1;
     c.MinuteHistory.resize(2);
+    // Replay back to minute 0 shows the run's starting panel rather than a wind of 0 from 0.
+    const InitialConditions& ic = sim.lesson.Conditions;
+    c.MinuteHistory[0] = {0.0f, 0.0f, ic.StartWindSpeed, ic.StartWindDirection};
 }
 
 }  // namespace torvex

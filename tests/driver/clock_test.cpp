@@ -178,9 +178,15 @@ TEST_F(ClockTest, MinuteBeatRunsOncePerTimeChangeAndHistorySkipsJumpedMinutes) {
     s().run.SimTime = 14;
     UpdateClock(s());
     EXPECT_EQ(s().clock.ResourceMinutes, 2);
-    // A new run keeps entries 0 and 1 only.
+    // A new run keeps entries 0 and 1 only, entry 0 holding its starting figures.
+    s().lesson.Conditions.StartWindSpeed = 7;
+    s().lesson.Conditions.StartWindDirection = 135;
     InitialiseRun(s());
-    EXPECT_EQ(s().clock.MinuteHistory.size(), 2u);
+    ASSERT_EQ(s().clock.MinuteHistory.size(), 2u);
+    EXPECT_EQ(s().clock.MinuteHistory[0].area, 0);
+    EXPECT_EQ(s().clock.MinuteHistory[0].cost, 0);
+    EXPECT_EQ(s().clock.MinuteHistory[0].windSpeed, 7);
+    EXPECT_EQ(s().clock.MinuteHistory[0].windDirection, 135);
 }
 
 TEST_F(ClockTest, ActiveFuelPhotoFollowsTheFuelTable) {

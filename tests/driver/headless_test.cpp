@@ -253,6 +253,12 @@ TEST(RunHeadless, ReplayOfARealRunUndoesToTheMapAndRedoesToTheEnd) {
     StartReplay(f.sim);
     while (f.sim.paint.ReplayMinute > 0) ReplayBack(f.sim);
     EXPECT_EQ(f.sim.picture.pixels, map);
+    // Minute 0 shows the run's starting figures: no area, no cost, the lesson's starting wind.
+    EXPECT_EQ(f.ui.Text(Control::lblElapse), "0 hr 0");
+    EXPECT_EQ(f.ui.Text(Control::lblAcres), "0");
+    EXPECT_EQ(f.ui.Text(Control::lblCost), "$0");
+    EXPECT_EQ(f.ui.Text(Control::lblWS), "16");
+    EXPECT_EQ(f.ui.Text(Control::lblWD), "270");
     while (f.sim.paint.ReplayMinute < f.sim.paint.ReplayLastMinute) ReplayForward(f.sim);
     EXPECT_EQ(f.sim.picture.pixels, end);
 }

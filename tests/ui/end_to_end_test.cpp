@@ -456,7 +456,7 @@ TEST_F(EndToEndTest, AWholeLessonFromTheMenuToReplay) {
     EXPECT_GT(shown.size(), 80u);  // nearly every minute had a panel to show again
 
     // Minute 0 is the freshly composed map, but for what was painted after the fire's last cell;
-    // its panel entry was never written.
+    // its panel shows the run's starting figures (6 mi/h from 225 degrees).
     QImage atZero = fresh.copy();
     for (int k = sim.paint.ReplayEndPosition + 1; k <= sim.paint.count; ++k) {
         const PaintRecord& r = sim.paint.PaintLog[k];
@@ -466,8 +466,8 @@ TEST_F(EndToEndTest, AWholeLessonFromTheMenuToReplay) {
     EXPECT_TRUE(Shown() == atZero);
     EXPECT_EQ(Text(Control::lblCost), "$0");
     EXPECT_EQ(Text(Control::lblAcres), "0");
-    EXPECT_EQ(Text(Control::lblWS), "0");
-    EXPECT_EQ(Text(Control::lblWD), "0");
+    EXPECT_EQ(Text(Control::lblWS), "10");
+    EXPECT_EQ(Text(Control::lblWD), "225");
     QTest::mouseClick(window.ReplayBackArrow(), Qt::LeftButton);
     EXPECT_EQ(sim.paint.ReplayMinute, 0);
     EXPECT_TRUE(Shown() == atZero);
