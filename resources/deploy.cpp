@@ -30,7 +30,7 @@ const KindInfo& Info(DeployKind kind) {
     return table[static_cast<int>(kind)];
 }
 
-constexpr const char* kNoFreeSlot = "No free line slot: release a ground resource first";
+constexpr const char* kNoFreeSlot = "No free line slot: ten crews and dozers already hold lines in this run";
 constexpr double kMetresPerChain = 20.1168;
 
 bool GroundMode(const std::string& mode) { return mode == "Bull" || mode == "Crew"; }

@@ -133,10 +133,8 @@ void ResourceListWindow::ReleaseClicked() {
         r.Status = "Released";
         if (r.LineSlot >= 1 && r.LineSlot <= kLineSlots) {
             sim_.roster.GrndRes[r.LineSlot - 1].visible = false;
+            // The slot stays with the resource until the next run start, line and all.
             ShowMarker(sim_, r.LineSlot - 1);
-            // A released resource never works again: its slot goes back for another ground resource.
-            sim_.roster.LineSlotUsed[r.LineSlot] = kFalse;
-            r.LineSlot = 0;
         }
     }
     rows_.erase(rows_.begin() + selected_);

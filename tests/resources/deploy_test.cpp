@@ -147,8 +147,10 @@ TEST_F(DeployTest, SecondDeploymentReusesTheSlot) {
 }
 
 TEST_F(DeployTest, NoFreeSlotRefusesTheAcceptAndKeepsTheDeploymentOpen) {
+    int held4 = 0;
     for (int k = 1; k <= kLineSlots; ++k) {
         int i = AddCrew("Held " + std::to_string(k));
+        if (k == 4) held4 = i;
         R(i).LineSlot = static_cast<int16_t>(k);
         s().roster.LineSlotUsed[k] = kTrue;
         s().roster.GrndRes[k - 1].visible = true;
@@ -157,7 +159,7 @@ TEST_F(DeployTest, NoFreeSlotRefusesTheAcceptAndKeepsTheDeploymentOpen) {
     DeployAndDraw("Late", 100, 100, 140);
     int logged = LogCount();
     AcceptClicked(s());
-    EXPECT_EQ(ui[Control::lblMsg].text, "No free line slot: release a ground resource first");
+    EXPECT_EQ(ui[Control::lblMsg].text, "No free line slot: ten crews and dozers already hold lines in this run");
     EXPECT_EQ(s().deploy.DeployMode, "Crew");
     EXPECT_TRUE(ui[Control::btnCrew].pressed);
     EXPECT_TRUE(ui[Control::fraRes].visible);
@@ -165,16 +167,19 @@ TEST_F(DeployTest, NoFreeSlotRefusesTheAcceptAndKeepsTheDeploymentOpen) {
     EXPECT_EQ(R(late).LineSlot, 0);
     EXPECT_EQ(LogCount(), logged);
 
-    // Releasing a ground resource through the list gives its slot to the waiting line.
+    // Releasing a ground resource through the list does not give its slot back: it stays its own.
     s().roster.RequestedKind = "Crew";
     ResourceListWindow list(s());
     list.Load();
     list.ClickRow(list.FindRow("Held 4"));
     list.ReleaseClicked();
     AcceptClicked(s());
-    EXPECT_EQ(R(late).LineSlot, 4);
-    EXPECT_EQ(R(late).Activity, "Deployed");
-    EXPECT_EQ(s().deploy.DeployMode, "");
+    EXPECT_EQ(R(late).LineSlot, 0);
+    EXPECT_EQ(R(late).Activity, "Available");
+    EXPECT_EQ(s().deploy.DeployMode, "Crew");
+    EXPECT_EQ(R(held4).Status, "Released");
+    EXPECT_EQ(R(held4).LineSlot, 4);
+    EXPECT_EQ(s().roster.LineSlotUsed[4], kTrue);
 }
 
 TEST_F(DeployTest, CancelPutsBackTheMapAndChangesNothing) {

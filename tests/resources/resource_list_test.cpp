@@ -143,7 +143,7 @@ TEST_F(ResourceListTest, AbortStopsTheLineAndTheRowCannotBeSelected) {
     EXPECT_EQ(s().roster.SelectedResource, 0);
 }
 
-TEST_F(ResourceListTest, ReleaseRemovesTheRowHidesTheMarkerAndFreesTheSlot) {
+TEST_F(ResourceListTest, ReleaseRemovesTheRowHidesTheMarkerAndKeepsTheSlot) {
     int heli = Add("Heli", "Helicopter", "Fatality", "Disabled");
     ResourceListWindow air = Open("Helicopter");
     air.ClickRow(0);
@@ -161,8 +161,9 @@ TEST_F(ResourceListTest, ReleaseRemovesTheRowHidesTheMarkerAndFreesTheSlot) {
     ground.ClickRow(0);
     ground.ReleaseClicked();
     EXPECT_FALSE(ui.markers[2].visible);
-    EXPECT_EQ(s().roster.LineSlotUsed[3], kFalse);
-    EXPECT_EQ(R(crew).LineSlot, 0);
+    // A slot once taken belongs to its resource until the next run start.
+    EXPECT_EQ(s().roster.LineSlotUsed[3], kTrue);
+    EXPECT_EQ(R(crew).LineSlot, 3);
     EXPECT_TRUE(Open("Crew").Rows().empty());
 }
 
