@@ -49,6 +49,9 @@ struct Category {
 
 double MoistureDamping(double moisture, double extinction) {
     if (extinction <= 0) return 0;
+    // Moistures arrive as 32-bit fractions of whole percents, and 12 % as a float is a hair below 0.12:
+    // at the extinction moisture in those terms the fire is out, not creeping at 4e-5 ft/min.
+    if (static_cast<float>(moisture) >= static_cast<float>(extinction)) return 0;
     double r = moisture / extinction;
     // The weighted moisture of a category at exactly its extinction value can come out a hair below
     // it; that must still put the fire out rather than leave a creeping rate of 1e-14.

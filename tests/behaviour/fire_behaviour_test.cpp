@@ -124,6 +124,29 @@ TEST(Library, EllipseGivesHeadAtMaxSpreadDirectionAndBackingOpposite) {
     }
 }
 
+// A lesson states moistures in whole percents; the library gets them as 32-bit fractions. At the
+// model's extinction moisture so given (12 % for short grass is a float just below 0.12) nothing
+// spreads; one percent drier it does.
+TEST(Library, NoSpreadAtTheExtinctionMoistureInWholePercents) {
+    for (int16_t m = 1; m <= 13; ++m) {
+        const int percent = static_cast<int>(std::lround(StandardModel(m)->deadExtinction * 100));
+        for (int p : {percent - 1, percent, percent + 1}) {
+            const float dead = static_cast<float>(p) / 100.0f;
+            Korrin32_Create();
+            Korrin32_Moisture(dead, dead, dead, 1.0f, 1.0f);
+            Head h = Query(m, 440, 225);
+            const float back = Korrin32_BurnRate(225);
+            if (p < percent) {
+                EXPECT_GT(h.rate, 0) << "model " << m << " at " << p << " %";
+            } else {
+                EXPECT_EQ(h.rate, 0) << "model " << m << " at " << p << " %";
+                EXPECT_EQ(back, 0) << "model " << m << " at " << p << " %";
+                EXPECT_EQ(h.flame, 0) << "model " << m << " at " << p << " %";
+            }
+        }
+    }
+}
+
 TEST(Library, RatesAreMetresPerMinuteAndFlameInMetres) {
     Korrin32_Create();
     Korrin32_Moisture(0.08f, 0.08f, 0.08f, 1.0f, 1.0f);

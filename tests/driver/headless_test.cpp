@@ -243,6 +243,23 @@ TEST(RunHeadless, StopsAtTheMinuteLimitOrWhenTheFireStops) {
     EXPECT_EQ(RunHeadless(unloaded.sim, unloaded.ui, 0).stop, "not started");
 }
 
+// Short grass at 12 % is at its moisture of extinction: the lit cell never spreads and the fire stops.
+TEST(RunHeadless, GrassAtItsExtinctionMoistureStops) {
+    for (int16_t percent : {11, 12, 13}) {
+        HeadlessFixture f({Event(780, "IGNITE", 128, 128)});
+        InitialConditions& ic = f.sim.lesson.Conditions;
+        ic.Moisture1Hour = ic.Moisture10Hour = ic.Moisture100Hour = percent;
+        HeadlessResult r = RunHeadless(f.sim, f.ui, 60);
+        if (percent < 12) {
+            EXPECT_EQ(r.stop, "minutes");
+            EXPECT_GT(r.burnedCells + r.burningCells, 1);
+        } else {
+            EXPECT_EQ(r.stop, "fire stopped") << percent << " %";
+            EXPECT_EQ(f.ui.messages.back(), "Fire Stopped") << percent << " %";
+        }
+    }
+}
+
 TEST(RunHeadless, ReplayOfARealRunUndoesToTheMapAndRedoesToTheEnd) {
     HeadlessFixture f({Event(780, "IGNITE", 100, 100), Event(780, "IGNITE", 102, 100), Event(800, "END OF SIMULATION")});
     f.sim.picture.Fill(Rgb(0, 40, 100));
