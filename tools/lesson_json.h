@@ -305,8 +305,11 @@ inline FuelMap ReadAscGrid(std::string_view text) {
                 lineError("value \"" + std::string(v) + "\" in column " + std::to_string(x) + " is not a whole number");
             // Cells without data cannot burn.
             if (nodata && n == *nodata) n = 0;
+            // The non-fuel codes of national fuel layers: open water, and the rest as road or bare rock.
+            if (n >= 91 && n <= 99) n = n == 98 ? 14 : 15;
             if (n < 0 || n > kHighestCode)
-                lineError("value " + std::string(v) + " in column " + std::to_string(x) + " is not a fuel code 0-15");
+                lineError("value " + std::string(v) + " in column " + std::to_string(x) +
+                          " is not a fuel code 0-15 or 91-99");
             map.At(x, row) = static_cast<uint8_t>(n);
         }
         ++row;
@@ -548,13 +551,56 @@ std::vector<R> ReadList(const nlohmann::json& doc, const char* key, size_t most,
 
 }  // namespace detail
 
-// Gives the stored map bitmap for the lesson's "map" entry; cellSizeM is the lesson's "cellsize".
-using MapLoader = std::function<std::vector<uint8_t>(const std::string& ref, std::optional<float> cellSizeM)>;
+// Where a GIS raster's window is centred: in the raster's own coordinates, or as longitude and latitude.
+struct MapCentre {
+    double x = 0, y = 0;
+    bool lonLat = false;
+};
 
-inline LessonFile LessonFromJson(const nlohmann::json& doc, const MapLoader& loadMap) {
+// The lesson's "map" entry with the keys that shape it.
+struct MapRequest {
+    std::string ref;
+    std::optional<float> cellSizeM;   // "cellsize", metres
+    std::optional<MapCentre> centre;  // "centre"
+    bool keepGeoreference = false;    // "georeference": true
+};
+
+// The stored map bitmap and what the lesson file carries after it (nothing, or the georeference
+// a GIS map had, which the program ignores).
+struct LoadedMap {
+    std::vector<uint8_t> bitmap;
+    std::vector<uint8_t> trailer;
+};
+
+using MapLoader = std::function<LoadedMap(const MapRequest&)>;
+
+// A map read from a file that is neither a .asc grid nor a .bmp: a GIS raster.
+using RasterLoader = std::function<LoadedMap(const std::filesystem::path&, const MapRequest&)>;
+
+namespace detail {
+inline std::optional<MapCentre> ReadCentre(const nlohmann::json& doc) {
+    auto c = doc.find("centre");
+    if (c == doc.end()) return std::nullopt;
+    auto number = [](const nlohmann::json& v) { return v.is_number() && std::isfinite(v.get<double>()); };
+    if (c->is_array() && c->size() == 2 && number((*c)[0]) && number((*c)[1]))
+        return MapCentre{(*c)[0].get<double>(), (*c)[1].get<double>(), false};
+    if (c->is_object() && c->size() == 2 && c->contains("lon") && c->contains("lat") && number((*c)["lon"]) &&
+        number((*c)["lat"])) {
+        const double lon = (*c)["lon"].get<double>(), lat = (*c)["lat"].get<double>();
+        if (lon < -180 || lon > 180 || lat < -90 || lat > 90)
+            throw InputError("centre: longitude must lie from -180 to 180 and latitude from -90 to 90");
+        return MapCentre{lon, lat, true};
+    }
+    throw InputError("centre: expected [x, y] in the raster's coordinates or {\"lon\": ..., \"lat\": ...} in degrees");
+}
+}  // namespace detail
+
+inline LessonFile LessonFromJson(const nlohmann::json& doc, const MapLoader& loadMap,
+                                 std::vector<uint8_t>* trailer = nullptr) {
     using namespace detail;
     if (!doc.is_object()) throw InputError("lesson: expected an object");
-    static const char* const kKeys[] = {"description", "conditions", "classes", "resources", "events", "map", "cellsize"};
+    static const char* const kKeys[] = {"description", "conditions", "classes", "resources", "events",
+                                        "map",         "cellsize",   "centre",  "georeference"};
     for (auto it = doc.begin(); it != doc.end(); ++it)
         if (std::find(std::begin(kKeys), std::end(kKeys), it.key()) == std::end(kKeys))
             throw InputError(it.key() + ": not a part of a lesson (conditions, classes, resources, events, map)");
@@ -569,17 +615,25 @@ inline LessonFile LessonFromJson(const nlohmann::json& doc, const MapLoader& loa
     lesson.Resources = ReadList(doc, "resources", kMaxResources, "resources", ResourceFields(), ResourceNeeds);
     lesson.Events = ReadList(doc, "events", kMaxEvents, "events", EventFields(), EventNeeds);
 
-    std::optional<float> cellSize;
+    MapRequest request;
     if (auto cs = doc.find("cellsize"); cs != doc.end()) {
         if (!cs->is_number() || !UsableCellSize(cs->get<float>()))
             throw InputError("cellsize: expected a positive number of metres");
-        cellSize = cs->get<float>();
+        request.cellSizeM = cs->get<float>();
+    }
+    request.centre = ReadCentre(doc);
+    if (auto g = doc.find("georeference"); g != doc.end()) {
+        if (!g->is_boolean()) throw InputError("georeference: expected true or false");
+        request.keepGeoreference = g->get<bool>();
     }
     auto m = doc.find("map");
     if (m == doc.end()) throw InputError("map: missing");
     if (!m->is_string() || m->get<std::string>().empty())
-        throw InputError("map: expected the path of a .asc grid or an 8-bit .bmp");
-    lesson.MapBitmap = loadMap(m->get<std::string>(), cellSize);
+        throw InputError("map: expected the path of a .asc grid, an 8-bit .bmp or a GIS raster");
+    request.ref = m->get<std::string>();
+    LoadedMap loaded = loadMap(request);
+    lesson.MapBitmap = std::move(loaded.bitmap);
+    if (trailer) *trailer = std::move(loaded.trailer);
     return lesson;
 }
 
@@ -594,23 +648,32 @@ inline std::string Lower(std::string s) {
     return s;
 }
 
-// Map files named relative to the lesson's own folder.
-inline MapLoader FileMapLoader(std::filesystem::path baseDir) {
-    return [baseDir](const std::string& ref, std::optional<float> cellSizeM) {
-        const std::filesystem::path p = std::filesystem::path(ref).is_absolute() ? std::filesystem::path(ref) : baseDir / ref;
+// Map files named relative to the lesson's own folder; any other kind of file goes to raster.
+inline MapLoader FileMapLoader(std::filesystem::path baseDir, RasterLoader raster = {}) {
+    return [baseDir, raster](const MapRequest& req) {
+        const std::filesystem::path p =
+            std::filesystem::path(req.ref).is_absolute() ? std::filesystem::path(req.ref) : baseDir / req.ref;
         const std::string ext = Lower(p.extension().string());
-        std::vector<uint8_t> bytes = ReadBytes(p);
         try {
-            if (ext == ".asc") {
-                if (cellSizeM) throw InputError("cellsize: the grid gives its own cellsize");
-                const std::string text(bytes.begin(), bytes.end());
-                return MakeMapBitmap(ReadAscGrid(text));
+            if (ext == ".asc" || ext == ".bmp") {
+                if (req.centre) throw InputError("centre: only a GIS raster map is cut around a centre");
+                if (req.keepGeoreference) throw InputError("georeference: only a GIS raster map has one to keep");
             }
-            if (ext == ".bmp") return ImportBmp(bytes, cellSizeM);
+            if (ext == ".asc") {
+                if (req.cellSizeM) throw InputError("cellsize: the grid gives its own cellsize");
+                const std::vector<uint8_t> bytes = ReadBytes(p);
+                const std::string text(bytes.begin(), bytes.end());
+                return LoadedMap{MakeMapBitmap(ReadAscGrid(text)), {}};
+            }
+            if (ext == ".bmp") return LoadedMap{ImportBmp(ReadBytes(p), req.cellSizeM), {}};
+            if (raster) return raster(p, req);
         } catch (const InputError& e) {
-            throw InputError(p.string() + ": " + e.what());
+            const std::string what = e.what();
+            // ReadBytes names the file itself.
+            if (what.rfind(p.string(), 0) == 0) throw;
+            throw InputError(p.string() + ": " + what);
         }
-        throw InputError("map: " + ref + " is neither a .asc grid nor a .bmp");
+        throw InputError("map: " + req.ref + " is neither a .asc grid nor a .bmp");
     };
 }
 
@@ -625,10 +688,11 @@ inline nlohmann::json ParseJsonText(const std::string& text) {
     }
 }
 
-inline LessonFile LessonFromJsonFile(const std::filesystem::path& jsonPath) {
+inline LessonFile LessonFromJsonFile(const std::filesystem::path& jsonPath, RasterLoader raster = {},
+                                     std::vector<uint8_t>* trailer = nullptr) {
     const std::vector<uint8_t> bytes = ReadBytes(jsonPath);
     const nlohmann::json doc = ParseJsonText(std::string(bytes.begin(), bytes.end()));
-    return LessonFromJson(doc, FileMapLoader(jsonPath.parent_path()));
+    return LessonFromJson(doc, FileMapLoader(jsonPath.parent_path(), std::move(raster)), trailer);
 }
 
 inline nlohmann::ordered_json LessonToJson(const LessonFile& lesson, const std::string& mapRef) {

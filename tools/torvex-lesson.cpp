@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "lesson/lesson.h"
+#include "tools/gis_map.h"
 #include "tools/lesson_json.h"
 #include "tools/map_png.h"
 
@@ -24,9 +25,10 @@ constexpr int kBadFile = 2;  // the input is faulty
 const char* const kHelp = R"(Usage:
   torvex-lesson build LESSON.json -o LESSON.fgl
       Builds a lesson file from its JSON description and the fuel map it names.
-  torvex-lesson show LESSON.fgl --map-out MAP.asc|MAP.bmp [-o LESSON.json] [--png-out MAP.png]
+  torvex-lesson show LESSON.fgl --map-out MAP.asc|MAP.bmp|MAP.tif [-o LESSON.json] [--png-out MAP.png]
       Prints the lesson as JSON (or writes it to -o) and writes its fuel map; building what
-      show gives back yields the same bytes. --png-out writes a picture of the map.
+      show gives back yields the same bytes. A .tif map is a GeoTIFF, placed on the ground when
+      the lesson kept its georeference. --png-out writes a picture of the map.
   torvex-lesson check LESSON.fgl
       Says what is wrong with a lesson file; exit status 2 when it is faulty.
 
@@ -39,7 +41,14 @@ ResourceNote, DropCost, HourlyCost), "events" (Done, EventTime as a minute of th
 EventType, IgniteX, IgniteY, NewWindDirection, NewWindSpeed, ResourceName, Permanent,
 Duration) and "map": the path, relative to the JSON file, of an ESRI ASCII grid (.asc,
 256 x 256 fuel codes: 0-13 fuel models, 14 water, 15 road or bare rock; cellsize in metres)
-or of an 8-bit 256 x 256 BMP (then "cellsize" in the JSON when the BMP holds none).
+or of an 8-bit 256 x 256 BMP (then "cellsize" in the JSON when the BMP holds none), or of
+any raster GDAL reads, such as a national fuel layer's GeoTIFF: the 256 x 256 window around
+"centre" ([x, y] in the raster's coordinates or {"lon": ..., "lat": ...}; default its centre) is
+cut in cells of "cellsize" metres (default the raster's own; needed for rasters in degrees, which
+are laid on the UTM zone of the centre), resampled by nearest neighbour or, when the cells grow,
+by majority, and recoded: 1-13 stay, 98 becomes 14 (water), every other code and no-data 15 (road
+or bare rock). "georeference": true keeps the window's place on the ground in the lesson file,
+after the map, where the program does not look, so that show can write a placed GeoTIFF.
 // comments are allowed. Fields an event type or class category does not use may be left out.
 
 Exit status: 0 done, 1 usage or unreadable file, 2 faulty input.
@@ -80,7 +89,8 @@ bool AnyError(const std::vector<Finding>& findings) {
 }
 
 // Reads and parses a lesson file; says why not on failure.
-std::optional<LessonFile> LoadLesson(const std::string& name, int* status) {
+std::optional<LessonFile> LoadLesson(const std::string& name, int* status,
+                                     std::optional<gis::Georeference>* georeference = nullptr) {
     std::vector<uint8_t> bytes;
     try {
         bytes = ReadBytes(name);
@@ -94,8 +104,27 @@ std::optional<LessonFile> LoadLesson(const std::string& name, int* status) {
     if (!lesson) {
         std::cerr << name << ": error: " << why << "\n";
         *status = kBadFile;
+    } else if (georeference) {
+        const size_t end = SerialiseLesson(*lesson).size();
+        if (bytes.size() > end)
+            *georeference = gis::ParseGeoreferenceTrailer(std::vector<uint8_t>(bytes.begin() + static_cast<ptrdiff_t>(end), bytes.end()));
     }
     return lesson;
+}
+
+// A GIS raster as the lesson's map, through GDAL.
+LoadedMap RasterMapLoader(const fs::path& path, const MapRequest& req) {
+    gis::RasterRequest r;
+    r.path = path.string();
+    r.centre = req.centre;
+    if (req.cellSizeM) r.cellSizeM = *req.cellSizeM;
+    gis::RasterMap read = gis::ReadRasterMap(r);
+    LoadedMap out{MakeMapBitmap(read.map), {}};
+    if (req.keepGeoreference) {
+        if (!read.georeference) throw InputError("georeference: the map has none to keep");
+        out.trailer = gis::GeoreferenceTrailer(*read.georeference);
+    }
+    return out;
 }
 
 int Build(const std::vector<std::string>& args) {
@@ -107,8 +136,9 @@ int Build(const std::vector<std::string>& args) {
     }
     if (input.empty() || output.empty()) return Usage("build needs LESSON.json and -o LESSON.fgl");
     LessonFile lesson;
+    std::vector<uint8_t> trailer;
     try {
-        lesson = LessonFromJsonFile(input);
+        lesson = LessonFromJsonFile(input, RasterMapLoader, &trailer);
     } catch (const InputError& e) {
         std::cerr << input << ": error: " << e.what() << "\n";
         return kBadFile;
@@ -120,7 +150,9 @@ int Build(const std::vector<std::string>& args) {
         std::cerr << input << ": error: " << why << "\n";
         return kBadFile;
     }
-    if (!WriteFile(output, SerialiseLesson(lesson))) {
+    std::vector<uint8_t> bytes = SerialiseLesson(lesson);
+    bytes.insert(bytes.end(), trailer.begin(), trailer.end());
+    if (!WriteFile(output, bytes)) {
         std::cerr << "torvex-lesson: " << output << ": cannot be written\n";
         return kUsage;
     }
@@ -139,10 +171,12 @@ int Show(const std::vector<std::string>& args) {
     }
     if (input.empty() || mapOut.empty()) return Usage("show needs LESSON.fgl and --map-out MAP.asc");
     const std::string ext = Lower(fs::path(mapOut).extension().string());
-    if (ext != ".asc" && ext != ".bmp") return Usage("show: --map-out must name a .asc or .bmp file");
+    const bool tiff = ext == ".tif" || ext == ".tiff";
+    if (ext != ".asc" && ext != ".bmp" && !tiff) return Usage("show: --map-out must name a .asc, .bmp or .tif file");
 
     int status = kOk;
-    std::optional<LessonFile> lesson = LoadLesson(input, &status);
+    std::optional<gis::Georeference> georeference;
+    std::optional<LessonFile> lesson = LoadLesson(input, &status, &georeference);
     if (!lesson) return status;
     FuelMap map;
     try {
@@ -155,6 +189,8 @@ int Show(const std::vector<std::string>& args) {
         if (!f.error && f.text.find("not UTF-8") != std::string::npos)
             std::cerr << input << ": warning: " << f.text << "; the JSON shows it changed\n";
 
+    if (georeference && !tiff)
+        std::cerr << input << ": warning: the lesson's georeference is kept only in a .tif map\n";
     std::vector<uint8_t> mapBytes;
     if (ext == ".bmp") {
         mapBytes = lesson->MapBitmap;
@@ -164,10 +200,18 @@ int Show(const std::vector<std::string>& args) {
                                   "write the map as .bmp to keep them\n";
         if (FirstUnknownCode(map))
             std::cerr << input << ": warning: the map holds codes above 15, which the builder refuses\n";
-        const std::string text = WriteAscGrid(map);
-        mapBytes.assign(text.begin(), text.end());
+        if (!tiff) {
+            const std::string text = WriteAscGrid(map);
+            mapBytes.assign(text.begin(), text.end());
+        }
     }
-    if (!WriteFile(mapOut, mapBytes)) {
+    if (tiff) {
+        std::string why;
+        if (!gis::WriteMapGeoTiff(mapOut, lesson->MapBitmap, georeference, &why)) {
+            std::cerr << "torvex-lesson: " << why << "\n";
+            return kUsage;
+        }
+    } else if (!WriteFile(mapOut, mapBytes)) {
         std::cerr << "torvex-lesson: " << mapOut << ": cannot be written\n";
         return kUsage;
     }
@@ -182,7 +226,9 @@ int Show(const std::vector<std::string>& args) {
         const fs::path base = fs::absolute(jsonOut).parent_path();
         mapRef = fs::absolute(mapOut).lexically_normal().lexically_relative(base.lexically_normal()).string();
     }
-    const std::string json = DumpJson(LessonToJson(*lesson, mapRef));
+    nlohmann::ordered_json doc = LessonToJson(*lesson, mapRef);
+    if (tiff && georeference) doc["georeference"] = true;
+    const std::string json = DumpJson(doc);
     if (jsonOut.empty()) {
         std::cout << json;
         return std::cout.flush() ? kOk : kUsage;

@@ -90,10 +90,10 @@ json SmallLesson() {
 }
 
 // Any map reference gives a uniform short-grass map: the JSON tests do not need files.
-std::vector<uint8_t> GrassLoader(const std::string&, std::optional<float>) {
+LoadedMap GrassLoader(const MapRequest&) {
     FuelMap m;
     std::fill(m.codes.begin(), m.codes.end(), 1);
-    return MakeMapBitmap(m);
+    return {MakeMapBitmap(m), {}};
 }
 
 std::string BuildError(const json& doc) {
@@ -181,8 +181,8 @@ TEST(LessonMap, GridFaultsNameTheLine) {
         std::string text, error;
     } cases[] = {
         {edit(7, shortRow), "grid line 7: expected 256 values, found 255"},
-        {edit(9, withValue("16")), "grid line 9: value 16 in column 0 is not a fuel code 0-15"},
-        {edit(9, withValue("-1")), "grid line 9: value -1 in column 0 is not a fuel code 0-15"},
+        {edit(9, withValue("16")), "grid line 9: value 16 in column 0 is not a fuel code 0-15 or 91-99"},
+        {edit(9, withValue("-1")), "grid line 9: value -1 in column 0 is not a fuel code 0-15 or 91-99"},
         {edit(10, withValue("3.5")), "grid line 10: value \"3.5\" in column 0 is not a whole number"},
         {edit(1, "ncols 300"), "grid line 1: ncols is 300, expected 256"},
         {edit(2, "nrows 128"), "grid line 2: nrows is 128, expected 256"},
@@ -306,7 +306,7 @@ TEST(LessonJson, FaultsNameTheField) {
         {without("/conditions/TimeRatio"), "conditions.TimeRatio: missing"},
         {without("/conditions"), "conditions: missing"},
         {without("/map"), "map: missing"},
-        {with("/map", 3), "map: expected the path of a .asc grid or an 8-bit .bmp"},
+        {with("/map", 3), "map: expected the path of a .asc grid, an 8-bit .bmp or a GIS raster"},
         {without("/classes/1/Endurance"), "classes[1].Endurance: missing"},
         {without("/classes/0/ProductionRate"), "classes[0].ProductionRate: missing"},
         {without("/events/0/IgniteY"), "events[0].IgniteY: missing"},
@@ -353,7 +353,7 @@ TEST(LessonCheck, FindsWhatWouldMisleadTheRun) {
     std::fill(m.codes.begin(), m.codes.end(), 1);
     m.At(10, 20) = 14;
     const json base = SmallLesson();
-    auto loader = [&](const std::string&, std::optional<float>) { return MakeMapBitmap(m); };
+    auto loader = [&](const MapRequest&) { return LoadedMap{MakeMapBitmap(m), {}}; };
     auto findings = [&](const char* pointer, json value) {
         json d = base;
         d[json::json_pointer(pointer)] = std::move(value);

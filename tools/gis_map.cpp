@@ -1,0 +1,435 @@
+// Fuel maps from GIS rasters through GDAL.
+#include "tools/gis_map.h"
+
+#include <cpl_conv.h>
+#include <cpl_error.h>
+#include <gdal.h>
+#include <gdal_alg.h>
+#include <gdalwarper.h>
+#include <ogr_spatialref.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+
+namespace torvex::gis {
+
+using lessontool::FuelMap;
+using lessontool::InputError;
+using lessontool::kMapSide;
+
+namespace {
+
+// Marks a GeoTIFF written from a lesson: its values are lesson codes already.
+constexpr const char* kCodesKey = "TORVEX_CODES";
+constexpr const char* kCodesValue = "lesson";
+constexpr const char* kCellSizeKey = "TORVEX_CELLSIZE";
+constexpr const char* kTrailerMagic = "TORVEX-GEOREFERENCE\n";
+
+// The most raster cells read for one window along each side: a cell 32 times the raster's.
+constexpr int kMostSourceCells = 8192;
+
+void RegisterOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] { GDALAllRegister(); });
+}
+
+// GDAL reports through a handler; its messages are gathered here and told as the reason.
+class QuietErrors {
+public:
+    QuietErrors() {
+        CPLPushErrorHandler(CPLQuietErrorHandler);
+        CPLErrorReset();
+    }
+    ~QuietErrors() { CPLPopErrorHandler(); }
+    static std::string Last(const std::string& fallback) {
+        const char* m = CPLGetLastErrorMsg();
+        return m && *m ? std::string(m) : fallback;
+    }
+};
+
+struct DatasetCloser {
+    void operator()(void* ds) const {
+        if (ds) GDALClose(ds);
+    }
+};
+using Dataset = std::unique_ptr<void, DatasetCloser>;
+
+std::string Num(double v) {
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.10g", v);
+    return buf;
+}
+
+std::string Extent(double x0, double y0, double x1, double y1) {
+    return "x " + Num(x0) + " to " + Num(x1) + ", y " + Num(y0) + " to " + Num(y1);
+}
+
+std::string Wkt(const OGRSpatialReference& srs) {
+    char* text = nullptr;
+    const char* options[] = {"FORMAT=WKT2_2018", nullptr};
+    srs.exportToWkt(&text, options);
+    std::string s = text ? text : "";
+    CPLFree(text);
+    return s;
+}
+
+struct Transform {
+    std::unique_ptr<OGRCoordinateTransformation> ct;
+    bool Apply(double& x, double& y) const {
+        if (!ct) return true;
+        return ct->Transform(1, &x, &y) != 0;
+    }
+};
+
+Transform MakeTransform(const OGRSpatialReference& from, const OGRSpatialReference& to) {
+    Transform t;
+    if (!from.IsSame(&to)) t.ct.reset(OGRCreateCoordinateTransformation(&from, &to));
+    return t;
+}
+
+// Pixel position of raster coordinates, through the inverse of the grid transform.
+struct PixelMapper {
+    double inv[6];
+    bool Init(const double gt[6]) { return GDALInvGeoTransform(const_cast<double*>(gt), inv) != 0; }
+    void Apply(double x, double y, double& px, double& py) const {
+        px = inv[0] + x * inv[1] + y * inv[2];
+        py = inv[3] + x * inv[4] + y * inv[5];
+    }
+};
+
+// Reads raster rows [r0, r1) x columns [c0, c1) of band 1 and recodes them.
+std::vector<uint8_t> ReadRecoded(GDALRasterBandH band, int c0, int r0, int w, int h) {
+    int hasNoData = 0;
+    const double noData = GDALGetRasterNoDataValue(band, &hasNoData);
+    std::vector<uint8_t> out(static_cast<size_t>(w) * h);
+    std::vector<double> row(static_cast<size_t>(w));
+    for (int r = 0; r < h; ++r) {
+        if (GDALRasterIO(band, GF_Read, c0, r0 + r, w, 1, row.data(), w, 1, GDT_Float64, 0, 0) != CE_None)
+            throw InputError("cannot read its cells (" + QuietErrors::Last("read error") + ")");
+        for (int c = 0; c < w; ++c) {
+            const double v = row[static_cast<size_t>(c)];
+            out[static_cast<size_t>(r) * w + c] =
+                (hasNoData && (v == noData || (std::isnan(v) && std::isnan(noData)))) ? 15 : LessonCode(v);
+        }
+    }
+    return out;
+}
+
+// A raster the builder wrote itself: 256 x 256 lesson codes taken as they are.
+RasterMap ReadOwnMap(GDALDatasetH ds, const RasterRequest& req) {
+    if (req.cellSizeM) throw InputError("cellsize: the map gives its own cell size");
+    if (req.centre) throw InputError("centre: the map is a whole lesson map already");
+    if (GDALGetRasterXSize(ds) != kMapSide || GDALGetRasterYSize(ds) != kMapSide)
+        throw InputError("a lesson map must be 256 x 256 cells");
+    const char* cs = GDALGetMetadataItem(ds, kCellSizeKey, nullptr);
+    RasterMap out;
+    out.map.cellSizeM = cs ? std::strtof(cs, nullptr) : 0.0f;
+    if (!lessontool::UsableCellSize(out.map.cellSizeM)) throw InputError("its cell size is not a positive length");
+    GDALRasterBandH band = GDALGetRasterBand(ds, 1);
+    std::vector<double> row(kMapSide);
+    for (int y = 0; y < kMapSide; ++y) {
+        if (GDALRasterIO(band, GF_Read, 0, y, kMapSide, 1, row.data(), kMapSide, 1, GDT_Float64, 0, 0) != CE_None)
+            throw InputError("cannot read its cells (" + QuietErrors::Last("read error") + ")");
+        for (int x = 0; x < kMapSide; ++x) {
+            const double v = row[static_cast<size_t>(x)];
+            if (!(v >= 0 && v <= lessontool::kHighestCode))
+                throw InputError("code " + Num(v) + " at column " + std::to_string(x) + ", row " + std::to_string(y) +
+                                 " is not a fuel code 0-15");
+            out.map.At(x, y) = static_cast<uint8_t>(v);
+        }
+    }
+    double gt[6];
+    const OGRSpatialReferenceH srs = GDALGetSpatialRef(ds);
+    if (srs && GDALGetGeoTransform(ds, gt) == CE_None) {
+        Georeference g;
+        g.wkt = Wkt(*OGRSpatialReference::FromHandle(srs));
+        std::copy(gt, gt + 6, g.transform.begin());
+        out.georeference = g;
+    }
+    return out;
+}
+
+// A raster without a coordinate system: its cells are taken as cellsize metres each, the window
+// cut from them as they lie.
+RasterMap ReadPlainRaster(GDALDatasetH ds, const RasterRequest& req) {
+    if (!req.cellSizeM)
+        throw InputError("it has no coordinate system, so the size of its cells is unknown; give \"cellsize\" in metres");
+    if (req.centre && req.centre->lonLat)
+        throw InputError("it has no coordinate system, so a longitude and latitude cannot be found on it; "
+                         "give \"centre\" as [x, y] in its own coordinates");
+    const int w = GDALGetRasterXSize(ds), h = GDALGetRasterYSize(ds);
+    double gt[6] = {0, 1, 0, 0, 0, 1};
+    GDALGetGeoTransform(ds, gt);  // none: pixel and line are its coordinates
+    PixelMapper pm;
+    if (!pm.Init(gt)) throw InputError("its grid transform cannot be inverted");
+    double px = w / 2.0, py = h / 2.0;
+    if (req.centre) pm.Apply(req.centre->x, req.centre->y, px, py);
+    const int c0 = static_cast<int>(std::lround(px - kMapSide / 2.0));
+    const int r0 = static_cast<int>(std::lround(py - kMapSide / 2.0));
+    if (c0 < 0 || r0 < 0 || c0 + kMapSide > w || r0 + kMapSide > h)
+        throw InputError("the 256 x 256 window runs off the raster: the window covers columns " + std::to_string(c0) +
+                         " to " + std::to_string(c0 + kMapSide) + ", rows " + std::to_string(r0) + " to " +
+                         std::to_string(r0 + kMapSide) + "; the raster has columns 0 to " + std::to_string(w) +
+                         ", rows 0 to " + std::to_string(h));
+    RasterMap out;
+    out.map.cellSizeM = static_cast<float>(*req.cellSizeM);
+    out.map.codes = ReadRecoded(GDALGetRasterBand(ds, 1), c0, r0, kMapSide, kMapSide);
+    return out;
+}
+
+}  // namespace
+
+RasterMap ReadRasterMap(const RasterRequest& req) {
+    RegisterOnce();
+    QuietErrors quiet;
+    Dataset owner(GDALOpenEx(req.path.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, nullptr, nullptr, nullptr));
+    GDALDatasetH ds = owner.get();
+    if (!ds) throw InputError("cannot be read as a raster (" + QuietErrors::Last("no GDAL driver knows it") + ")");
+    if (GDALGetRasterCount(ds) < 1) throw InputError("holds no raster band");
+    if (const char* v = GDALGetMetadataItem(ds, kCodesKey, nullptr); v && std::string(v) == kCodesValue)
+        return ReadOwnMap(ds, req);
+
+    const OGRSpatialReferenceH srsH = GDALGetSpatialRef(ds);
+    if (!srsH) {
+        if (GDALGetGCPCount(ds) > 0)
+            throw InputError("it is placed by ground control points only; warp it to a grid first (gdalwarp)");
+        return ReadPlainRaster(ds, req);
+    }
+    OGRSpatialReference src(*OGRSpatialReference::FromHandle(srsH));
+    src.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
+    double gt[6];
+    if (GDALGetGeoTransform(ds, gt) != CE_None)
+        throw InputError("it has a coordinate system but no grid transform; warp it to a grid first (gdalwarp)");
+    PixelMapper toPixel;
+    if (!toPixel.Init(gt)) throw InputError("its grid transform cannot be inverted");
+    const int W = GDALGetRasterXSize(ds), H = GDALGetRasterYSize(ds);
+    const bool geographic = src.IsGeographic() != 0;
+    if (!geographic && !src.IsProjected() && !src.IsLocal())
+        throw InputError("its coordinate system is neither projected nor geographic");
+
+    OGRSpatialReference lonLat;
+    lonLat.SetWellKnownGeogCS("WGS84");
+    lonLat.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
+
+    // The centre in the raster's coordinates.
+    double cx = gt[0] + (W / 2.0) * gt[1] + (H / 2.0) * gt[2];
+    double cy = gt[3] + (W / 2.0) * gt[4] + (H / 2.0) * gt[5];
+    if (req.centre) {
+        cx = req.centre->x;
+        cy = req.centre->y;
+        if (req.centre->lonLat && !MakeTransform(lonLat, src).Apply(cx, cy))
+            throw InputError("centre: longitude " + Num(req.centre->x) + ", latitude " + Num(req.centre->y) +
+                             " cannot be placed in the raster's coordinate system");
+    }
+
+    // The target grid: the raster's own system when it is planar, else the UTM zone of the centre.
+    OGRSpatialReference dst;
+    double unit = 1.0;  // metres per unit of the target system
+    double srcCellM = 0;
+    double tx = cx, ty = cy;
+    if (geographic) {
+        if (!req.cellSizeM)
+            throw InputError("it is in geographic coordinates (degrees), which give no cell size in metres; "
+                             "give \"cellsize\" in metres");
+        double lon = cx, lat = cy;
+        if (!MakeTransform(src, lonLat).Apply(lon, lat) || lat < -80 || lat > 84)
+            throw InputError("centre: " + Num(cx) + ", " + Num(cy) + " lies outside the UTM zones (80 S to 84 N)");
+        const int zone = std::clamp(static_cast<int>(std::floor((lon + 180.0) / 6.0)) + 1, 1, 60);
+        dst.CopyGeogCSFrom(&src);
+        dst.SetUTM(zone, lat >= 0);
+        dst.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
+        if (!MakeTransform(src, dst).Apply(tx, ty)) throw InputError("centre: cannot be placed in UTM zone " + std::to_string(zone));
+        constexpr double kMetresPerDegree = 111320.0;
+        const double dx = std::hypot(gt[1], gt[4]) * kMetresPerDegree * std::cos(lat * M_PI / 180.0);
+        const double dy = std::hypot(gt[2], gt[5]) * kMetresPerDegree;
+        srcCellM = std::sqrt(dx * dy);
+    } else {
+        dst = src;
+        unit = src.GetLinearUnits();
+        if (!(unit > 0)) throw InputError("its coordinate system has no length unit");
+        const double dx = std::hypot(gt[1], gt[4]) * unit, dy = std::hypot(gt[2], gt[5]) * unit;
+        if (!req.cellSizeM && std::fabs(dx - dy) > 1e-6 * std::max(dx, dy))
+            throw InputError("its cells are " + Num(dx) + " m by " + Num(dy) + " m; give \"cellsize\" in metres");
+        srcCellM = std::sqrt(dx * dy);
+    }
+    const double cellM = req.cellSizeM ? *req.cellSizeM : srcCellM;
+    if (!lessontool::UsableCellSize(static_cast<float>(cellM)))
+        throw InputError("its cells of " + Num(cellM) + " m are not a usable cell size; give \"cellsize\" in metres");
+    const double cell = cellM / unit;
+
+    double left = tx - kMapSide / 2.0 * cell, top = ty + kMapSide / 2.0 * cell;
+    // Same system, same north-up cells: the window keeps to the raster's own cell boundaries, so
+    // every cell is one raster cell and none falls between two.
+    if (!geographic && gt[2] == 0 && gt[4] == 0 && std::fabs(std::fabs(gt[1]) - cell) <= 1e-9 * cell &&
+        std::fabs(std::fabs(gt[5]) - cell) <= 1e-9 * cell) {
+        left = gt[0] + std::round((left - gt[0]) / gt[1]) * gt[1];
+        top = gt[3] + std::round((top - gt[3]) / gt[5]) * gt[5];
+    }
+    const double right = left + kMapSide * cell, bottom = top - kMapSide * cell;
+
+    // Where the window's outline falls on the raster, in its cells.
+    const Transform back = MakeTransform(dst, src);
+    double minPx = 1e300, minPy = 1e300, maxPx = -1e300, maxPy = -1e300;
+    double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
+    constexpr int kSteps = 64;
+    for (int side = 0; side < 4; ++side)
+        for (int i = 0; i <= kSteps; ++i) {
+            const double f = static_cast<double>(i) / kSteps;
+            double x = side == 0 ? left + f * (right - left) : side == 1 ? right : side == 2 ? right - f * (right - left) : left;
+            double y = side == 0 ? top : side == 1 ? top - f * (top - bottom) : side == 2 ? bottom : bottom + f * (top - bottom);
+            if (!back.Apply(x, y)) throw InputError("the window cannot be placed on the raster's coordinate system");
+            double px, py;
+            toPixel.Apply(x, y, px, py);
+            minPx = std::min(minPx, px), maxPx = std::max(maxPx, px);
+            minPy = std::min(minPy, py), maxPy = std::max(maxPy, py);
+            minX = std::min(minX, x), maxX = std::max(maxX, x);
+            minY = std::min(minY, y), maxY = std::max(maxY, y);
+        }
+    if (maxPx - minPx > kMostSourceCells || maxPy - minPy > kMostSourceCells)
+        throw InputError("the window needs " + std::to_string(static_cast<long>(std::ceil(maxPx - minPx))) + " x " +
+                         std::to_string(static_cast<long>(std::ceil(maxPy - minPy))) + " of its cells; at most " +
+                         std::to_string(kMostSourceCells) + " x " + std::to_string(kMostSourceCells) +
+                         " are read: give a smaller \"cellsize\"");
+    constexpr double kEps = 1e-6;
+    if (minPx < -kEps || minPy < -kEps || maxPx > W + kEps || maxPy > H + kEps) {
+        double ex[4] = {0, static_cast<double>(W), static_cast<double>(W), 0};
+        double ey[4] = {0, 0, static_cast<double>(H), static_cast<double>(H)};
+        double rx0 = 1e300, ry0 = 1e300, rx1 = -1e300, ry1 = -1e300;
+        for (int i = 0; i < 4; ++i) {
+            const double x = gt[0] + ex[i] * gt[1] + ey[i] * gt[2], y = gt[3] + ex[i] * gt[4] + ey[i] * gt[5];
+            rx0 = std::min(rx0, x), rx1 = std::max(rx1, x), ry0 = std::min(ry0, y), ry1 = std::max(ry1, y);
+        }
+        throw InputError("the 256 x 256 window of " + Num(cellM) + " m cells runs off the raster: the window covers " +
+                         Extent(minX, minY, maxX, maxY) + "; the raster covers " + Extent(rx0, ry0, rx1, ry1));
+    }
+
+    // The raster cells under the window, with one cell to spare around for the resampling.
+    const int c0 = std::max(0, static_cast<int>(std::floor(minPx)) - 1);
+    const int r0 = std::max(0, static_cast<int>(std::floor(minPy)) - 1);
+    const int c1 = std::min(W, static_cast<int>(std::ceil(maxPx)) + 1);
+    const int r1 = std::min(H, static_cast<int>(std::ceil(maxPy)) + 1);
+
+    // Recoded before resampling, so that the majority is taken among the lesson's codes.
+    std::vector<uint8_t> block = ReadRecoded(GDALGetRasterBand(ds, 1), c0, r0, c1 - c0, r1 - r0);
+    GDALDriverH mem = GDALGetDriverByName("MEM");
+    if (!mem) throw InputError("GDAL has no in-memory driver");
+    Dataset srcMem(GDALCreate(mem, "", c1 - c0, r1 - r0, 1, GDT_Byte, nullptr));
+    Dataset dstMem(GDALCreate(mem, "", kMapSide, kMapSide, 1, GDT_Byte, nullptr));
+    if (!srcMem || !dstMem) throw InputError("GDAL cannot make its working rasters");
+    double blockGt[6] = {gt[0] + c0 * gt[1] + r0 * gt[2], gt[1], gt[2], gt[3] + c0 * gt[4] + r0 * gt[5], gt[4], gt[5]};
+    double dstGt[6] = {left, cell, 0, top, 0, -cell};
+    const std::string srcWkt = Wkt(src), dstWkt = Wkt(dst);
+    GDALSetGeoTransform(srcMem.get(), blockGt);
+    GDALSetProjection(srcMem.get(), srcWkt.c_str());
+    GDALSetGeoTransform(dstMem.get(), dstGt);
+    GDALSetProjection(dstMem.get(), dstWkt.c_str());
+    GDALRasterBandH srcBand = GDALGetRasterBand(srcMem.get(), 1), dstBand = GDALGetRasterBand(dstMem.get(), 1);
+    if (GDALRasterIO(srcBand, GF_Write, 0, 0, c1 - c0, r1 - r0, block.data(), c1 - c0, r1 - r0, GDT_Byte, 0, 0) != CE_None ||
+        GDALFillRaster(dstBand, 15, 0) != CE_None)
+        throw InputError("GDAL cannot fill its working rasters");
+
+    RasterMap out;
+    out.majority = cellM > srcCellM * (1 + 1e-6);
+    if (GDALReprojectImage(srcMem.get(), srcWkt.c_str(), dstMem.get(), dstWkt.c_str(),
+                           out.majority ? GRA_Mode : GRA_NearestNeighbour, 0.0, 0.0, nullptr, nullptr, nullptr) != CE_None)
+        throw InputError("the window cannot be resampled (" + QuietErrors::Last("warp error") + ")");
+    out.map.cellSizeM = static_cast<float>(cellM);
+    if (GDALRasterIO(dstBand, GF_Read, 0, 0, kMapSide, kMapSide, out.map.codes.data(), kMapSide, kMapSide, GDT_Byte,
+                     0, 0) != CE_None)
+        throw InputError("the resampled window cannot be read");
+    Georeference g;
+    g.wkt = dstWkt;
+    std::copy(dstGt, dstGt + 6, g.transform.begin());
+    out.georeference = g;
+    return out;
+}
+
+bool WriteMapGeoTiff(const std::string& path, const std::vector<uint8_t>& bitmap,
+                     const std::optional<Georeference>& georeference, std::string* error) {
+    RegisterOnce();
+    QuietErrors quiet;
+    auto fail = [&](const std::string& why) {
+        if (error) *error = path + ": cannot be written (" + QuietErrors::Last(why) + ")";
+        return false;
+    };
+    FuelMap map;
+    try {
+        map = lessontool::MapFromBitmap(bitmap);
+    } catch (const InputError& e) {
+        if (error) *error = e.what();
+        return false;
+    }
+    GDALDriverH tiff = GDALGetDriverByName("GTiff");
+    if (!tiff) return fail("GDAL has no GeoTIFF driver");
+    // Written beside the target and renamed, so that a failure never leaves half a file.
+    const std::string tmp = path + ".part";
+    const char* options[] = {"COMPRESS=DEFLATE", nullptr};
+    {
+        Dataset ds(GDALCreate(tiff, tmp.c_str(), kMapSide, kMapSide, 1, GDT_Byte, const_cast<char**>(options)));
+        if (!ds) return fail("cannot create it");
+        GDALSetMetadataItem(ds.get(), kCodesKey, kCodesValue, nullptr);
+        GDALSetMetadataItem(ds.get(), kCellSizeKey, lessontool::FloatText(map.cellSizeM).c_str(), nullptr);
+        if (georeference) {
+            double gt[6];
+            std::copy(georeference->transform.begin(), georeference->transform.end(), gt);
+            GDALSetGeoTransform(ds.get(), gt);
+            GDALSetProjection(ds.get(), georeference->wkt.c_str());
+        }
+        GDALRasterBandH band = GDALGetRasterBand(ds.get(), 1);
+        GDALColorTableH colours = GDALCreateColorTable(GPI_RGB);
+        for (int i = 0; i < 256; ++i) {
+            const size_t at = 54 + 4 * static_cast<size_t>(i);
+            const GDALColorEntry e{bitmap[at + 2], bitmap[at + 1], bitmap[at], 255};
+            GDALSetColorEntry(colours, i, &e);
+        }
+        GDALSetRasterColorTable(band, colours);
+        GDALDestroyColorTable(colours);
+        if (GDALRasterIO(band, GF_Write, 0, 0, kMapSide, kMapSide, map.codes.data(), kMapSide, kMapSide, GDT_Byte, 0,
+                         0) != CE_None) {
+            ds.reset();
+            VSIUnlink(tmp.c_str());
+            return fail("write error");
+        }
+        GDALFlushCache(ds.get());
+    }
+    if (CPLGetLastErrorType() >= CE_Failure) {
+        VSIUnlink(tmp.c_str());
+        return fail("write error");
+    }
+    std::error_code ec;
+    std::filesystem::rename(tmp, path, ec);
+    if (ec) {
+        std::filesystem::remove(tmp, ec);
+        if (error) *error = path + ": cannot be written";
+        return false;
+    }
+    return true;
+}
+
+std::vector<uint8_t> GeoreferenceTrailer(const Georeference& g) {
+    nlohmann::ordered_json j;
+    j["crs"] = g.wkt;
+    j["transform"] = g.transform;
+    const std::string text = std::string(kTrailerMagic) + j.dump() + "\n";
+    return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+std::optional<Georeference> ParseGeoreferenceTrailer(const std::vector<uint8_t>& tail) {
+    const std::string magic(kTrailerMagic);
+    if (tail.size() < magic.size() || !std::equal(magic.begin(), magic.end(), tail.begin())) return std::nullopt;
+    try {
+        const nlohmann::json j = nlohmann::json::parse(tail.begin() + static_cast<ptrdiff_t>(magic.size()), tail.end());
+        Georeference g;
+        g.wkt = j.at("crs").get<std::string>();
+        g.transform = j.at("transform").get<std::array<double, 6>>();
+        return g;
+    } catch (const nlohmann::json::exception&) {
+        return std::nullopt;
+    }
+}
+
+}  // namespace torvex::gis

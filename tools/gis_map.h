@@ -1,0 +1,58 @@
+// Fuel maps from GIS rasters through GDAL: the 256 x 256 window around a centre, reprojected,
+// resampled and recoded to the lesson's fuel codes; and lesson maps written back as GeoTIFF.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tools/lesson_json.h"
+
+namespace torvex::gis {
+
+// The code a lesson keeps for a national fuel layer's value: the 13 fuel models stay, open
+// water (98) becomes water, everything else (urban, snow and ice, agriculture, barren, unknown)
+// road or bare rock.
+inline uint8_t LessonCode(double value) {
+    if (value >= 1 && value <= 13 && value == static_cast<double>(static_cast<int>(value)))
+        return static_cast<uint8_t>(value);
+    if (value == 98) return 14;
+    return 15;
+}
+
+using Centre = lessontool::MapCentre;
+
+struct RasterRequest {
+    std::string path;
+    std::optional<Centre> centre;     // default: the raster's centre
+    std::optional<double> cellSizeM;  // default: the raster's own cell, when it is known in metres
+};
+
+// The map's place on the ground: the coordinate system (WKT) and the grid transform of the window.
+struct Georeference {
+    std::string wkt;
+    std::array<double, 6> transform{};
+};
+
+struct RasterMap {
+    lessontool::FuelMap map;
+    std::optional<Georeference> georeference;
+    bool majority = false;  // resampled by majority because the cell grew
+};
+
+// Reads the window; throws lessontool::InputError with the reason (the caller names the file).
+RasterMap ReadRasterMap(const RasterRequest& request);
+
+// Writes a lesson's map as an 8-bit GeoTIFF with the bitmap's colours, marked as holding lesson
+// codes so that building from it takes them unchanged. False with the reason in *error.
+bool WriteMapGeoTiff(const std::string& path, const std::vector<uint8_t>& mapBitmap,
+                     const std::optional<Georeference>& georeference, std::string* error);
+
+// The georeference block a lesson file may carry after its map bitmap, which the program ignores.
+std::vector<uint8_t> GeoreferenceTrailer(const Georeference& g);
+// Reads such a block from the bytes that follow a lesson's map bitmap; nullopt when there is none.
+std::optional<Georeference> ParseGeoreferenceTrailer(const std::vector<uint8_t>& tail);
+
+}  // namespace torvex::gis
