@@ -8,21 +8,11 @@
 #include <string>
 
 #include "driver/headless.h"
+#include "lesson/startup.h"
 #include "ui/qt/program.h"
 
-namespace {
-
-std::string ProgramFolder(const char* argv0) {
-    std::error_code ec;
-    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec) exe = std::filesystem::absolute(argv0, ec);
-    return exe.parent_path().string();
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
-    const std::string programDir = ProgramFolder(argv[0]);
+    const std::string programDir = torvex::ProgramDataFolder(torvex::ExecutableDir(argv[0]));
 
     bool headless = false;
     torvex::WindowProgramOptions options;

@@ -1,6 +1,7 @@
 // The first load of the main window: its controls, the map drawing and the fuel map configuration.
 #include "lesson/startup.h"
 
+#include <filesystem>
 #include <fstream>
 
 #include "app/sim.h"
@@ -15,6 +16,17 @@ std::string InProgramDir(const Sim& sim, const std::string& name) {
     return sim.programDir + "/" + name;
 }
 }  // namespace
+
+std::string ProgramDataFolder(const std::string& executableDir) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (fs::is_regular_file(fs::path(executableDir) / kFuelMapConfig, ec)) return executableDir;
+#ifdef TORVEX_INSTALLED_DATA_FROM_BIN
+    const fs::path installed = (fs::path(executableDir) / TORVEX_INSTALLED_DATA_FROM_BIN).lexically_normal();
+    if (fs::is_regular_file(installed / kFuelMapConfig, ec)) return installed.string();
+#endif
+    return executableDir;
+}
 
 bool LoadMainWindow(Sim& sim, StartupWindow& window) {
     Ui& ui = sim.ui;

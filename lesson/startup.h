@@ -20,6 +20,11 @@ public:
 // Name of the start-up file, looked up in the program folder.
 inline constexpr const char* kFuelMapConfig = "FuelMap.cfg";
 
+// The program folder, where the data named by bare names lies: the executable's own folder when
+// "FuelMap.cfg" is there (a build tree, or the folder copied elsewhere), else the installed data
+// folder share/torvex beside the executable's bin/; the executable's folder when neither has it.
+std::string ProgramDataFolder(const std::string& executableDir);
+
 // Load handler of frmAttack, in its order. Returns false when "FuelMap.cfg" could not be opened
 // (the message box was shown and the controls keep their designed states).
 bool LoadMainWindow(Sim& sim, StartupWindow& window);

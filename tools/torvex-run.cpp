@@ -6,9 +6,10 @@
 #include <vector>
 
 #include "driver/headless.h"
+#include "lesson/startup.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    return torvex::HeadlessMain("torvex-run", args, torvex::ExecutableDir(argv[0]), std::cout, std::cerr,
+    return torvex::HeadlessMain("torvex-run", args, torvex::ProgramDataFolder(torvex::ExecutableDir(argv[0])), std::cout, std::cerr,
                                 isatty(STDERR_FILENO) != 0);
 }

@@ -1,5 +1,6 @@
 // The first load of the main window: controls, the start-up file and the small-display placement.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -93,6 +94,26 @@ TEST_F(StartupTest, SmallDisplayMovesTheWindowToTheCorner) {
     window.tooSmall = true;
     LoadMainWindow(*sim, window);
     EXPECT_EQ(window.calls, (std::vector<std::string>{"limits", "check", "corner", "steps 5 10"}));
+}
+
+// The executable's own folder wins (a build tree, a copied folder); an installed program's bin/
+// finds share/torvex beside it; with neither, the executable's folder stays.
+TEST(ProgramDataFolder, OwnFolderThenInstalledDataFolder) {
+    const fs::path root = fs::temp_directory_path() / ("torvex-datafolder-" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root / "usr/bin");
+    fs::create_directories(root / "usr/share/torvex");
+    fs::create_directories(root / "build/torvex");
+    std::ofstream(root / "build/torvex" / kFuelMapConfig) << "\"Fuels.cfg\"\n";
+    const std::string bin = (root / "usr/bin").string();
+
+    EXPECT_EQ(ProgramDataFolder((root / "build/torvex").string()), (root / "build/torvex").string());
+    EXPECT_EQ(ProgramDataFolder(bin), bin);
+    std::ofstream(root / "usr/share/torvex" / kFuelMapConfig) << "\"Fuels.cfg\"\n";
+    EXPECT_EQ(ProgramDataFolder(bin), (root / "usr/share/torvex").string());
+    std::ofstream(root / "usr/bin" / kFuelMapConfig) << "\"Fuels.cfg\"\n";
+    EXPECT_EQ(ProgramDataFolder(bin), bin);
+    fs::remove_all(root);
 }
 
 }  // namespace

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Installs the build into a fresh prefix and runs the installed runner on an installed demo lesson,
+# from a folder outside both: it must find its data under share/torvex and draw what the build draws.
+set -euo pipefail
+build=$1
+work=$2
+rm -rf "$work"
+mkdir -p "$work/run" "$work/maps"
+prefix=$work/prefix
+cmake --install "$build" --prefix "$prefix" >"$work/install.log"
+
+expect=(bin/torvex-run bin/torvex-lesson bin/torvex-behave
+        share/torvex/FuelMap.cfg share/torvex/Fuels.cfg share/torvex/Ostrel.Pal share/torvex/Splash.bmp
+        share/torvex/TorvexIntroSound.wav share/torvex/textures/ShortGrass.bmp share/torvex/photos/RoadRock.bmp
+        share/torvex/lessons/01-grass-fire.fgl share/torvex/lessons/actions/01-grass-fire.actions.json)
+if [ -x "$build/torvex/torvex" ]; then
+  expect+=(bin/torvex share/applications/org.torvex.Torvex.desktop
+           share/icons/hicolor/scalable/apps/org.torvex.Torvex.svg share/metainfo/org.torvex.Torvex.metainfo.xml)
+fi
+for f in "${expect[@]}"; do
+  [ -e "$prefix/$f" ] || { echo "not installed: $f"; exit 1; }
+done
+# Only the instructors' tools go to bin/; the generators serve the build.
+for f in torvex-assets torvex-landscape; do
+  [ ! -e "$prefix/bin/$f" ] || { echo "installed, but only the build needs it: bin/$f"; exit 1; }
+done
+
+lesson=$prefix/share/torvex/lessons/01-grass-fire.fgl
+cd "$work/run"
+TORVEX_MAP_DIR=$work/maps "$prefix/bin/torvex-run" "$lesson" --minutes 20 --png installed.png >installed.txt
+TORVEX_MAP_DIR=$work/maps "$build/torvex/torvex-run" "$lesson" --minutes 20 --png built.png >built.txt
+tail -1 installed.txt
+grep -q "^stop: minutes .*cells burned [1-9]" installed.txt || { echo "the installed runner burned nothing"; exit 1; }
+# The same picture as the build's runner: the textures were found in the installed data folder.
+cmp installed.png built.png || { echo "the installed runner drew a different map"; exit 1; }
+cmp installed.txt built.txt
+# The runner wrote what it was asked for, and the program only its map.
+[ "$(ls "$work/maps")" = "Current.Fue" ] || { echo "unexpected files: $(ls "$work/maps")"; exit 1; }
+
+if [ -x "$prefix/bin/torvex" ]; then
+  "$prefix/bin/torvex" --help >/dev/null
+fi
+echo "installed and ran from $prefix"
