@@ -8,6 +8,7 @@
 
 #include "app/common.h"
 #include "app/sim.h"
+#include "lesson/code_page.h"
 #include "resources/deploy.h"
 #include "resources/resource_list.h"
 
@@ -48,19 +49,22 @@ const char* KindWordFor(const std::string& what) {
     return "Helicopter";
 }
 
+// An actions file is UTF-8: a name matches the roster's bytes or the text the trainee is shown.
 int FindByName(const Sim& sim, const std::string& name) {
     const RosterState& roster = sim.roster;
     std::string wanted = Trim(name);
     int count = std::min<int>(roster.ResourceCount, static_cast<int>(roster.Roster.size()) - 1);
     for (int i = 1; i <= count; ++i)
         if (Trim(roster.Roster[i].Name) == wanted) return i;
+    for (int i = 1; i <= count; ++i)
+        if (Trim(ShownText(roster.Roster[i].Name)) == wanted) return i;
     return 0;
 }
 
 // The list window's part of an action, as the trainee would click it. Returns why it failed.
-std::string AnswerList(ResourceListWindow& w, const ScriptedAction& a) {
+std::string AnswerList(ResourceListWindow& w, const ScriptedAction& a, const std::string& name) {
     std::string why;
-    int row = w.FindRow(a.resource);
+    int row = w.FindRow(name);
     if (row < 0) {
         why = "the resource list does not show it";
     } else {
@@ -107,7 +111,8 @@ std::string Carry(Sim& sim, const ScriptedAction& a) {
     if (!sim.deploy.DeployMode.empty()) return "another deployment is open";
 
     std::string why = "the resource list did not open";
-    sim.deploy.ScriptedList = [&](ResourceListWindow& w) { why = AnswerList(w, a); };
+    const std::string name = sim.roster.Roster[index].Name;
+    sim.deploy.ScriptedList = [&](ResourceListWindow& w) { why = AnswerList(w, a, name); };
     DeployButtonClicked(sim, kind, true);
     sim.deploy.ScriptedList = nullptr;
     if (!why.empty() || !IsDeployment(a.what)) return why;
@@ -251,10 +256,10 @@ nlohmann::ordered_json ResourcesJson(const Sim& sim) {
     int count = std::min<int>(roster.ResourceCount, static_cast<int>(roster.Roster.size()) - 1);
     for (int i = 1; i <= count; ++i) {
         const Resource& r = roster.Roster[i];
-        list.push_back({{"name", Trim(r.Name)},
-                        {"kind", Trim(r.Kind)},
-                        {"status", r.Status},
-                        {"activity", r.Activity},
+        list.push_back({{"name", Trim(ShownText(r.Name))},
+                        {"kind", Trim(ShownText(r.Kind))},
+                        {"status", ShownText(r.Status)},
+                        {"activity", ShownText(r.Activity)},
                         {"cost", std::round(static_cast<double>(r.Cost) * 100.0) / 100.0}});
     }
     return list;

@@ -168,6 +168,66 @@ TEST_F(RunToolTest, JsonAndArrivalGrid) {
     EXPECT_EQ(cells[0], "-9999");
 }
 
+// A lesson written in the Western 8-bit code page: the program matches its names as bytes (the class,
+// "Callup", the injured resource), prints them as UTF-8 and takes them from a UTF-8 actions file.
+TEST_F(RunToolTest, Windows1252NamesAreMatchedAsBytesAndPrintedAsUtf8) {
+    LessonFile l;
+    l.Conditions.ConditionsSet = 1;
+    l.Conditions.StartWindSpeed = 5;
+    l.Conditions.StartWindDirection = 270;
+    l.Conditions.Moisture1Hour = l.Conditions.Moisture10Hour = l.Conditions.Moisture100Hour = 6;
+    l.Conditions.MoistureHerbaceous = l.Conditions.MoistureWoody = 100;
+    l.Conditions.TimeRatio = 10;
+    ResourceClass crews;
+    crews.ClassName = "Brigade l\xE9g\xE8re";
+    crews.Category = "Ground";
+    crews.GroundKind = "Crew";
+    crews.RateUnits = "m/min";
+    crews.ProductionRate = 10;
+    l.Classes = {crews};
+    LessonResource first;
+    first.Name = "\xC9quipe 1";
+    first.ClassName = crews.ClassName;
+    first.InitialStatus = "Active";
+    first.HourlyCost = 600;
+    LessonResource reserve = first;
+    reserve.Name = "R\xE9serve";
+    reserve.InitialStatus = "Callup";
+    reserve.CallupDelay = 5;
+    l.Resources = {first, reserve};
+    ScenarioEvent ignite;
+    ignite.EventTime = 780;
+    ignite.EventType = "IGNITE";
+    ignite.IgniteX = ignite.IgniteY = 128;
+    ScenarioEvent arrival;
+    arrival.EventTime = 780;
+    arrival.EventType = "ARRIVAL";
+    ScenarioEvent injury;
+    injury.EventTime = 782;
+    injury.EventType = "INJURY/FAILURE";
+    injury.ResourceName = first.Name;
+    injury.Permanent = 1;
+    l.Events = {ignite, arrival, injury};
+    l.MapBitmap = UniformMapBitmap(1);
+    const std::vector<uint8_t> bytes = SerialiseLesson(l);
+    const fs::path french = dir / "equipe.fgl";
+    std::ofstream(french, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    const fs::path plan = dir / "plan.json";
+    std::ofstream(plan) << R"([{"minute": 1, "do": "callup", "resource": "R\u00e9serve"}])";
+
+    Ran r = Run(Quoted(french) + " --minutes 5 --json --actions " + Quoted(plan));
+    ASSERT_EQ(r.status, 0) << Stderr();
+    EXPECT_EQ(Stderr(), "");
+    const nlohmann::json resources = nlohmann::json::parse(r.out)["final"]["resources"];
+    ASSERT_EQ(resources.size(), 2u);
+    EXPECT_EQ(resources[0]["name"], "\xC3\x89quipe 1");
+    EXPECT_EQ(resources[0]["kind"], "Crew");
+    EXPECT_EQ(resources[0]["activity"], "Disabled");
+    EXPECT_EQ(resources[1]["name"], "R\xC3\xA9serve");
+    EXPECT_EQ(resources[1]["status"], "Active");
+}
+
 TEST_F(RunToolTest, RefusesBadArgumentsAndUnreadableLessonsWithStatusTwo) {
     const fs::path junk = dir / "junk.fgl";
     std::ofstream(junk) << "not a lesson";

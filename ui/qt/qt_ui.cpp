@@ -11,6 +11,7 @@
 #include <QPixmap>
 
 #include "display/small_windows.h"
+#include "lesson/code_page.h"
 #include "ui/qt/main_window.h"
 #include "ui/qt/map_widget.h"
 #include "ui/qt/resource_list_dialog.h"
@@ -18,7 +19,11 @@
 namespace torvex {
 
 namespace {
-QString Q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+// Texts may carry a lesson's names in its 8-bit code page.
+QString Q(std::string_view s) {
+    const std::string shown = ShownText(s);
+    return QString::fromUtf8(shown.data(), static_cast<qsizetype>(shown.size()));
+}
 // Buttons and frames take "&" as an access key; the logic's texts mean it literally.
 QString Literal(std::string_view s) { return Q(s).replace('&', "&&"); }
 }  // namespace

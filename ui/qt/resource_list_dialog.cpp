@@ -8,6 +8,7 @@
 
 #include <array>
 
+#include "lesson/code_page.h"
 #include "resources/resource_list.h"
 
 namespace torvex {
@@ -105,8 +106,8 @@ private:
                 item = new QTreeWidgetItem;
                 list_->addTopLevelItem(item);
             }
-            item->setText(0, QString::fromStdString(rows[i].name));
-            item->setText(1, QString::fromStdString(rows[i].className));
+            item->setText(0, QString::fromStdString(ShownText(rows[i].name)));
+            item->setText(1, QString::fromStdString(ShownText(rows[i].className)));
             item->setText(2, QString::fromStdString(rows[i].available));
         }
         list_->clearSelection();

@@ -1,0 +1,16 @@
+// Lesson texts as the trainee reads them: lessons are written in UTF-8 or in the Western 8-bit code
+// page (Windows-1252). The program compares and keeps the bytes; only what is shown is decoded.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace torvex {
+
+// True when the bytes are well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
+bool IsUtf8(std::string_view bytes);
+
+// The text to show, in UTF-8: valid UTF-8 as it is, anything else read as Windows-1252.
+std::string ShownText(std::string_view bytes);
+
+}  // namespace torvex
