@@ -45,6 +45,9 @@ void InitialiseRun(Sim& sim) {
     run.StartTime = sim.lesson.ScenarioEvents.empty() ? 0 : sim.lesson.ScenarioEvents[0].EventTime;
     ResetClock(sim);
     ResetPaintLog(sim.paint);
+    sim.yield.steps = 0;
+    sim.yield.stopStep = 0;
+    sim.yield.place = RunPlace::BetweenPasses;
 
     Ui& ui = sim.ui;
     ui.SetPressed(Control::btnPlay, false);
@@ -131,14 +134,36 @@ void RunWhenNoStep(Sim& sim, std::function<void(Sim&)> fn) {
         fn(sim);
 }
 
-void YieldToWindow(Sim& sim) {
+namespace {
+// Brings the next look forward to a stop inside the running step.
+void LookAtStop(YieldState& y) {
+    if (y.stopStep != y.steps || y.place != RunPlace::FireStep) return;
+    const uint32_t stop = y.stepFirstCall + y.stopYield;
+    // Unsigned differences: the counter may wrap.
+    if (stop - y.calls != 0 && stop - y.calls < y.nextLook - y.calls) y.nextLook = stop;
+}
+}  // namespace
+
+void YieldToWindow(Sim& sim, int32_t element) {
     YieldState& y = sim.yield;
     // Reading the clock costs more than a counter test, so look at it every 64th call only.
-    if ((++y.calls & 63u) != 0) return;
+    if (++y.calls != y.nextLook) return;
+    y.nextLook = y.calls + 64;
+    const bool stop = y.stopStep == y.steps && y.place == RunPlace::FireStep && y.calls - y.stepFirstCall == y.stopYield;
     int64_t now = sim.wall.MonotonicMs();
-    if (now - y.lastMs < y.sliceMs) return;
+    if (!stop && now - y.lastMs < y.sliceMs) return;
+    if (stop) y.stopStep = 0;
     y.lastMs = now;
+    y.element = element;
     sim.ui.ProcessEvents();
+    LookAtStop(y);
+}
+
+void StopAtYield(Sim& sim, int64_t step, uint32_t yield) {
+    YieldState& y = sim.yield;
+    y.stopStep = step;
+    y.stopYield = yield;
+    LookAtStop(y);
 }
 
 void RunPass(Sim& sim, const std::function<void(Sim&)>& afterEvents) {
@@ -147,10 +172,19 @@ void RunPass(Sim& sim, const std::function<void(Sim&)>& afterEvents) {
         ProcessEvents(sim);
         UpdateClock(sim);
         if (afterEvents && run.RunState == "RUN") afterEvents(sim);
-        if (run.OnSite) PaceToWallClock(sim);
+        YieldState& y = sim.yield;
+        if (run.OnSite) {
+            y.place = RunPlace::Pacing;
+            PaceToWallClock(sim);
+        }
+        ++y.steps;
+        y.stepFirstCall = y.calls;
+        y.place = RunPlace::FireStep;
+        LookAtStop(y);
         sim.fire.Stepping = true;
         FireStep(sim);
         sim.fire.Stepping = false;
+        y.place = RunPlace::BetweenPasses;
         // A lesson opened while the step yielded is loaded now that the lists are free again.
         auto pending = std::move(sim.afterStep);
         sim.afterStep.clear();
@@ -160,7 +194,7 @@ void RunPass(Sim& sim, const std::function<void(Sim&)>& afterEvents) {
     sim.ui.RefreshMap();
 }
 
-void RunLoop(Sim& sim) {
+void RunLoop(Sim& sim, const std::function<void()>& afterPass) {
     while (!sim.run.EndRequested) {
         if (sim.run.RunState == "RUN") {
             sim.ui.ProcessEvents();
@@ -170,6 +204,7 @@ void RunLoop(Sim& sim) {
         }
         if (sim.run.EndRequested) break;
         RunPass(sim);
+        if (afterPass) afterPass();
     }
 }
 

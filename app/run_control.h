@@ -1,6 +1,7 @@
 // The main loop pass, run control (Play, Pause, Stop) and InitialiseRun.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 
 namespace torvex {
@@ -20,10 +21,14 @@ void ShowStoppedControls(Sim& sim, const char* message);
 // where a trainee's clicks are first serviced in a running pass: after the pass's events and panel.
 void RunPass(Sim& sim, const std::function<void(Sim&)>& afterEvents = {});
 // The whole loop: until the main window closes. Idle passes block waiting for events.
-void RunLoop(Sim& sim);
+// afterPass: an observer told after every pass.
+void RunLoop(Sim& sim, const std::function<void()>& afterPass = {});
 
-// Lets the window system process pending events if a time slice has passed.
-void YieldToWindow(Sim& sim);
+// Lets the window system process pending events if a time slice has passed. element: the
+// front element the step handled last (0 before the first).
+void YieldToWindow(Sim& sim, int32_t element = 0);
+// Makes the yield-th yield of fire step `step` deliver events whatever the time slice.
+void StopAtYield(Sim& sim, int64_t step, uint32_t yield);
 // Runs fn now, or after the running fire step returns when one is in progress.
 void RunWhenNoStep(Sim& sim, std::function<void(Sim&)> fn);
 

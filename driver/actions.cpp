@@ -2,11 +2,14 @@
 #include "driver/actions.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <fstream>
 #include <sstream>
 
 #include "app/common.h"
+#include "driver/clock.h"
+#include "app/run_control.h"
 #include "app/sim.h"
 #include "lesson/code_page.h"
 #include "resources/deploy.h"
@@ -23,7 +26,8 @@ bool IsDeployment(const std::string& what) {
 }
 
 bool KnownAction(const std::string& what) {
-    return IsDeployment(what) || what == "callup" || what == "release" || what == "abort";
+    return IsDeployment(what) || what == "callup" || what == "release" || what == "abort" || what == "marker" ||
+           what == "stop";
 }
 
 bool ReadPoint(const json& j, std::array<float, 2>& p) {
@@ -31,6 +35,8 @@ bool ReadPoint(const json& j, std::array<float, 2>& p) {
     p = {j[0].get<float>(), j[1].get<float>()};
     return std::isfinite(p[0]) && std::isfinite(p[1]);
 }
+
+bool OnMap(const std::array<float, 2>& p) { return p[0] >= 0 && p[1] >= 0 && p[0] < 512 && p[1] < 512; }
 
 // The roster's kind word for a deployment action, and the button that offers it.
 bool KindOf(const std::string& word, DeployKind& kind) {
@@ -98,10 +104,31 @@ void Click(Sim& sim, const std::array<float, 2>& p) {
     MapMouseUp(sim, p[0], p[1]);
 }
 
+// Picks the resource's marker up and drops it elsewhere, as a drag on the map does.
+std::string MoveMarker(Sim& sim, int index, const ScriptedAction& a) {
+    if (!sim.deploy.DeployMode.empty()) return "a deployment is open";
+    const int before = sim.roster.SelectedResource;
+    MapMouseDown(sim, a.points[0][0], a.points[0][1]);
+    if (!sim.deploy.DraggingMarker || sim.roster.SelectedResource != index) {
+        sim.deploy.DraggingMarker = false;
+        sim.roster.SelectedResource = before;
+        return "its marker cannot be picked up there";
+    }
+    MapMouseMove(sim, a.points[1][0], a.points[1][1]);
+    MapMouseUp(sim, a.points[1][0], a.points[1][1]);
+    return "";
+}
+
 // Carries one action out; returns why it could not be, or "" when it was.
 std::string Carry(Sim& sim, const ScriptedAction& a) {
+    if (a.what == "stop") {
+        if (!sim.run.RunStarted) return "the run has not started";
+        StopClicked(sim, true);
+        return "";
+    }
     int index = FindByName(sim, a.resource);
     if (!index) return "no resource of that name";
+    if (a.what == "marker") return MoveMarker(sim, index, a);
     const std::string kindWord = Trim(sim.roster.Roster[index].Kind);
     DeployKind kind;
     if (!KindOf(kindWord, kind)) return "its kind \"" + kindWord + "\" has no deployment button";
@@ -155,7 +182,9 @@ std::string Carry(Sim& sim, const ScriptedAction& a) {
 
 std::string DescribeAction(const ScriptedAction& a) {
     std::ostringstream s;
-    s << "#" << a.number << " (" << a.what << " \"" << a.resource << "\" at minute " << a.minute << ")";
+    s << "#" << a.number << " (" << a.what;
+    if (!a.resource.empty()) s << " \"" << a.resource << "\"";
+    s << " at minute " << a.minute << ")";
     return s.str();
 }
 
@@ -174,6 +203,8 @@ bool ParseActions(std::string_view text, ActionScript& script, std::string* erro
         a.number = static_cast<int>(k + 1);
         std::string where = "action #" + std::to_string(k + 1);
         if (!e.is_object()) return fail(where + " is not an object");
+        // What a recorder noted beside the actions (events, the stop) only tells the story.
+        if (!e.contains("do") && e.contains("note")) continue;
         if (!e.contains("minute") || !e["minute"].is_number() || !(e["minute"].get<double>() >= 0))
             return fail(where + ": \"minute\" must be a number of minutes, 0 or more");
         a.minute = e["minute"].get<double>();
@@ -181,11 +212,14 @@ bool ParseActions(std::string_view text, ActionScript& script, std::string* erro
         a.what = e["do"].get<std::string>();
         if (!KnownAction(a.what))
             return fail(where + ": unknown \"do\" \"" + a.what +
-                        "\" (callup, release, abort, crew, equipment, tanker or helicopter)");
-        if (!e.contains("resource") || !e["resource"].is_string()) return fail(where + ": \"resource\" must be a text");
-        a.resource = e["resource"].get<std::string>();
+                        "\" (callup, release, abort, crew, equipment, tanker, helicopter, marker or stop)");
+        if (a.what != "stop") {
+            if (!e.contains("resource") || !e["resource"].is_string())
+                return fail(where + ": \"resource\" must be a text");
+            a.resource = e["resource"].get<std::string>();
+        }
 
-        if (a.what == "crew" || a.what == "equipment" || a.what == "tanker") {
+        if (a.what == "crew" || a.what == "equipment" || a.what == "tanker" || a.what == "marker") {
             if (!e.contains("points") || !e["points"].is_array() || e["points"].empty())
                 return fail(where + ": \"points\" must be a list of [x, y] map pixels");
             for (const json& p : e["points"]) {
@@ -195,11 +229,28 @@ bool ParseActions(std::string_view text, ActionScript& script, std::string* erro
             }
             if (a.what == "tanker" && a.points.size() != 2)
                 return fail(where + ": a tanker line takes exactly two points");
+            if (a.what == "marker" && a.points.size() != 2)
+                return fail(where + ": a marker move takes exactly two points (from, to)");
         }
         if (a.what == "helicopter") {
             std::array<float, 2> xy{};
             if (!e.contains("at") || !ReadPoint(e["at"], xy)) return fail(where + ": \"at\" must be [x, y]");
             a.points.push_back(xy);
+        }
+        for (const auto& p : a.points)
+            if (!OnMap(p))
+                return fail(where + ": the point [" + NumberText(p[0]) + ", " + NumberText(p[1]) +
+                            "] is off the map (0 to 511)");
+        if (e.contains("point")) {
+            if (!ParsePoint(e["point"], a.point))
+                return fail(where + ": \"point\" must be {\"after_step\": S} (with \"pacing\": true) or "
+                                    "{\"step\": S, \"element\": E, \"yield\": Y}, whole numbers");
+            for (auto it = out.actions.rbegin(); it != out.actions.rend(); ++it)
+                if (it->point.Set()) {
+                    if (PointBefore(a.point, it->point))
+                        return fail(where + ": its point comes before that of action #" + std::to_string(it->number));
+                    break;
+                }
         }
         if (e.contains("burnout")) {
             if (a.what != "crew" && a.what != "equipment")
@@ -233,11 +284,12 @@ bool ReadActions(const std::string& path, ActionScript& script, std::string* err
 void ApplyDueActions(Sim& sim, ActionScript& script, int32_t shownMinute, std::ostream& warn,
                      std::string_view program) {
     for (ScriptedAction& a : script.actions) {
-        if (a.done || static_cast<double>(shownMinute) < a.minute) continue;
+        if (a.done || a.point.Set() || static_cast<double>(shownMinute) < a.minute) continue;
         std::string why = Carry(sim, a);
         a.waiting = why == kNotOnSite;
         if (a.waiting) continue;
         a.done = true;
+        a.applied = why.empty();
         if (!why.empty()) warn << program << ": skipped action " << DescribeAction(a) << ": " << why << "\n";
     }
 }
@@ -248,6 +300,82 @@ void WarnUnfinishedActions(ActionScript& script, std::ostream& warn, std::string
         a.done = true;
         warn << program << ": skipped action " << DescribeAction(a) << ": " << kNotOnSite << "\n";
     }
+}
+
+void ApplyActionsAtPoint(Sim& sim, ActionScript& script, std::ostream& warn, std::string_view program) {
+    const ExactPoint now = PointNow(sim);
+    for (ScriptedAction& a : script.actions) {
+        if (a.done || !a.point.Set()) continue;
+        const bool here = a.point == now;
+        if (!here && !PointBefore(a.point, now)) {
+            // Points come in run order: the first one still ahead is where the next stop goes.
+            if (a.point.place == ExactPoint::FireStep) StopAtYield(sim, a.point.step, a.point.yield);
+            return;
+        }
+        a.done = true;
+        if (!here)
+            warn << program << ": action " << DescribeAction(a) << " comes late: the run passed its point ("
+                 << DescribePoint(a.point) << ") and stands " << DescribePoint(now) << "\n";
+        else if (a.point.place == ExactPoint::FireStep && a.point.element != now.element)
+            warn << program << ": action " << DescribeAction(a) << ": the run differs from the recorded one (element "
+                 << now.element << " where the record has " << a.point.element << ")\n";
+        std::string why = Carry(sim, a);
+        a.applied = why.empty();
+        if (!why.empty()) warn << program << ": skipped action " << DescribeAction(a) << ": " << why << "\n";
+    }
+}
+
+bool CheckActions(const Sim& sim, const ActionScript& script, std::string* error) {
+    for (const ScriptedAction& a : script.actions) {
+        if (a.what == "stop") continue;
+        std::string why;
+        const int index = FindByName(sim, a.resource);
+        if (!index) {
+            why = "the lesson has no resource of that name";
+        } else {
+            const std::string kindWord = Trim(sim.roster.Roster[index].Kind);
+            if (IsDeployment(a.what) && kindWord != KindWordFor(a.what))
+                why = "it is a " + kindWord + ", not a " + a.what;
+            else if (a.what == "marker" && kindWord != "Crew" && kindWord != "Equipment")
+                why = "only crews and equipment have a marker on the map";
+        }
+        if (!why.empty()) {
+            if (error) *error = "action " + DescribeAction(a) + ": " + why;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool AllPointsReached(const Sim& sim, const ActionScript& script, std::string* error) {
+    for (const ScriptedAction& a : script.actions)
+        if (a.point.Set() && !a.done) {
+            if (error)
+                *error = "action " + DescribeAction(a) + ": its point (" + DescribePoint(a.point) +
+                         ") lies past the run's end (" + DescribePoint(PointNow(sim)) + ")";
+            return false;
+        }
+    return true;
+}
+
+nlohmann::ordered_json ActionJson(const ScriptedAction& a) {
+    nlohmann::ordered_json j;
+    if (a.minute == std::floor(a.minute) && a.minute < 1e9)
+        j["minute"] = static_cast<int64_t>(a.minute);
+    else
+        j["minute"] = a.minute;
+    j["do"] = a.what;
+    if (a.what != "stop") j["resource"] = a.resource;
+    if (a.what == "helicopter" && !a.points.empty()) {
+        j["at"] = {a.points[0][0], a.points[0][1]};
+    } else if (!a.points.empty()) {
+        nlohmann::ordered_json points = nlohmann::ordered_json::array();
+        for (const auto& p : a.points) points.push_back({p[0], p[1]});
+        j["points"] = std::move(points);
+    }
+    if (!a.burnout.empty()) j["burnout"] = a.burnout;
+    if (a.point.Set()) j["point"] = PointJson(a.point);
+    return j;
 }
 
 nlohmann::ordered_json ResourcesJson(const Sim& sim) {

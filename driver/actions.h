@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "driver/exact_point.h"
+
 namespace torvex {
 
 struct Sim;
@@ -17,12 +19,16 @@ struct Sim;
 struct ScriptedAction {
     int number = 0;       // 1-based place in the file, for messages
     double minute = 0;    // simulated minutes since the run started
-    std::string what;     // "callup", "release", "abort", "crew", "equipment", "tanker", "helicopter"
+    // "callup", "release", "abort", "crew", "equipment", "tanker", "helicopter"; "marker" (a
+    // ground marker dragged from points[0] to points[1]); "stop" (the Stop button)
+    std::string what;
     std::string resource; // a roster Name
     std::vector<std::array<float, 2>> points;  // map pixels; "at" of a helicopter is its one point
     std::string burnout;  // "", "left", "right"
+    ExactPoint point;     // when set, applied there rather than by minute
     bool done = false;    // applied or skipped
     bool waiting = false; // due, but refused until the resources arrive on site; tried again each pass
+    bool applied = false; // carried out
 };
 
 struct ActionScript {
@@ -33,7 +39,7 @@ struct ActionScript {
 bool ParseActions(std::string_view text, ActionScript& script, std::string* error);
 bool ReadActions(const std::string& path, ActionScript& script, std::string* error);
 
-// Applies, in file order, every action not yet done whose minute the panel's elapsed minute has
+// Applies, in file order, every action without an exact point not yet done whose minute the panel's elapsed minute has
 // reached. One refused only because the resources are not on site yet waits for their arrival; any
 // other that cannot be carried out is skipped with one warning line on warn naming it.
 void ApplyDueActions(Sim& sim, ActionScript& script, int32_t shownMinute, std::ostream& warn,
@@ -41,6 +47,20 @@ void ApplyDueActions(Sim& sim, ActionScript& script, int32_t shownMinute, std::o
 
 // After the run: one warning line for each action still waiting for an arrival that never came.
 void WarnUnfinishedActions(ActionScript& script, std::ostream& warn, std::string_view program);
+
+// The window system's turn in a retold run: applies the actions whose exact point is where the run
+// stands (and, with a warning, any whose point it has passed), then asks the next step's yield
+// to stop where the next one is due.
+void ApplyActionsAtPoint(Sim& sim, ActionScript& script, std::ostream& warn, std::string_view program);
+
+// Refuses a plan that does not fit the loaded lesson (a resource it does not have, or of another
+// kind): false with a message naming the entry.
+bool CheckActions(const Sim& sim, const ActionScript& script, std::string* error);
+// After the run: an action whose exact point the run never reached. False with a message naming it.
+bool AllPointsReached(const Sim& sim, const ActionScript& script, std::string* error);
+
+// An action as one entry of the file (the recorder writes these).
+nlohmann::ordered_json ActionJson(const ScriptedAction& a);
 
 // One line naming an action: what, resource and minute.
 std::string DescribeAction(const ScriptedAction& a);

@@ -132,7 +132,12 @@ void UpdateClock(Sim& sim) {
 }
 
 void PaceToWallClock(Sim& sim) {
-    if (sim.unpaced) return;
+    if (sim.unpaced) {
+        // No wait, but the window system still has its turn here, as after a met budget: a
+        // retold run delivers the handlers the trainee's wait ran.
+        sim.ui.ProcessEvents();
+        return;
+    }
     RunVars& run = sim.run;
     const float behind = run.SimTime - sim.clock.OnSiteTime;
     const double ratio = sim.lesson.Conditions.TimeRatio;

@@ -153,7 +153,7 @@ void HeadlessUi::WaitForEvents(int maxMs) {
 }
 
 HeadlessResult RunHeadless(Sim& sim, const HeadlessUi& ui, int32_t minuteLimit, const PassHook& afterEvents,
-                           const MinuteHook& onMinute) {
+                           const MinuteHook& onMinute, const std::function<void()>& afterPass) {
     HeadlessResult result;
     const size_t firstMessage = ui.messages.size();
     PlayClicked(sim, true);
@@ -173,10 +173,17 @@ HeadlessResult RunHeadless(Sim& sim, const HeadlessUi& ui, int32_t minuteLimit, 
             limited = true;
             break;
         }
+        // The loop's own turn of the window system, before the pass.
+        sim.ui.ProcessEvents();
+        if (run.RunState != "RUN") {
+            if (afterPass) afterPass();
+            break;
+        }
         if (afterEvents)
             RunPass(sim, [&](Sim& s) { afterEvents(s, Round32(s.run.SimTime)); });
         else
             RunPass(sim);
+        if (afterPass) afterPass();
         // The panel this pass wrote shows the time the pass started from.
         const int32_t minute = Round32(t);
         if (minute != lastMinute) {
@@ -351,10 +358,13 @@ int HeadlessMain(std::string_view program, const std::vector<std::string>& args,
     }
 
     ActionScript actions;
-    if (!o.actionsPath.empty() && !ReadActions(o.actionsPath, actions, &error)) {
-        err << name << ": " << error << "\n";
+    if (!o.actionsPath.empty() &&
+        (!ReadActions(o.actionsPath, actions, &error) || !CheckActions(sim, actions, &error))) {
+        err << name << ": " << (error.rfind(o.actionsPath, 0) == 0 ? "" : o.actionsPath + ": ") << error << "\n";
         return 2;
     }
+    // Recorded actions come at the exact points where the window delivered them.
+    session->ui.onEvents = [&] { ApplyActionsAtPoint(sim, actions, err, name); };
 
     HeadlessResult result;
     {
@@ -385,6 +395,10 @@ int HeadlessMain(std::string_view program, const std::vector<std::string>& args,
     }
 
     int status = 0;
+    if (!AllPointsReached(sim, actions, &error)) {
+        err << name << ": " << o.actionsPath << ": " << error << "\n";
+        status = 2;
+    }
     if (!o.pngPath.empty() && !WritePng(sim.picture, o.pngPath, &error)) {
         err << name << ": " << error << "\n";
         status = 1;

@@ -23,6 +23,11 @@ public:
     void MessageBox(std::string_view text) override;
     // No event can arrive without a window: waiting for one is sleeping out the time.
     void WaitForEvents(int maxMs) override;
+    // The window system's turn: a retold run delivers its recorded handlers here.
+    void ProcessEvents() override {
+        if (onEvents) onEvents();
+    }
+    std::function<void()> onEvents;
     const std::string& Text(Control c) const { return texts_[static_cast<size_t>(c)]; }
 
     std::vector<std::string> messages;      // every text written to lblMsg, in order
@@ -58,8 +63,9 @@ using MinuteHook = std::function<void(const MinuteLine& line)>;
 
 // Plays the loaded lesson and runs the loop's own pass until the run stops or SimTime reaches
 // minuteLimit (0: no limit). ui must be the window the Sim was made with.
+// afterPass: told after every pass (a recorder of the run's events).
 HeadlessResult RunHeadless(Sim& sim, const HeadlessUi& ui, int32_t minuteLimit, const PassHook& afterEvents = {},
-                           const MinuteHook& onMinute = {});
+                           const MinuteHook& onMinute = {}, const std::function<void()>& afterPass = {});
 
 // Prepares the map display as the main window would (palette, fuel map configuration named by
 // programDir/FuelMap.cfg) and reads the lesson. False with a one-line reason when it cannot be read.

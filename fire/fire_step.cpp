@@ -210,7 +210,7 @@ void FireStep(Sim& sim) {
         // carried in one block and the window system gets its turn after the block.
         const int32_t due = CarryOverUntilDue(f, i, n);
         if (due > i) {
-            YieldToWindow(sim);
+            YieldToWindow(sim, due - 1);
             if (sim.run.EndRequested) return;
         }
         if (due > n) break;
@@ -224,7 +224,7 @@ void FireStep(Sim& sim) {
             // The continuation takes the copy: reading the list back would wait on the store just made.
             if (e.Life > 0) ContinueElement(sim, e);
         }
-        YieldToWindow(sim);
+        YieldToWindow(sim, due);
         if (sim.run.EndRequested) return;
         i = due + 1;
     }

@@ -64,7 +64,19 @@ TEST_F(ActionsTest, RefusedFilesSayWhichEntryIsWrong) {
         {"{\"minute\": 1}", "the file must hold a JSON array of actions"},
         {"[{\"do\": \"callup\", \"resource\": \"A\"}]", "action #1: \"minute\" must be a number of minutes, 0 or more"},
         {"[{\"minute\": 1, \"do\": \"callup\", \"resource\": \"A\"}, {\"minute\": 2, \"do\": \"dig\", \"resource\": \"A\"}]",
-         "action #2: unknown \"do\" \"dig\" (callup, release, abort, crew, equipment, tanker or helicopter)"},
+         "action #2: unknown \"do\" \"dig\" (callup, release, abort, crew, equipment, tanker, helicopter, marker or "
+         "stop)"},
+        {"[{\"minute\": 1, \"do\": \"crew\", \"resource\": \"C\", \"points\": [[1, 2], [512, 3]]}]",
+         "action #1: the point [512, 3] is off the map (0 to 511)"},
+        {"[{\"minute\": 1, \"do\": \"marker\", \"resource\": \"C\", \"points\": [[1, 2]]}]",
+         "action #1: a marker move takes exactly two points (from, to)"},
+        {"[{\"minute\": 1, \"do\": \"stop\", \"point\": {\"step\": 3}}]",
+         "action #1: \"point\" must be {\"after_step\": S} (with \"pacing\": true) or {\"step\": S, \"element\": E, "
+         "\"yield\": Y}, whole numbers"},
+        {"[{\"minute\": 1, \"do\": \"stop\", \"point\": {\"step\": 3, \"element\": 0, \"yield\": 2}},"
+         " {\"note\": \"Arrive On Site\"},"
+         " {\"minute\": 1, \"do\": \"stop\", \"point\": {\"after_step\": 2, \"pacing\": true}}]",
+         "action #3: its point comes before that of action #1"},
         {"[{\"minute\": 1, \"do\": \"tanker\", \"resource\": \"T\", \"points\": [[1, 2]]}]",
          "action #1: a tanker line takes exactly two points"},
         {"[{\"minute\": 1, \"do\": \"helicopter\", \"resource\": \"H\"}]", "action #1: \"at\" must be [x, y]"},
@@ -158,6 +170,78 @@ TEST_F(ActionsTest, ActionsBeforeArrivalWaitForIt) {
     EXPECT_EQ(Apply(never, 6), "");
     WarnUnfinishedActions(never, end, "torvex-run");
     EXPECT_EQ(end.str(), "torvex-run: skipped action #1 (release \"Crew 1\" at minute 5): resources are not on site yet\n");
+}
+
+// A recorded file: notes are only read past, points come back as written, and the plan is
+// checked against the lesson before anything is applied.
+TEST_F(ActionsTest, RecordedFilesRoundTripAndAreCheckedAgainstTheLesson) {
+    ActionScript script = Script(R"J([
+        {"minute": 0, "note": "Ignition at cell (3, 4)"},
+        {"minute": 2, "do": "callup", "resource": "Heli 1", "point": {"after_step": 7}},
+        {"minute": 2, "do": "crew", "resource": "Crew 1", "points": [[10, 10], [20.5, 10]], "burnout": "right",
+         "point": {"after_step": 7, "pacing": true}},
+        {"minute": 3, "do": "marker", "resource": "Crew 1", "points": [[20, 10], [30, 12]],
+         "point": {"step": 8, "element": 41, "yield": 9}},
+        {"minute": 9, "do": "stop"}
+    ])J");
+    ASSERT_EQ(script.actions.size(), 4u);
+    EXPECT_EQ(script.actions[0].number, 2);
+    EXPECT_EQ(script.actions[2].point.place, ExactPoint::FireStep);
+    EXPECT_EQ(DescribePoint(script.actions[2].point), "fire step 8 after element 41 (yield 9)");
+    EXPECT_EQ(ActionJson(script.actions[1]).dump(),
+              R"({"minute":2,"do":"crew","resource":"Crew 1","points":[[10.0,10.0],[20.5,10.0]],"burnout":"right",)"
+              R"("point":{"after_step":7,"pacing":true}})");
+    EXPECT_EQ(ActionJson(script.actions[3]).dump(), R"({"minute":9,"do":"stop"})");
+    std::string error;
+    EXPECT_TRUE(CheckActions(*sim, script, &error)) << error;
+
+    struct Case {
+        const char* action;
+        const char* message;
+    } refused[] = {
+        {R"({"minute": 0, "do": "release", "resource": "Nobody"})",
+         "action #1 (release \"Nobody\" at minute 0): the lesson has no resource of that name"},
+        {R"({"minute": 0, "do": "tanker", "resource": "Crew 1", "points": [[1, 1], [5, 5]]})",
+         "action #1 (tanker \"Crew 1\" at minute 0): it is a Crew, not a tanker"},
+        {R"({"minute": 0, "do": "marker", "resource": "Heli 1", "points": [[1, 1], [5, 5]]})",
+         "action #1 (marker \"Heli 1\" at minute 0): only crews and equipment have a marker on the map"},
+    };
+    for (const Case& c : refused) {
+        ActionScript bad = Script(std::string("[") + c.action + "]");
+        EXPECT_FALSE(CheckActions(*sim, bad, &error));
+        EXPECT_EQ(error, c.message);
+    }
+
+    // A point the run never reached is named after the run.
+    sim->yield.steps = 7;
+    EXPECT_FALSE(AllPointsReached(*sim, script, &error));
+    EXPECT_EQ(error, "action #2 (callup \"Heli 1\" at minute 2): its point (after fire step 7) lies past the run's "
+                     "end (after fire step 7)");
+}
+
+// Retelling: each action comes at its own point; one whose point was passed comes late, with a warning.
+TEST_F(ActionsTest, ActionsComeAtTheirExactPoints) {
+    ActionScript script = Script(R"([
+        {"minute": 0, "do": "callup", "resource": "Heli 1", "point": {"after_step": 3}},
+        {"minute": 0, "do": "crew", "resource": "Crew 1", "points": [[100, 100], [140, 100]],
+         "point": {"step": 5, "element": 12, "yield": 4}}
+    ])");
+    std::ostringstream warn;
+    sim->yield.steps = 2;
+    ApplyActionsAtPoint(*sim, script, warn, "t");
+    EXPECT_EQ(R(2).Status, "Callup");
+    sim->yield.steps = 3;
+    ApplyActionsAtPoint(*sim, script, warn, "t");
+    EXPECT_EQ(R(2).Status, "Active");
+    // The next one is in step 5: that step's fourth yield is asked to stop.
+    EXPECT_EQ(sim->yield.stopStep, 5);
+    EXPECT_EQ(sim->yield.stopYield, 4u);
+    EXPECT_EQ(R(1).Activity, "Available");
+    sim->yield.steps = 5;  // step 5 is over: the point has gone by
+    ApplyActionsAtPoint(*sim, script, warn, "t");
+    EXPECT_EQ(R(1).Activity, "Deployed");
+    EXPECT_EQ(warn.str(), "t: action #2 (crew \"Crew 1\" at minute 0) comes late: the run passed its point (fire step "
+                          "5 after element 12 (yield 4)) and stands after fire step 5\n");
 }
 
 TEST_F(ActionsTest, ResourcesAsJson) {

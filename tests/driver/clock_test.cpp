@@ -255,8 +255,10 @@ TEST_F(PacingTest, StopDuringTheWaitEndsItAndUnpacedRunsNeverWait) {
     other.sim->unpaced = true;
     other.sim->run.SimTime = 100;
     other.sim->run.OnSite = kTrue;
+    const double before = other.clock.seconds;
     PaceToWallClock(*other.sim);
-    EXPECT_EQ(other.ui.processEventsCalls, 0);
+    EXPECT_EQ(other.clock.seconds, before);        // no wait
+    EXPECT_EQ(other.ui.processEventsCalls, 1);     // but the window system had its turn
 }
 
 TEST_F(PacingTest, SetBusyBanksTheSecondsBetweenOnAndOff) {

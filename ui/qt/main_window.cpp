@@ -101,8 +101,15 @@ void MainWindow::BuildMenus() {
     initCond->setObjectName("mnuInitCond");
     showMenu_->menuAction()->setEnabled(false);  // until a lesson is loaded
 
-    connect(open, &QAction::triggered, this, [this] { OpenLesson(sim_); });
-    connect(reset, &QAction::triggered, this, [this] { ResetLesson(sim_); });
+    // A lesson opened or reset prepares a fresh run: the last one's record has nothing to replay any more.
+    connect(open, &QAction::triggered, this, [this] {
+        OpenLesson(sim_);
+        if (sim_.paint.count == 0) recorder_.Forget();
+    });
+    connect(reset, &QAction::triggered, this, [this] {
+        ResetLesson(sim_);
+        if (sim_.paint.count == 0) recorder_.Forget();
+    });
     connect(exit, &QAction::triggered, this, [this] { close(); });
     connect(legend, &QAction::triggered, this, [this] { OpenLegend(); });
     connect(initCond, &QAction::triggered, this, [this] { OpenInitialConditions(); });
@@ -241,9 +248,15 @@ void MainWindow::BuildControls() {
 
 void MainWindow::Wire() {
     auto ribbon = [this](Control c) { return static_cast<QToolButton*>(Widget(c)); };
-    connect(ribbon(Control::btnPlay), &QToolButton::clicked, this, [this](bool on) { PlayClicked(sim_, on); });
+    // The trainee's handlers run through the recorder, which notes what each changed in the run.
+    auto rec = [this](TraineeInput in, std::function<void()> fn, float x = 0, float y = 0) {
+        recorder_.Handle(sim_, in, fn, x, y);
+    };
+    connect(ribbon(Control::btnPlay), &QToolButton::clicked, this,
+            [this, rec](bool on) { rec(TraineeInput::Play, [this, on] { PlayClicked(sim_, on); }); });
     connect(ribbon(Control::btnPause), &QToolButton::clicked, this, [this](bool) { PauseClicked(sim_); });
-    connect(ribbon(Control::btnStop), &QToolButton::clicked, this, [this](bool on) { StopClicked(sim_, on); });
+    connect(ribbon(Control::btnStop), &QToolButton::clicked, this,
+            [this, rec](bool on) { rec(TraineeInput::Stop, [this, on] { StopClicked(sim_, on); }); });
     connect(static_cast<QPushButton*>(Widget(Control::cmdReplay)), &QPushButton::clicked, this,
             [this] { StartReplay(sim_); });
     connect(replayBack_, &QToolButton::clicked, this, [this] { ReplayBack(sim_); });
@@ -254,19 +267,23 @@ void MainWindow::Wire() {
                                                      {Control::btnBull, DeployKind::Equipment},
                                                      {Control::btnCrew, DeployKind::Crew}};
     for (auto [c, kind] : deploy)
-        connect(ribbon(c), &QToolButton::clicked, this, [this, kind = kind](bool on) {
-            DeployButtonClicked(sim_, kind, on);
+        connect(ribbon(c), &QToolButton::clicked, this, [this, rec, kind = kind](bool on) {
+            rec(TraineeInput::DeployButton, [this, kind, on] { DeployButtonClicked(sim_, kind, on); });
         });
     connect(static_cast<QCheckBox*>(Widget(Control::chkBurn)), &QCheckBox::clicked, this,
             [this] { BurnOutClicked(sim_); });
     connect(static_cast<QPushButton*>(Widget(Control::cmdOK)), &QPushButton::clicked, this,
-            [this] { AcceptClicked(sim_); });
+            [this, rec] { rec(TraineeInput::Accept, [this] { AcceptClicked(sim_); }); });
     connect(static_cast<QPushButton*>(Widget(Control::cmdCancel)), &QPushButton::clicked, this,
-            [this] { CancelClicked(sim_); });
+            [this, rec] { rec(TraineeInput::Cancel, [this] { CancelClicked(sim_); }); });
 
-    picAir_->onPress = [this](float x, float y) { MapMouseDown(sim_, x, y); };
+    picAir_->onPress = [this, rec](float x, float y) {
+        rec(TraineeInput::MapDown, [this, x, y] { MapMouseDown(sim_, x, y); }, x, y);
+    };
     picAir_->onMove = [this](float x, float y) { MapMouseMove(sim_, x, y); };
-    picAir_->onRelease = [this](float x, float y) { MapMouseUp(sim_, x, y); };
+    picAir_->onRelease = [this, rec](float x, float y) {
+        rec(TraineeInput::MapUp, [this, x, y] { MapMouseUp(sim_, x, y); }, x, y);
+    };
 
     // The viewport shows the map shifted by the bars' values.
     connect(hScroll_, &QScrollBar::valueChanged, this, [this](int u) { picAir_->move(MapOffset(u), picAir_->y()); });

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "display/layout.h"
+#include "driver/recorder.h"
 #include "lesson/startup.h"
 #include "ui/qt/small_windows.h"
 #include "ui/ui.h"
@@ -63,6 +64,8 @@ public:
     QWidget* Frame1() const { return frame1_; }
     QLabel* Message() const { return lblMsg_; }
     QMenu* FileMenu() const { return fileMenu_; }
+    // The after-action record of the current or last run.
+    Recorder& Record() { return recorder_; }
 
     // Opened windows (null until opened, or once closed and reopened they are rebuilt).
     FuelLegendWindow* Legend() const { return legend_; }
@@ -116,6 +119,7 @@ private:
     QPointer<FuelLegendWindow> legend_;
     QPointer<ActiveFuelWindow> activeFuel_;
     QPointer<InitCondWindow> initCond_;
+    Recorder recorder_;
 };
 
 }  // namespace torvex

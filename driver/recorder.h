@@ -1,0 +1,77 @@
+// The after-action record of one run: what the trainee did, with the exact point of the run where
+// each handler ran, and what the scenario did. It only watches; the handlers run unchanged.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "driver/actions.h"
+
+namespace torvex {
+
+struct Sim;
+
+struct RecordEntry {
+    enum Kind : uint8_t { Action, Event, Stop };
+    Kind kind = Event;
+    int32_t minute = 0;    // elapsed minutes shown when it happened
+    std::string text;      // the timeline's words: "Dozer 41: line 820 m, burn-out right"
+    ScriptedAction action; // Action only
+};
+
+// The handlers of the window the recorder is told about.
+enum class TraineeInput { Play, Stop, DeployButton, Accept, Cancel, MapDown, MapMove, MapUp };
+
+// The timeline's words for an action that has just been carried out.
+std::string ActionText(const Sim& sim, const ScriptedAction& a);
+
+class Recorder {
+public:
+    // Runs a window handler and notes what it changed in the run. x, y: the map mouse position.
+    void Handle(Sim& sim, TraineeInput input, const std::function<void()>& handler, float x = 0, float y = 0);
+    // After every pass of the loop: the events that fired, overruns, the stop.
+    void AfterPass(const Sim& sim);
+    // An action carried out by a plan rather than the window (a headless run's timeline).
+    void NoteAction(const Sim& sim, const ScriptedAction& a);
+
+    // A run began: forget the last one.
+    void Start(const Sim& sim);
+    // The run it recorded was replaced by a fresh one.
+    void Forget() { started_ = running_ = false; }
+    bool Running() const { return running_; }
+    bool HasRun() const { return started_; }
+    const std::vector<RecordEntry>& Entries() const { return entries_; }
+    // Fireline built so far by roster entry i, in pixels, over every line it was given.
+    double LineBuiltPixels(int i) const;
+    // The record as an actions file: the actions with their points, events and the stop as notes.
+    nlohmann::ordered_json Json() const;
+
+private:
+    struct Pending {
+        std::string resource, mode;
+        std::vector<std::array<float, 2>> points;
+    };
+    struct Held {
+        std::string status, activity;
+    };
+    void Add(const Sim& sim, ScriptedAction a, const ExactPoint& point);
+    void Snapshot(const Sim& sim);
+    void ListChanges(const Sim& sim, const ExactPoint& point);
+    void NewLine(const Sim& sim, const std::string& name);
+
+    bool started_ = false, running_ = false;
+    std::vector<RecordEntry> entries_;
+    std::vector<bool> eventsSeen_;
+    std::vector<Held> held_;     // the roster before a handler
+    std::vector<bool> fatal_;
+    std::vector<double> banked_, built_;  // finished lines' pixels, the current line's
+    Pending pending_;            // the deployment open now
+    int markerResource_ = 0;
+    std::array<float, 2> markerFrom_{};
+    int actions_ = 0;
+};
+
+}  // namespace torvex

@@ -1,0 +1,68 @@
+// What an after-action review tells about one run: the headline, the minutes, the timeline and
+// map pictures from the paint log; and the unfought fire it is scored against.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "display/picture.h"
+#include "driver/clock.h"
+#include "driver/recorder.h"
+
+namespace torvex {
+
+struct Sim;
+
+struct Headline {
+    float hectares = 0;
+    int32_t cost = 0;            // dollars
+    int32_t minutes = 0;         // from ignition to the stop
+    std::string stop;            // "Fire Stopped", "Simulation Terminated", "Simulation Stopped"
+    std::vector<std::string> overrun;
+    std::vector<std::pair<std::string, int32_t>> fireline;  // crews and dozers: metres built
+    std::vector<std::pair<std::string, int>> drops;         // aircraft: drops made
+};
+
+struct StoryPicture {
+    std::string caption;  // "13:20 Arrive On Site"
+    int32_t minute = 0;
+    MapPicture picture;
+};
+
+struct RunStory {
+    std::string lesson;    // the lesson's path
+    std::string plan;      // where the actions came from: "the window", a file
+    int32_t startTime = 0; // clock minute of the start
+    Headline headline;
+    std::vector<MinuteRecord> minutes;  // entry m: the panel of minute m (the clock's MinuteHistory)
+    std::vector<RecordEntry> timeline;
+    std::vector<StoryPicture> pictures;
+};
+
+// The fire without any action of the trainee, run in-process to the same minute.
+struct Baseline {
+    float hectares = 0;
+    int32_t burnedCells = 0;
+    std::vector<MinuteRecord> minutes;
+};
+
+// Gathers the story of the run that just stopped. pictures: map pictures at ignition, arrival,
+// each action (at most maxPictures in all) and the end.
+RunStory TellRun(const Sim& sim, const Recorder& record, const std::string& plan, bool pictures,
+                 size_t maxPictures = 14);
+
+// The lesson the run used, loaded afresh and run to minuteLimit without actions.
+bool RunUnfought(const Sim& sim, int32_t minuteLimit, Baseline& out, std::string* error);
+
+// The map picture as it stood once everything painted up to and including `minute` was on it.
+void PictureAtMinute(const Sim& sim, int32_t minute, MapPicture& out);
+
+// "13:20" of an elapsed minute of the run (the day is left out).
+std::string ClockText(int32_t startTime, int32_t minute);
+
+// Cost of the run per hectare it saved against the unfought fire; 0 when nothing was saved.
+double CostPerHectareSaved(const Headline& h, const Baseline& b);
+
+}  // namespace torvex

@@ -1,0 +1,295 @@
+// Record and replay: a trainee's run in the real window, recorded, then retold without a window,
+// must give the same fire cell for cell and the same panel minute for minute.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <sstream>
+
+#include "app/run_control.h"
+#include "app/sim.h"
+#include "driver/actions.h"
+#include "driver/headless.h"
+#include "driver/recorder.h"
+#include "fire/engine_fixture.h"
+#include "lesson/lesson.h"
+#include "support/fake_ui.h"
+#include "support/lesson_bytes.h"
+#include "tools/lesson_json.h"
+#include "ui/qt/main_window.h"
+#include "ui/qt/map_widget.h"
+#include "ui/qt/qt_ui.h"
+
+namespace torvex::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The Qt window system, with a way to act as the trainee at a chosen place of the loop: in the
+// pacing wait or in the middle of a fire step, where the real loop lets handlers run.
+class HookedUi : public QtUi {
+public:
+    void ProcessEvents() override {
+        QtUi::ProcessEvents();
+        if (hook && sim && sim->yield.place == place) {
+            auto h = std::move(hook);
+            hook = nullptr;
+            h();
+        }
+    }
+    const Sim* sim = nullptr;
+    RunPlace place = RunPlace::BetweenPasses;
+    std::function<void()> hook;
+};
+
+class RecordReplayTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(fs::exists(fs::path(TORVEX_PROGRAM_DIR) / "FuelMap.cfg"))
+            << "the program folder " << TORVEX_PROGRAM_DIR << " has no data files: build the torvex_assets target";
+        sim.programDir = TORVEX_PROGRAM_DIR;
+        sim.unpaced = true;
+        ui.sim = &sim;
+        ui.recordMessageBoxes = true;
+        ui.Attach(&window, sim.programDir);
+        window.Load();
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    }
+
+    // The brush-and-timber lesson with a dozer added and an end at 15:30.
+    std::string WriteLesson() {
+        LessonFile lesson =
+            lessontool::LessonFromJsonFile(fs::path(TORVEX_SOURCE_DIR) / "lessons" / "02-brush-and-timber.json");
+        ResourceClass dozer;
+        dozer.ClassName = "Dozer (D7)";
+        dozer.Category = "Ground";
+        dozer.GroundKind = "Equipment";
+        dozer.RateUnits = "chains/hr";
+        dozer.ProductionRate = 60;
+        lesson.Classes.push_back(dozer);
+        LessonResource d9;
+        d9.Name = "Dozer 9";
+        d9.ClassName = dozer.ClassName;
+        d9.InitialStatus = "Active";
+        d9.HourlyCost = 300;
+        lesson.Resources.push_back(d9);
+        ScenarioEvent end;
+        end.EventTime = 930;
+        end.EventType = "END OF SIMULATION";
+        lesson.Events.push_back(end);
+        const std::string path = tmp.File("granite-ridge-dozer.fgl");
+        WriteFileBytes(path, SerialiseLesson(lesson));
+        return path;
+    }
+
+    QAbstractButton* Button(Control c) { return static_cast<QAbstractButton*>(window.Widget(c)); }
+    void Click(Control c) { QTest::mouseClick(Button(c), Qt::LeftButton); }
+    QString Text(Control c) { return static_cast<QLabel*>(window.Widget(c))->text(); }
+
+    // One pass of the loop as the program makes it, the recorder told afterwards; the panel of
+    // each newly shown minute is kept as the headless runner keeps it.
+    void Pass() {
+        const bool running = sim.run.RunState == "RUN";
+        const float t = sim.run.SimTime;
+        if (running)
+            ui.ProcessEvents();
+        else
+            ui.WaitForEvents(0);
+        RunPass(sim);
+        window.Record().AfterPass(sim);
+        if (!running) return;
+        const int32_t minute = Round32(t);
+        if (!lines.empty() && lines.back().minute == minute) return;
+        MinuteLine l;
+        l.minute = minute;
+        l.day = Text(Control::lblDay).toStdString();
+        l.time = Text(Control::lblTime).toStdString();
+        l.elapsed = Text(Control::lblElapse).toStdString();
+        l.hectares = Text(Control::lblAcres).toStdString();
+        l.cost = Text(Control::lblCost).toStdString();
+        l.windKph = Text(Control::lblWS).toStdString();
+        l.windDirection = Text(Control::lblWD).toStdString();
+        lines.push_back(l);
+    }
+
+    void RunUntil(const std::function<bool()>& done, const char* what) {
+        for (int n = 0; n < 200000; ++n) {
+            if (done()) return;
+            ASSERT_EQ(sim.run.RunState, "RUN") << "the run stopped before " << what;
+            Pass();
+        }
+        FAIL() << "never reached: " << what;
+    }
+
+    // Clicks a deployment button and answers the modal resource list: row 0, then the buttons.
+    void WithResourceList(Control button, std::vector<const char*> presses) {
+        bool answered = false;
+        QTimer answerer;
+        answerer.setSingleShot(true);
+        QObject::connect(&answerer, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr) << "no modal resource list";
+            auto* list = dialog->findChild<QTreeWidget*>("lvwResource");
+            ASSERT_NE(list, nullptr);
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                              list->visualItemRect(list->topLevelItem(0)).center());
+            for (const char* name : presses) QTest::mouseClick(dialog->findChild<QPushButton*>(name), Qt::LeftButton);
+            answered = true;
+        });
+        answerer.start(0);
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [] {
+            if (QWidget* m = QApplication::activeModalWidget()) m->close();
+        });
+        guard.start(10000);
+        Click(button);
+        EXPECT_TRUE(answered);
+    }
+
+    void Drag(QPoint from, QPoint to) {
+        QWidget* map = window.Map();
+        QTest::mousePress(map, Qt::LeftButton, {}, from);
+        for (int k = 1; k <= 4; ++k) QTest::mouseMove(map, from + (to - from) * k / 4);
+        QTest::mouseRelease(map, Qt::LeftButton, {}, to);
+    }
+
+    // Presses Accept at the given place of the next pass.
+    void AcceptDuring(RunPlace place) {
+        ui.place = place;
+        ui.hook = [this] { Click(Control::cmdOK); };
+        // The first yield of the next step delivers events whatever the time slice says.
+        if (place == RunPlace::FireStep) StopAtYield(sim, sim.yield.steps + 1, 1);
+        Pass();
+        EXPECT_FALSE(ui.hook) << "the place never came";
+    }
+
+    Resource& Named(const std::string& name) {
+        for (int i = 1; i <= sim.roster.ResourceCount; ++i)
+            if (sim.roster.Roster[i].Name == name) return sim.roster.Roster[i];
+        ADD_FAILURE() << "no resource " << name;
+        return sim.roster.Roster[0];
+    }
+
+    TempDir tmp;
+    ScopedEnv mapDir{"TORVEX_MAP_DIR", tmp.path()};
+    HookedUi ui;
+    FakeClock clock;
+    Sim sim{ui, clock};
+    MainWindow window{sim};
+    std::vector<MinuteLine> lines;
+};
+
+TEST_F(RecordReplayTest, AWindowRunRetoldHeadlessIsTheSameRun) {
+    const std::string lessonPath = WriteLesson();
+    ui.presetFileAnswers.push_back(lessonPath);
+    window.findChild<QAction*>("mnuOpen")->trigger();
+    ASSERT_EQ(sim.run.LessonLoaded, kTrue);
+    Click(Control::btnPlay);
+    ASSERT_TRUE(window.Record().Running());
+    RunUntil([&] { return sim.run.OnSite != kFalse; }, "arrival");
+
+    // An air tanker line, accepted between passes.
+    WithResourceList(Control::btnAT, {"cmdSelect"});
+    Drag({218, 392}, {250, 392});
+    Click(Control::cmdOK);
+    EXPECT_EQ(Named("Tanker 12").Activity, "Reload");
+
+    // A helicopter drop, accepted in the middle of a fire step.
+    WithResourceList(Control::btnHel, {"cmdSelect"});
+    QTest::mouseClick(window.Map(), Qt::LeftButton, {}, QPoint(214, 402));
+    AcceptDuring(RunPlace::FireStep);
+    EXPECT_EQ(Named("Helicopter 7H").Activity, "Reload");
+
+    // A dozer line of two segments with burn-out on the fire's side, accepted in the pacing wait.
+    RunUntil([&] { return Round32(sim.run.SimTime) >= 19; }, "minute 19");
+    WithResourceList(Control::btnBull, {"cmdSelect"});
+    Drag({232, 424}, {232, 404});
+    Drag({232, 404}, {236, 384});
+    Click(Control::chkBurn);
+    Click(Control::optBurnLeft);
+    AcceptDuring(RunPlace::Pacing);
+    EXPECT_EQ(Named("Dozer 9").Activity, "Deployed");
+    EXPECT_EQ(Named("Dozer 9").BurnLeft, kTrue);
+
+    // The crew is called up, then deployed once it is free.
+    WithResourceList(Control::btnCrew, {"cmdCallup", "cmdCancel"});
+    const int16_t free = Named("Crew 5 - Granite").BusyUntil;
+    RunUntil([&] { return Round32(sim.run.SimTime) >= free; }, "the crew's call-up time");
+    WithResourceList(Control::btnCrew, {"cmdSelect"});
+    Drag({200, 376}, {208, 376});
+    Drag({208, 376}, {208, 368});
+    Click(Control::cmdOK);
+    EXPECT_EQ(Named("Crew 5 - Granite").Activity, "Deployed");
+
+    for (int n = 0; n < 200000 && sim.run.RunState == "RUN"; ++n) Pass();
+    ASSERT_EQ(sim.run.RunState, "STOP");
+    EXPECT_FALSE(window.Record().Running());
+
+    // The record: five actions with their exact points, the events as notes.
+    const nlohmann::ordered_json record = window.Record().Json();
+    if (getenv("TORVEX_SHOW_RECORD")) std::cout << record.dump(1) << "\n";
+    std::vector<std::string> dos;
+    for (const auto& e : record)
+        if (e.contains("do")) dos.push_back(e["do"]);
+    EXPECT_EQ(dos, (std::vector<std::string>{"tanker", "helicopter", "equipment", "callup", "crew"}));
+    int inStep = 0, pacing = 0;
+    for (const auto& e : record) {
+        if (!e.contains("do")) continue;
+        ASSERT_TRUE(e.contains("point")) << e.dump();
+        inStep += e["point"].contains("yield");
+        pacing += e["point"].value("pacing", false);
+    }
+    EXPECT_EQ(inStep, 1);
+    EXPECT_EQ(pacing, 1);
+    std::vector<std::string> texts;
+    for (const RecordEntry& e : window.Record().Entries()) texts.push_back(e.text);
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Arrive On Site"), texts.end());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Simulation Terminated"), texts.end());
+
+    // ---- retold without a window ----
+    HeadlessUi hui;
+    FakeClock hclock;
+    Sim replay(hui, hclock);
+    replay.programDir = TORVEX_PROGRAM_DIR;
+    replay.unpaced = true;
+    std::string error;
+    ASSERT_TRUE(LoadHeadlessLesson(replay, hui, lessonPath, &error)) << error;
+    ActionScript script;
+    ASSERT_TRUE(ParseActions(record.dump(), script, &error)) << error;
+    ASSERT_TRUE(CheckActions(replay, script, &error)) << error;
+    std::ostringstream warn;
+    hui.onEvents = [&] { ApplyActionsAtPoint(replay, script, warn, "test"); };
+    HeadlessResult r = RunHeadless(replay, hui, 0);
+    EXPECT_EQ(warn.str(), "");
+    EXPECT_TRUE(AllPointsReached(replay, script, &error)) << error;
+    EXPECT_EQ(r.stop, "end of simulation");
+
+    EXPECT_EQ(GridChecksum(replay.fire), GridChecksum(sim.fire));
+    EXPECT_EQ(replay.fire.BurnedArea, sim.fire.BurnedArea);
+    ASSERT_EQ(r.minutes.size(), lines.size());
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const MinuteLine &a = lines[i], &b = r.minutes[i];
+        EXPECT_EQ(std::tie(a.minute, a.day, a.time, a.elapsed, a.hectares, a.cost, a.windKph, a.windDirection),
+                  std::tie(b.minute, b.day, b.time, b.elapsed, b.hectares, b.cost, b.windKph, b.windDirection))
+            << "minute line " << i;
+    }
+    // Without the record the run differs: the test would see a plan that did nothing.
+    EXPECT_NE(lines.back().cost, "$0");
+}
+
+}  // namespace
+}  // namespace torvex::test
