@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <cstdio>
 #include <chrono>
 #include <climits>
 #include <filesystem>
@@ -18,6 +20,8 @@
 #include "display/png.h"
 #include "driver/actions.h"
 #include "driver/clock.h"
+#include "driver/recorder.h"
+#include "driver/story.h"
 #include "lesson/lesson.h"
 
 namespace torvex {
@@ -275,7 +279,9 @@ bool WriteArrivalGrid(const FireEngine& fire, const std::string& path, std::stri
 std::string HeadlessUsage(std::string_view program) {
     std::string p(program);
     return "Usage: " + p +
-           " LESSON.fgl [--minutes N] [--paced] [--png FILE] [--arrival-grid FILE] [--actions FILE] [--json]\n"
+           " LESSON.fgl [--minutes N] [--paced] [--png FILE] [--arrival-grid FILE] [--actions FILE]\n"
+           "       [--baseline] [--report FILE.html] [--animation FILE.gif|FILE.webp [--frame-minutes N]]\n"
+           "       [--compare B.json] [--json]\n"
            "Runs a lesson without a window, through the simulator's own loop, events, clock and fire,\n"
            "until the end event, the fire stops or N simulated minutes have passed, and prints one\n"
            "line per simulated minute and a summary.\n"
@@ -284,7 +290,14 @@ std::string HeadlessUsage(std::string_view program) {
            "                       five seconds of an injury, as the window does\n"
            "  --png FILE           write the final map picture as a PNG\n"
            "  --arrival-grid FILE  write each cell's ignition time (minutes) as an ESRI ASCII grid\n"
-           "  --actions FILE       carry out the trainee actions of a JSON file at their minutes\n"
+           "  --actions FILE       carry out the trainee actions of a JSON file at their minutes (or at\n"
+           "                       the exact points a recorded file gives)\n"
+           "  --baseline           also run the lesson without any action to the same minute and\n"
+           "                       report the unfought fire and the hectares saved\n"
+           "  --report FILE        write the after-action review as one self-contained HTML page\n"
+           "  --animation FILE     write the run as an animated GIF or WebP, a frame per minute\n"
+           "  --frame-minutes N    one animation frame every N simulated minutes\n"
+           "  --compare FILE       run a second plan too and print the differences minute by minute\n"
            "  --json               print one JSON object instead of text lines (with the resources)\n"
            "  --help               show this help\n"
            "Exit status: 0 after a run, 1 when an output cannot be written, 2 for bad arguments or an\n"
@@ -323,6 +336,25 @@ bool ParseHeadlessArgs(const std::vector<std::string>& args, HeadlessOptions& o,
             if (!value(o.arrivalGridPath) || o.arrivalGridPath.empty()) return fail("--arrival-grid needs a file name");
         } else if (a == "--actions") {
             if (!value(o.actionsPath) || o.actionsPath.empty()) return fail("--actions needs a file name");
+        } else if (a == "--baseline") {
+            o.baseline = true;
+        } else if (a == "--report") {
+            if (!value(o.reportPath) || o.reportPath.empty()) return fail("--report needs a file name");
+        } else if (a == "--animation") {
+            if (!value(o.animationPath) || o.animationPath.empty()) return fail("--animation needs a file name");
+            const std::string ext = fs::path(o.animationPath).extension().string();
+            if (ext != ".gif" && ext != ".webp")
+                return fail("--animation writes a .gif or .webp file, not '" + o.animationPath + "'");
+        } else if (a == "--frame-minutes") {
+            std::string v;
+            if (!value(v)) return fail("--frame-minutes needs a number of minutes");
+            int32_t n = 0;
+            auto r = std::from_chars(v.data(), v.data() + v.size(), n);
+            if (r.ec != std::errc() || r.ptr != v.data() + v.size() || n < 1)
+                return fail("--frame-minutes needs a whole number of minutes from 1 up, not '" + v + "'");
+            o.frameMinutes = n;
+        } else if (a == "--compare") {
+            if (!value(o.comparePath) || o.comparePath.empty()) return fail("--compare needs a file name");
         } else if (a.size() > 1 && a[0] == '-') {
             return fail("unknown option " + a);
         } else if (o.lessonPath.empty()) {
@@ -335,8 +367,93 @@ bool ParseHeadlessArgs(const std::vector<std::string>& args, HeadlessOptions& o,
     return true;
 }
 
+namespace {
+
+// One plan run on the lesson: its session, its actions and the record of what happened.
+struct PlanRun {
+    std::unique_ptr<Session> session;
+    ActionScript actions;
+    Recorder record;
+    HeadlessResult result;
+    std::string planName;
+};
+
+// Loads the lesson and the plan and runs it; 0, or 2 with the reason written on err.
+int RunPlan(const std::string& name, const HeadlessOptions& o, const std::string& actionsPath,
+            const std::string& programDir, std::ostream& err, bool progress, const MinuteHook& print, PlanRun& run) {
+    run.session = std::make_unique<Session>(programDir);
+    run.planName = actionsPath.empty() ? "no actions" : fs::path(actionsPath).filename().string();
+    Sim& sim = run.session->sim;
+    sim.unpaced = !o.paced;
+    std::string error;
+    if (!LoadHeadlessLesson(sim, run.session->ui, o.lessonPath, &error)) {
+        err << name << ": " << error << "\n";
+        return 2;
+    }
+    ActionScript& actions = run.actions;
+    if (!actionsPath.empty() && (!ReadActions(actionsPath, actions, &error) || !CheckActions(sim, actions, &error))) {
+        err << name << ": " << (error.rfind(actionsPath, 0) == 0 ? "" : actionsPath + ": ") << error << "\n";
+        return 2;
+    }
+    // Recorded actions come at the exact points where the window delivered them.
+    run.session->ui.onEvents = [&] { ApplyActionsAtPoint(sim, actions, err, name); };
+    run.record.Start(sim);
+    std::vector<bool> noted(actions.actions.size(), false);
+    Progress meter(err, progress);
+    MinuteHook shown;
+    if (print)
+        shown = [&](const MinuteLine& l) {
+            meter.Clear();
+            print(l);
+        };
+    run.result = RunHeadless(
+        sim, run.session->ui, o.minutes,
+        [&](Sim& s, int32_t minute) {
+            meter.Pass(s, minute);
+            ApplyDueActions(s, actions, minute, err, name);
+        },
+        shown,
+        [&] {
+            for (size_t i = 0; i < actions.actions.size(); ++i)
+                if (actions.actions[i].applied && !noted[i]) {
+                    noted[i] = true;
+                    run.record.NoteAction(sim, actions.actions[i]);
+                }
+            run.record.AfterPass(sim);
+        });
+    meter.Clear();
+    WarnUnfinishedActions(actions, err, name);
+    return 0;
+}
+
+std::string Signed(double v, int decimals) {
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%+.*f", decimals, v);
+    return buf;
+}
+
+// Minute by minute, the second plan against the first: hectares and cost and their differences.
+nlohmann::ordered_json CompareJson(const RunStory& a, const RunStory& b) {
+    nlohmann::ordered_json minutes = nlohmann::ordered_json::array();
+    const size_t n = std::max(a.minutes.size(), b.minutes.size());
+    for (size_t m = 1; m < n; ++m) {
+        const MinuteRecord& ra = a.minutes[std::min(m, a.minutes.size() - 1)];
+        const MinuteRecord& rb = b.minutes[std::min(m, b.minutes.size() - 1)];
+        minutes.push_back({{"minute", m},
+                           {"hectares_a", JsonNumber(ra.area)},
+                           {"hectares_b", JsonNumber(rb.area)},
+                           {"hectares_difference", std::round((JsonNumber(rb.area) - JsonNumber(ra.area)) * 10) / 10},
+                           {"cost_a", ra.cost},
+                           {"cost_b", rb.cost},
+                           {"cost_difference", rb.cost - ra.cost}});
+    }
+    return minutes;
+}
+
+}  // namespace
+
 int HeadlessMain(std::string_view program, const std::vector<std::string>& args, const std::string& programDir,
-                 std::ostream& out, std::ostream& err, bool progress) {
+                 std::ostream& out, std::ostream& err, bool progress, const RunWriters* writers) {
     const std::string name(program);
     HeadlessOptions o;
     std::string error;
@@ -348,64 +465,103 @@ int HeadlessMain(std::string_view program, const std::vector<std::string>& args,
         out << HeadlessUsage(name);
         return 0;
     }
+    if (!writers && (!o.reportPath.empty() || !o.animationPath.empty())) {
+        err << name << ": this program cannot write reports or animations; use torvex-run\n";
+        return 2;
+    }
 
-    auto session = std::make_unique<Session>(programDir);
-    Sim& sim = session->sim;
-    sim.unpaced = !o.paced;
-    if (!LoadHeadlessLesson(sim, session->ui, o.lessonPath, &error)) {
+    const bool comparing = !o.comparePath.empty();
+    MinuteHook print;
+    if (!o.json && !comparing) print = [&](const MinuteLine& l) { out << TextLine(l) << "\n" << std::flush; };
+    PlanRun a;
+    if (int status = RunPlan(name, o, o.actionsPath, programDir, err, progress, print, a)) return status;
+    Sim& sim = a.session->sim;
+    const HeadlessResult& result = a.result;
+    PlanRun b;
+    if (comparing) {
+        if (int status = RunPlan(name, o, o.comparePath, programDir, err, progress, {}, b)) return status;
+    }
+
+    const bool withPictures = !o.reportPath.empty();
+    const RunStory storyA = TellRun(sim, a.record, a.planName, withPictures);
+    RunStory storyB;
+    if (comparing) storyB = TellRun(b.session->sim, b.record, b.planName, false);
+
+    Baseline unfought;
+    const bool scored = o.baseline || !o.reportPath.empty();
+    if (scored && !RunUnfought(sim, Round32(result.simTime), unfought, &error)) {
         err << name << ": " << error << "\n";
         return 2;
     }
-
-    ActionScript actions;
-    if (!o.actionsPath.empty() &&
-        (!ReadActions(o.actionsPath, actions, &error) || !CheckActions(sim, actions, &error))) {
-        err << name << ": " << (error.rfind(o.actionsPath, 0) == 0 ? "" : o.actionsPath + ": ") << error << "\n";
-        return 2;
-    }
-    // Recorded actions come at the exact points where the window delivered them.
-    session->ui.onEvents = [&] { ApplyActionsAtPoint(sim, actions, err, name); };
-
-    HeadlessResult result;
-    {
-        Progress meter(err, progress);
-        MinuteHook print;
-        if (!o.json)
-            print = [&](const MinuteLine& l) {
-                meter.Clear();
-                out << TextLine(l) << "\n" << std::flush;
-            };
-        result = RunHeadless(
-            sim, session->ui, o.minutes,
-            [&](Sim& s, int32_t minute) {
-                meter.Pass(s, minute);
-                ApplyDueActions(s, actions, minute, err, name);
-            },
-            print);
-        meter.Clear();
-        WarnUnfinishedActions(actions, err, name);
-    }
+    // To the hundredth, as precise as the figures it is made from.
+    const double saved = std::round((static_cast<double>(unfought.hectares) - result.hectares) * 100.0) / 100.0;
 
     if (o.json) {
         nlohmann::ordered_json j = Json(result);
         j["final"]["resources"] = ResourcesJson(sim);
+        if (o.baseline) {
+            j["final"]["baseline"] = {{"hectares", JsonNumber(unfought.hectares)}, {"burned_cells", unfought.burnedCells}};
+            j["final"]["hectares_saved"] = saved;
+        }
+        if (comparing) {
+            j["compare"] = {{"plan", b.planName},
+                            {"minutes", CompareJson(storyA, storyB)},
+                            {"final",
+                             {{"sim_time", JsonNumber(b.result.simTime)},
+                              {"burned_cells", b.result.burnedCells},
+                              {"hectares", JsonNumber(b.result.hectares)},
+                              {"stop", b.result.stop},
+                              {"cost", storyB.headline.cost},
+                              {"hectares_difference", JsonNumber(b.result.hectares - result.hectares)},
+                              {"cost_difference", storyB.headline.cost - storyA.headline.cost}}}};
+        }
         out << j.dump(2) << "\n";
     } else {
-        out << SummaryLine(result) << "\n";
+        if (comparing) {
+            out << "compare: A " << a.planName << ", B " << b.planName << "\n";
+            for (const auto& m : CompareJson(storyA, storyB))
+                out << "minute " << m["minute"].get<int>() << "  hectares A " << HectaresText(m["hectares_a"].get<double>())
+                    << "  B " << HectaresText(m["hectares_b"].get<double>()) << "  B-A "
+                    << Signed(m["hectares_difference"].get<double>(), 1) << "  cost A "
+                    << CostText(static_cast<int32_t>(m["cost_a"].get<double>())) << "  B "
+                    << CostText(static_cast<int32_t>(m["cost_b"].get<double>())) << "  B-A "
+                    << Signed(m["cost_difference"].get<double>(), 0) << "\n";
+            out << "A " << SummaryLine(result) << "  cost " << CostText(storyA.headline.cost) << "\n";
+            out << "B " << SummaryLine(b.result) << "  cost " << CostText(storyB.headline.cost) << "\n";
+            out << "difference B-A: hectares " << Signed(b.result.hectares - result.hectares, 2) << ", cost "
+                << Signed(storyB.headline.cost - storyA.headline.cost, 0) << "\n";
+        } else {
+            out << SummaryLine(result) << "\n";
+        }
+        if (o.baseline)
+            out << "baseline: unfought fire " << Shortest(unfought.hectares) << " hectares, " << unfought.burnedCells
+                << " cells burned; hectares saved " << NumberText(saved) << "\n";
     }
 
     int status = 0;
-    if (!AllPointsReached(sim, actions, &error)) {
-        err << name << ": " << o.actionsPath << ": " << error << "\n";
-        status = 2;
+    for (PlanRun* run : {&a, &b}) {
+        if (!run->session) continue;
+        if (!AllPointsReached(run->session->sim, run->actions, &error)) {
+            err << name << ": " << (run == &a ? o.actionsPath : o.comparePath) << ": " << error << "\n";
+            status = 2;
+        }
     }
     if (!o.pngPath.empty() && !WritePng(sim.picture, o.pngPath, &error)) {
         err << name << ": " << error << "\n";
-        status = 1;
+        status = status ? status : 1;
     }
     if (!o.arrivalGridPath.empty() && !WriteArrivalGrid(sim.fire, o.arrivalGridPath, &error)) {
         err << name << ": " << error << "\n";
-        status = 1;
+        status = status ? status : 1;
+    }
+    if (!o.reportPath.empty() &&
+        !writers->Report(storyA, &unfought, comparing ? &storyB : nullptr, o.reportPath, &error)) {
+        err << name << ": " << error << "\n";
+        status = status ? status : 1;
+    }
+    if (!o.animationPath.empty() && !writers->Animation(sim, o.animationPath, o.frameMinutes, &error)) {
+        err << name << ": " << error << "\n";
+        status = status ? status : 1;
     }
     return status;
 }

@@ -15,6 +15,8 @@ namespace torvex {
 
 struct Sim;
 struct FireEngine;
+struct RunStory;
+struct Baseline;
 
 // Shows nothing, but keeps what the logic wrote: the panel labels, the message line, message boxes.
 class HeadlessUi : public NullUi {
@@ -83,6 +85,11 @@ struct HeadlessOptions {
     std::string pngPath;
     std::string arrivalGridPath;
     std::string actionsPath;  // scripted trainee actions (driver/actions.h)
+    bool baseline = false;    // score against the lesson run without actions
+    std::string reportPath;   // the after-action review as HTML
+    std::string animationPath;
+    int32_t frameMinutes = 1;
+    std::string comparePath;  // a second plan run beside the first
     bool json = false;
     bool help = false;
 };
@@ -91,11 +98,21 @@ struct HeadlessOptions {
 bool ParseHeadlessArgs(const std::vector<std::string>& args, HeadlessOptions& options, std::string* error);
 std::string HeadlessUsage(std::string_view program);
 
-// `torvex-run` and `torvex --headless`: parse, run, print. progress: stderr is a terminal, so a
+// Writers of the outputs that live beside the tools (the HTML report, the animation).
+class RunWriters {
+public:
+    virtual ~RunWriters() = default;
+    virtual bool Report(const RunStory& run, const Baseline* unfought, const RunStory* other, const std::string& path,
+                        std::string* error) const = 0;
+    virtual bool Animation(const Sim& sim, const std::string& path, int frameMinutes, std::string* error) const = 0;
+};
+
+// `torvex-run`: parse, run, print. progress: stderr is a terminal, so a
 // progress indicator may be shown there once the run takes longer than a second. Returns the exit
 // status: 0 after a run, 1 when an output file cannot be written, 2 for bad arguments or lessons.
+// writers: without them --report and --animation are refused.
 int HeadlessMain(std::string_view program, const std::vector<std::string>& args, const std::string& programDir,
-                 std::ostream& out, std::ostream& err, bool progress = false);
+                 std::ostream& out, std::ostream& err, bool progress = false, const RunWriters* writers = nullptr);
 
 // The program started without a display: runs the first demo lesson of programDir/lessons,
 // prints a summary to out and writes a picture of the final map. Returns the exit status.

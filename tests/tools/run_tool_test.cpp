@@ -231,7 +231,12 @@ TEST_F(RunToolTest, Windows1252NamesAreMatchedAsBytesAndPrintedAsUtf8) {
 TEST_F(RunToolTest, RefusesBadArgumentsAndUnreadableLessonsWithStatusTwo) {
     const fs::path junk = dir / "junk.fgl";
     std::ofstream(junk) << "not a lesson";
-    for (const std::string& args : {Quoted(lesson) + " --minutes 0", Quoted(junk), Quoted(dir / "missing.fgl")}) {
+    const fs::path stranger = dir / "stranger.json";
+    std::ofstream(stranger) << R"([{"minute": 1, "do": "callup", "resource": "Nobody"}])";
+    for (const std::string& args :
+         {Quoted(lesson) + " --minutes 0", Quoted(junk), Quoted(dir / "missing.fgl"),
+          Quoted(lesson) + " --frame-minutes 0", Quoted(lesson) + " --animation run.png",
+          Quoted(lesson) + " --actions " + Quoted(stranger)}) {
         Ran r = Run(args);
         EXPECT_EQ(r.status, 2) << args;
         EXPECT_TRUE(r.out.empty());
@@ -239,6 +244,87 @@ TEST_F(RunToolTest, RefusesBadArgumentsAndUnreadableLessonsWithStatusTwo) {
         ASSERT_EQ(err.size(), 1u) << Stderr();
         EXPECT_EQ(err[0].rfind("torvex-run: ", 0), 0u);
     }
+}
+
+// An exact point the run never reaches is refused after the run, naming the entry.
+TEST_F(RunToolTest, AnExactPointPastTheEndIsRefused) {
+    const fs::path late = dir / "late.json";
+    std::ofstream(late) << R"([{"minute": 1, "do": "stop", "point": {"after_step": 999999}}])";
+    Ran r = Run(Quoted(lesson) + " --actions " + Quoted(late));
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(Stderr().find("action #1 (stop at minute 1): its point (after fire step 999999) lies past the run's end"),
+              std::string::npos)
+        << Stderr();
+}
+
+// The review outputs: the unfought fire in the summary and the JSON, the HTML page, the animations.
+TEST_F(RunToolTest, BaselineReportAndAnimations) {
+    const fs::path html = dir / "review.html", gif = dir / "run.gif", webp = dir / "run.webp";
+    Ran r = Run(Quoted(lesson) + " --baseline --json --report " + Quoted(html) + " --animation " + Quoted(gif));
+    ASSERT_EQ(r.status, 0) << Stderr();
+    const nlohmann::json j = nlohmann::json::parse(r.out);
+    // No actions: the unfought fire is this fire.
+    EXPECT_EQ(j["final"]["baseline"]["hectares"], j["final"]["hectares"]);
+    EXPECT_EQ(j["final"]["baseline"]["burned_cells"], j["final"]["burned_cells"]);
+    EXPECT_EQ(j["final"]["hectares_saved"], 0.0);
+
+    std::ifstream page(html);
+    const std::string text((std::istreambuf_iterator<char>(page)), {});
+    for (const char* part : {"<h1>After-action review</h1>", "Score against the unfought fire", "<svg",
+                             "Unfought fire", "Ignition at cell (128, 128)", "Simulation Terminated",
+                             "data:image/webp;base64,"})
+        EXPECT_NE(text.find(part), std::string::npos) << part;
+    EXPECT_EQ(text.find("src=\"http"), std::string::npos);  // nothing fetched from elsewhere
+
+    std::ifstream g(gif, std::ios::binary);
+    std::string head(6, '\0');
+    g.read(head.data(), 6);
+    EXPECT_EQ(head, "GIF89a");
+    EXPECT_EQ(fs::status(gif).permissions() & fs::perms::others_read, fs::perms::others_read);
+
+    r = Run(Quoted(lesson) + " --animation " + Quoted(webp) + " --frame-minutes 5");
+    ASSERT_EQ(r.status, 0) << Stderr();
+    std::ifstream w(webp, std::ios::binary);
+    std::string riff(12, '\0');
+    w.read(riff.data(), 12);
+    EXPECT_EQ(riff.substr(0, 4), "RIFF");
+    EXPECT_EQ(riff.substr(8, 4), "WEBP");
+
+    // Without asking, nothing is written.
+    const auto before = std::distance(fs::directory_iterator(dir), fs::directory_iterator());
+    r = Run(Quoted(lesson) + " --baseline");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("baseline: unfought fire "), std::string::npos);
+    EXPECT_NE(r.out.find("; hectares saved 0\n"), std::string::npos) << r.out;
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), before + 0);
+}
+
+// Two plans on the demo lesson: the sample dozer line against doing nothing.
+TEST_F(RunToolTest, ComparesTwoPlansMinuteByMinute) {
+    const std::string demo = TORVEX_PROGRAM_DIR "/lessons/01-grass-fire.fgl";
+    if (!fs::exists(demo)) GTEST_SKIP() << "demo lesson not built";
+    const fs::path nothing = dir / "nothing.json";
+    std::ofstream(nothing) << "[]";
+    const std::string plan = TORVEX_SOURCE_DIR "/lessons/actions/01-grass-fire.actions.json";
+    Ran r = Run("'" + demo + "' --minutes 240 --json --actions '" + plan + "' --compare " + Quoted(nothing));
+    ASSERT_EQ(r.status, 0) << Stderr();
+    const nlohmann::json j = nlohmann::json::parse(r.out);
+    const auto& c = j["compare"];
+    EXPECT_EQ(c["plan"], "nothing.json");
+    EXPECT_GE(c["minutes"].size(), 239u);
+    const auto& last = c["minutes"].back();
+    EXPECT_NEAR(last["hectares_difference"].get<double>(),
+                last["hectares_b"].get<double>() - last["hectares_a"].get<double>(), 1e-9);
+    EXPECT_LT(last["cost_difference"].get<double>(), 0);           // doing nothing costs nothing
+    EXPECT_GT(c["final"]["hectares_difference"].get<double>(), 0);  // and burns more
+
+    r = Run("'" + demo + "' --minutes 60 --actions '" + plan + "' --compare " + Quoted(nothing));
+    ASSERT_EQ(r.status, 0) << Stderr();
+    const std::vector<std::string> lines = Lines(r.out);
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(lines[0], "compare: A 01-grass-fire.actions.json, B nothing.json");
+    EXPECT_EQ(lines[1].rfind("minute 1  hectares A ", 0), 0u) << lines[1];
+    EXPECT_EQ(lines.back().rfind("difference B-A: hectares ", 0), 0u) << lines.back();
 }
 
 }  // namespace

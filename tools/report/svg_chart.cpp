@@ -1,0 +1,120 @@
+// A line chart over the run's minutes as an SVG element, for the self-contained report.
+#include "tools/report/svg_chart.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+
+namespace torvex {
+
+namespace {
+
+constexpr double kWidth = 760, kHeight = 300;
+constexpr double kLeft = 70, kRight = 20, kTop = 34, kBottom = 40;
+
+// A round step giving about `ticks` intervals over span.
+double NiceStep(double span, int ticks) {
+    const double raw = span / ticks;
+    const double p = std::pow(10.0, std::floor(std::log10(raw)));
+    for (double m : {1.0, 2.0, 5.0, 10.0})
+        if (raw <= m * p) return m * p;
+    return 10 * p;
+}
+
+std::string Num(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.1f", v);
+    return buf;
+}
+
+std::string Clock(int minuteOfDay) {
+    char buf[16];
+    const int m = ((minuteOfDay % 1440) + 1440) % 1440;
+    std::snprintf(buf, sizeof buf, "%02d:%02d", m / 60, m % 60);
+    return buf;
+}
+
+std::string Value(double v) {
+    char buf[32];
+    if (std::fabs(v) >= 1000)
+        std::snprintf(buf, sizeof buf, "%.0f", v);
+    else
+        std::snprintf(buf, sizeof buf, "%g", v);
+    return buf;
+}
+
+}  // namespace
+
+std::string HtmlEscape(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            default: out += c;
+        }
+    }
+    return out;
+}
+
+std::string SvgLineChart(const std::string& title, const std::string& unit, const std::vector<ChartSeries>& series,
+                         const std::vector<ChartMark>& marks, int startTime) {
+    double maxX = 1, maxY = 0;
+    for (const ChartSeries& s : series)
+        for (const auto& [x, y] : s.points) {
+            maxX = std::max(maxX, x);
+            maxY = std::max(maxY, y);
+        }
+    const double yStep = NiceStep(maxY > 0 ? maxY : 1, 5);
+    maxY = std::max(yStep, std::ceil(maxY / yStep) * yStep);
+    const double xStep = std::max(1.0, NiceStep(maxX, 8));
+    const double plotW = kWidth - kLeft - kRight, plotH = kHeight - kTop - kBottom;
+    auto px = [&](double x) { return kLeft + x / maxX * plotW; };
+    auto py = [&](double y) { return kTop + plotH - y / maxY * plotH; };
+
+    std::ostringstream o;
+    o << "<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"chart\" viewBox=\"0 0 " << kWidth << " " << kHeight
+      << "\" width=\"" << kWidth << "\" height=\"" << kHeight << "\" font-family=\"sans-serif\" font-size=\"11\">\n";
+    o << "<text x=\"" << kLeft << "\" y=\"18\" font-size=\"14\" font-weight=\"bold\">" << HtmlEscape(title)
+      << "</text>\n";
+    for (double y = 0; y <= maxY + 1e-9; y += yStep) {
+        o << "<line x1=\"" << kLeft << "\" x2=\"" << kWidth - kRight << "\" y1=\"" << Num(py(y)) << "\" y2=\""
+          << Num(py(y)) << "\" stroke=\"#ddd\"/>";
+        o << "<text x=\"" << kLeft - 6 << "\" y=\"" << Num(py(y) + 4) << "\" text-anchor=\"end\">" << Value(y)
+          << "</text>\n";
+    }
+    for (double x = 0; x <= maxX + 1e-9; x += xStep) {
+        o << "<line x1=\"" << Num(px(x)) << "\" x2=\"" << Num(px(x)) << "\" y1=\"" << kTop + plotH << "\" y2=\""
+          << kTop + plotH + 4 << "\" stroke=\"#333\"/>";
+        o << "<text x=\"" << Num(px(x)) << "\" y=\"" << kTop + plotH + 16 << "\" text-anchor=\"middle\">"
+          << Clock(startTime + static_cast<int>(x)) << "</text>\n";
+    }
+    o << "<text x=\"14\" y=\"" << Num(kTop + plotH / 2) << "\" transform=\"rotate(-90 14 " << Num(kTop + plotH / 2)
+      << ")\" text-anchor=\"middle\">" << HtmlEscape(unit) << "</text>\n";
+    o << "<rect x=\"" << kLeft << "\" y=\"" << kTop << "\" width=\"" << Num(plotW) << "\" height=\"" << Num(plotH)
+      << "\" fill=\"none\" stroke=\"#333\"/>\n";
+    for (const ChartMark& m : marks) {
+        o << "<line x1=\"" << Num(px(m.minute)) << "\" x2=\"" << Num(px(m.minute)) << "\" y1=\"" << kTop
+          << "\" y2=\"" << kTop + plotH << "\" stroke=\"" << m.colour
+          << "\" stroke-width=\"1\" stroke-dasharray=\"2 3\"><title>" << HtmlEscape(m.label) << "</title></line>\n";
+    }
+    double legendX = kLeft + 260;
+    for (const ChartSeries& s : series) {
+        o << "<polyline fill=\"none\" stroke=\"" << s.colour << "\" stroke-width=\"2\""
+          << (s.dashed ? " stroke-dasharray=\"6 4\"" : "") << " points=\"";
+        for (const auto& [x, y] : s.points) o << Num(px(x)) << "," << Num(py(y)) << " ";
+        o << "\"/>\n";
+        o << "<line x1=\"" << legendX << "\" x2=\"" << legendX + 22 << "\" y1=\"14\" y2=\"14\" stroke=\"" << s.colour
+          << "\" stroke-width=\"2\"" << (s.dashed ? " stroke-dasharray=\"6 4\"" : "") << "/>";
+        o << "<text x=\"" << legendX + 26 << "\" y=\"18\">" << HtmlEscape(s.name) << "</text>\n";
+        legendX += 40 + 7.0 * static_cast<double>(s.name.size());
+    }
+    o << "</svg>\n";
+    return o.str();
+}
+
+}  // namespace torvex
