@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
                          "              stop, replay, back N, forward N, wait S, until-stopped S, legend,\n"
                          "              initcond, fuel, shot FILE, shot-legend FILE, shot-initcond FILE,\n"
                          "              shot-fuel FILE, shot-screen FILE, latency S, click BUTTON, row N,\n"
-                         "              line X1 Y1 X2 Y2 ..., quit)\n";
+                         "              line X1 Y1 X2 Y2 ..., unpaced, debrief, shot-debrief FILE, quit)\n";
             return 0;
         }
     }

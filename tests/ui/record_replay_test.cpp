@@ -13,6 +13,9 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QTableWidget>
+#include <QChartView>
+#include <QChart>
 #include <filesystem>
 #include <functional>
 #include <iostream>
@@ -28,6 +31,7 @@
 #include "support/fake_ui.h"
 #include "support/lesson_bytes.h"
 #include "tools/lesson_json.h"
+#include "ui/qt/debrief_window.h"
 #include "ui/qt/main_window.h"
 #include "ui/qt/map_widget.h"
 #include "ui/qt/qt_ui.h"
@@ -109,7 +113,7 @@ protected:
         else
             ui.WaitForEvents(0);
         RunPass(sim);
-        window.Record().AfterPass(sim);
+        window.AfterPass();
         if (!running) return;
         const int32_t minute = Round32(t);
         if (!lines.empty() && lines.back().minute == minute) return;
@@ -289,6 +293,41 @@ TEST_F(RecordReplayTest, AWindowRunRetoldHeadlessIsTheSameRun) {
     }
     // Without the record the run differs: the test would see a plan that did nothing.
     EXPECT_NE(lines.back().cost, "$0");
+
+    // ---- the debrief of the window's run ----
+    ASSERT_TRUE(window.DebriefAvailable());
+    EXPECT_TRUE(window.findChild<QPushButton*>("cmdDebrief")->isVisible());
+    window.findChild<QPushButton*>("cmdDebrief")->click();
+    DebriefWindow* debrief = window.Debrief();
+    ASSERT_NE(debrief, nullptr);
+    EXPECT_EQ(debrief->windowTitle(), "Debrief");
+    const QString headline = debrief->Headline()->text();
+    for (const char* part : {"Hectares burned", "Total cost", "Simulation Terminated", "Dozer 9", "Crew 5 - Granite",
+                             "Tanker 12 1", "Helicopter 7H 1"})
+        EXPECT_TRUE(headline.contains(part)) << part << " in " << headline.toStdString();
+    EXPECT_TRUE(debrief->Score()->text().contains("Hectares saved"));
+    EXPECT_EQ(debrief->AreaChart()->chart()->series().size(), 3);  // this run, the unfought fire, the marks
+    EXPECT_EQ(debrief->CostChart()->chart()->series().size(), 2);
+    QTableWidget* timeline = debrief->Timeline();
+    ASSERT_EQ(timeline->rowCount(), static_cast<int>(window.Record().Entries().size()));
+    int crewRow = -1;
+    for (int row = 0; row < timeline->rowCount(); ++row)
+        if (timeline->item(row, 2)->text().startsWith("Crew 5 - Granite: line")) crewRow = row;
+    ASSERT_GE(crewRow, 0);
+    // A click on the row takes the replay to that minute.
+    QTest::mouseClick(timeline->viewport(), Qt::LeftButton, {}, timeline->visualItemRect(timeline->item(crewRow, 0)).center());
+    EXPECT_EQ(sim.paint.ReplayMinute, window.Record().Entries()[crewRow].minute);
+    EXPECT_EQ(window.Message()->text(), "Replay Mode");
+    EXPECT_EQ(Text(Control::lblTime), timeline->item(crewRow, 0)->text());
+
+    // Saved only when asked: the page and the record beside it.
+    const std::string page = tmp.File("review.html");
+    std::string saveError;
+    ASSERT_TRUE(window.SaveDebrief(page, &saveError)) << saveError;
+    EXPECT_TRUE(fs::exists(page));
+    ActionScript saved;
+    ASSERT_TRUE(ReadActions(tmp.File("review.actions.json"), saved, &saveError)) << saveError;
+    EXPECT_EQ(saved.actions.size(), 5u);
 }
 
 }  // namespace

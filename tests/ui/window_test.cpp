@@ -111,7 +111,7 @@ TEST_F(WindowTest, ControlsStandAtTheirDesignPlaces) {
     EXPECT_EQ(menus, (QStringList{"&File", "&Show"}));
     QStringList file;
     for (QAction* a : window.FileMenu()->actions()) file << (a->isSeparator() ? "-" : a->text());
-    EXPECT_EQ(file, (QStringList{"&Open Lesson", "-", "&Reset", "-", "E&xit"}));
+    EXPECT_EQ(file, (QStringList{"&Open Lesson", "-", "&Reset", "-", "Save &Debrief...", "-", "E&xit"}));
     EXPECT_FALSE(window.ShowMenuAction()->isEnabled());
 }
 

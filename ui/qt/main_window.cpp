@@ -5,6 +5,8 @@
 #include <QGuiApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QFileDialog>
+#include <QMessageBox>
 #include <QGroupBox>
 #include <QMenu>
 #include <QMenuBar>
@@ -14,13 +16,20 @@
 #include <QScrollBar>
 #include <QToolButton>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "app/common.h"
 #include "app/run_control.h"
 #include "app/sim.h"
 #include "driver/paint_log.h"
+#include "driver/story.h"
 #include "lesson/lesson.h"
 #include "resources/deploy.h"
 #include "ui/qt/icons.h"
 #include "ui/qt/map_widget.h"
+#include "tools/report/report_html.h"
 #include "ui/qt/small_windows.h"
 
 namespace torvex {
@@ -91,6 +100,9 @@ void MainWindow::BuildMenus() {
     QAction* reset = fileMenu_->addAction("&Reset");
     reset->setObjectName("mnuReset");
     fileMenu_->addSeparator();
+    QAction* saveDebrief = fileMenu_->addAction("Save &Debrief...");
+    saveDebrief->setObjectName("mnuSaveDebrief");
+    fileMenu_->addSeparator();
     QAction* exit = fileMenu_->addAction("E&xit");
     exit->setObjectName("mnuExit");
     showMenu_ = menuBar()->addMenu("&Show");
@@ -99,7 +111,20 @@ void MainWindow::BuildMenus() {
     legend->setObjectName("mnuLegend");
     QAction* initCond = showMenu_->addAction("&Initial Conditions");
     initCond->setObjectName("mnuInitCond");
+    QAction* debrief = showMenu_->addAction("&Debrief");
+    debrief->setObjectName("mnuDebrief");
     showMenu_->menuAction()->setEnabled(false);  // until a lesson is loaded
+    // The review is offered once a run has stopped and while its paint log is there.
+    connect(fileMenu_, &QMenu::aboutToShow, this, [this, saveDebrief] { saveDebrief->setEnabled(DebriefAvailable()); });
+    connect(showMenu_, &QMenu::aboutToShow, this, [this, debrief] { debrief->setEnabled(DebriefAvailable()); });
+    connect(debrief, &QAction::triggered, this, [this] { OpenDebrief(); });
+    connect(saveDebrief, &QAction::triggered, this, [this] {
+        if (!DebriefAvailable()) return;
+        const QString path = QFileDialog::getSaveFileName(this, "Save Debrief", QString(), "Debrief (*.html)");
+        if (path.isEmpty()) return;
+        std::string error;
+        if (!SaveDebrief(path.toStdString(), &error)) QMessageBox::warning(this, "Torvex", QString::fromStdString(error));
+    });
 
     // A lesson opened or reset prepares a fresh run: the last one's record has nothing to replay any more.
     connect(open, &QAction::triggered, this, [this] {
@@ -116,6 +141,68 @@ void MainWindow::BuildMenus() {
 }
 
 QAction* MainWindow::ShowMenuAction() const { return showMenu_->menuAction(); }
+
+void MainWindow::AfterPass() {
+    recorder_.AfterPass(sim_);
+    const bool offered = DebriefAvailable();
+    if (cmdDebrief_->isVisible() != offered) {
+        cmdDebrief_->setVisible(offered);
+        if (offered) cmdDebrief_->raise();
+    }
+}
+
+bool MainWindow::DebriefAvailable() const {
+    return recorder_.HasRun() && !recorder_.Running() && sim_.run.RunState == "STOP" && sim_.paint.count > 0;
+}
+
+void MainWindow::OpenDebrief() {
+    if (!DebriefAvailable()) return;
+    if (debrief_) debrief_->close();
+    Baseline unfought;
+    std::string error;
+    // The same lesson without any action, to the same minute: the score's yardstick.
+    if (!RunUnfought(sim_, Round32(sim_.run.SimTime), unfought, &error)) {
+        QMessageBox::warning(this, "Torvex", QString::fromStdString(error));
+        return;
+    }
+    debrief_ = new DebriefWindow(TellRun(sim_, recorder_, "the window", false), std::move(unfought),
+                                 [this](int minute) { ReplayTo(minute); }, this);
+    debrief_->setAttribute(Qt::WA_DeleteOnClose);
+    debrief_->show();
+}
+
+bool MainWindow::SaveDebrief(const std::string& path, std::string* error) {
+    if (!DebriefAvailable()) {
+        if (error) *error = "There is no stopped run to debrief.";
+        return false;
+    }
+    Baseline unfought;
+    if (!RunUnfought(sim_, Round32(sim_.run.SimTime), unfought, error)) return false;
+    const RunStory story = TellRun(sim_, recorder_, "the window", true);
+    if (!WriteReport(story, &unfought, nullptr, path, error)) return false;
+    // The recorded actions beside the page, for torvex-run to retell or to change and compare.
+    std::filesystem::path actions(path);
+    actions.replace_extension(".actions.json");
+    std::ofstream out(actions, std::ios::trunc);
+    out << recorder_.Json().dump(1) << "\n";
+    out.close();
+    if (!out) {
+        if (error) *error = "cannot write " + actions.string();
+        return false;
+    }
+    return true;
+}
+
+void MainWindow::ReplayTo(int minute) {
+    if (sim_.run.RunState != "STOP" || Widget(Control::cmdReplay)->isHidden()) return;
+    if (!Widget(Control::spnReplay)->isEnabled()) StartReplay(sim_);
+    minute = std::clamp(minute, 0, std::max(sim_.paint.ReplayLastMinute, 0));
+    while (sim_.paint.ReplayMinute > minute) ReplayBack(sim_);
+    while (sim_.paint.ReplayMinute < minute) ReplayForward(sim_);
+    ReplayForward(sim_);  // shows the panel even when the minute was already there
+    if (sim_.paint.ReplayMinute > minute) ReplayBack(sim_);
+    sim_.ui.RefreshMap();
+}
 
 void MainWindow::BuildControls() {
     auto* client = new QWidget(this);
@@ -145,6 +232,12 @@ void MainWindow::BuildControls() {
     replayForward_->setGeometry(21, 0, 20, 23);
     replayForward_->setAutoRepeat(true);
     SetControl(Control::spnReplay, spin);
+    // The debrief of a stopped run, under the wind panel.
+    cmdDebrief_ = new QPushButton("Debrief", client);
+    cmdDebrief_->setObjectName("cmdDebrief");
+    cmdDebrief_->setGeometry(8, 243, 121, 22);
+    cmdDebrief_->hide();
+    connect(cmdDebrief_, &QPushButton::clicked, this, [this] { OpenDebrief(); });
 
     // Status panel.
     QGroupBox* fraSim = Frame(client, "fraSim", {8, 32, 121, 132});
@@ -259,6 +352,7 @@ void MainWindow::Wire() {
             [this, rec](bool on) { rec(TraineeInput::Stop, [this, on] { StopClicked(sim_, on); }); });
     connect(static_cast<QPushButton*>(Widget(Control::cmdReplay)), &QPushButton::clicked, this,
             [this] { StartReplay(sim_); });
+
     connect(replayBack_, &QToolButton::clicked, this, [this] { ReplayBack(sim_); });
     connect(replayForward_, &QToolButton::clicked, this, [this] { ReplayForward(sim_); });
 

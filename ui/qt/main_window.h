@@ -10,6 +10,7 @@
 #include "display/layout.h"
 #include "driver/recorder.h"
 #include "lesson/startup.h"
+#include "ui/qt/debrief_window.h"
 #include "ui/qt/small_windows.h"
 #include "ui/ui.h"
 
@@ -66,6 +67,16 @@ public:
     QMenu* FileMenu() const { return fileMenu_; }
     // The after-action record of the current or last run.
     Recorder& Record() { return recorder_; }
+    // Told after every pass of the loop: the record, and the Debrief button once a run has stopped.
+    void AfterPass();
+    // A stopped run with its record and its paint log still there.
+    bool DebriefAvailable() const;
+    void OpenDebrief();
+    DebriefWindow* Debrief() const { return debrief_; }
+    // The HTML review (charts, timeline, maps) at path, and the recorded actions beside it.
+    bool SaveDebrief(const std::string& path, std::string* error);
+    // Replay mode at an elapsed minute (clamped to the replay's range).
+    void ReplayTo(int minute);
 
     // Opened windows (null until opened, or once closed and reopened they are rebuilt).
     FuelLegendWindow* Legend() const { return legend_; }
@@ -119,6 +130,8 @@ private:
     QPointer<FuelLegendWindow> legend_;
     QPointer<ActiveFuelWindow> activeFuel_;
     QPointer<InitCondWindow> initCond_;
+    QPointer<DebriefWindow> debrief_;
+    QPushButton* cmdDebrief_ = nullptr;
     Recorder recorder_;
 };
 

@@ -50,7 +50,7 @@ int RunWindowProgram(int argc, char** argv, const std::string& programDir, const
     if (!options.script.empty())
         script = std::make_unique<Script>(QString::fromStdString(options.script), sim, ui, main, splash);
 
-    RunLoop(sim, [&] { main.Record().AfterPass(sim); });
+    RunLoop(sim, [&] { main.AfterPass(); });
     HandOff(programDir);
     return 0;
 }

@@ -15,6 +15,7 @@
 
 #include "app/sim.h"
 #include "lesson/lesson.h"
+#include "ui/qt/debrief_window.h"
 #include "ui/qt/main_window.h"
 #include "ui/qt/map_widget.h"
 #include "ui/qt/qt_ui.h"
@@ -130,6 +131,12 @@ bool Script::RunStep(const QString& step) {
         shoot(main_.InitCond());
     } else if (word == "shot-fuel") {
         shoot(main_.ActiveFuel());
+    } else if (word == "debrief") {
+        main_.OpenDebrief();
+    } else if (word == "shot-debrief") {
+        shoot(main_.Debrief());
+    } else if (word == "unpaced") {  // the rest of the run as fast as it goes, for demonstrations
+        sim_.unpaced = true;
     } else if (word == "shot-screen") {
         QScreen* screen = QGuiApplication::primaryScreen();
         if (!screen || !screen->grabWindow(0).save(arg))
