@@ -290,6 +290,7 @@ void ApplyDueActions(Sim& sim, ActionScript& script, int32_t shownMinute, std::o
         if (a.waiting) continue;
         a.done = true;
         a.applied = why.empty();
+        a.appliedMinute = shownMinute;
         if (!why.empty()) warn << program << ": skipped action " << DescribeAction(a) << ": " << why << "\n";
     }
 }
@@ -321,6 +322,7 @@ void ApplyActionsAtPoint(Sim& sim, ActionScript& script, std::ostream& warn, std
                  << now.element << " where the record has " << a.point.element << ")\n";
         std::string why = Carry(sim, a);
         a.applied = why.empty();
+        a.appliedMinute = Round32(sim.run.SimTime);
         if (!why.empty()) warn << program << ": skipped action " << DescribeAction(a) << ": " << why << "\n";
     }
 }

@@ -29,6 +29,7 @@ struct ScriptedAction {
     bool done = false;    // applied or skipped
     bool waiting = false; // due, but refused until the resources arrive on site; tried again each pass
     bool applied = false; // carried out
+    int32_t appliedMinute = 0;  // the panel's elapsed minute when it was
 };
 
 struct ActionScript {

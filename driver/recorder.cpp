@@ -118,7 +118,7 @@ void Recorder::NoteAction(const Sim& sim, const ScriptedAction& a) {
     if (a.what == "crew" || a.what == "equipment") NewLine(sim, Trim(a.resource));
     RecordEntry e;
     e.kind = RecordEntry::Action;
-    e.minute = ShownMinute(sim);
+    e.minute = a.appliedMinute;
     e.text = ActionText(sim, a);
     e.action = a;
     entries_.push_back(std::move(e));
