@@ -65,6 +65,10 @@ bool IsUtf8(std::string_view bytes) {
 
 std::string ShownText(std::string_view bytes) {
     if (IsUtf8(bytes)) return std::string(bytes);
+    return Windows1252ToUtf8(bytes);
+}
+
+std::string Windows1252ToUtf8(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size() * 2);
     for (char ch : bytes) {
@@ -72,6 +76,36 @@ std::string ShownText(std::string_view bytes) {
         AppendUtf8(out, b >= 0x80 && b < 0xA0 ? kHigh[b - 0x80] : char32_t{b});
     }
     return out;
+}
+
+bool Utf8ToWindows1252(std::string_view utf8, std::string& out) {
+    if (!IsUtf8(utf8)) return false;
+    out.clear();
+    for (size_t i = 0; i < utf8.size();) {
+        const auto b = static_cast<uint8_t>(utf8[i]);
+        char32_t c = b;
+        size_t len = 1;
+        if (b >= 0xF0) {
+            return false;  // beyond the 16-bit plane, nothing maps
+        } else if (b >= 0xE0) {
+            c = (b & 0x0Fu) << 12 | (static_cast<uint8_t>(utf8[i + 1]) & 0x3Fu) << 6 |
+                (static_cast<uint8_t>(utf8[i + 2]) & 0x3Fu);
+            len = 3;
+        } else if (b >= 0xC0) {
+            c = (b & 0x1Fu) << 6 | (static_cast<uint8_t>(utf8[i + 1]) & 0x3Fu);
+            len = 2;
+        }
+        i += len;
+        if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
+            out += static_cast<char>(c);
+            continue;
+        }
+        size_t k = 0;
+        while (k < kHigh.size() && kHigh[k] != c) ++k;
+        if (k == kHigh.size()) return false;
+        out += static_cast<char>(0x80 + k);
+    }
+    return true;
 }
 
 }  // namespace torvex

@@ -13,4 +13,10 @@ bool IsUtf8(std::string_view bytes);
 // The text to show, in UTF-8: valid UTF-8 as it is, anything else read as Windows-1252.
 std::string ShownText(std::string_view bytes);
 
+// Every byte read as Windows-1252, whatever the bytes are; with FromWindows1252 it gives any bytes back.
+std::string Windows1252ToUtf8(std::string_view bytes);
+
+// UTF-8 back to Windows-1252 bytes; false when a character has no place there or the text is not UTF-8.
+bool Utf8ToWindows1252(std::string_view utf8, std::string& out);
+
 }  // namespace torvex

@@ -24,6 +24,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/common.h"
+#include "lesson/code_page.h"
 #include "lesson/lesson.h"
 
 namespace torvex::lessontool {
@@ -451,8 +452,11 @@ inline bool EventNeeds(const ScenarioEvent& e, std::string_view f) {
 }
 inline bool ConditionNeeds(const InitialConditions&, std::string_view) { return true; }
 
+// How the JSON's UTF-8 texts become the lesson's bytes.
+enum class TextBytes { Utf8, Windows1252 };
+
 template <class R>
-void SetValue(const Field<R>& f, const nlohmann::json& v, const std::string& where, R& out) {
+void SetValue(const Field<R>& f, const nlohmann::json& v, const std::string& where, TextBytes bytes, R& out) {
     auto integer = [&](int64_t lo, int64_t hi) -> int64_t {
         if (v.is_number_integer()) {
             // Unsigned values above the signed range are out of range too.
@@ -476,7 +480,13 @@ void SetValue(const Field<R>& f, const nlohmann::json& v, const std::string& whe
     case Kind::Variable: {
         if constexpr (kHasTexts<R>) {
         if (!v.is_string()) throw InputError(where + ": expected a text");
-        const std::string s = v.get<std::string>();
+        std::string s = v.get<std::string>();
+        if (bytes == TextBytes::Windows1252) {
+            std::string coded;
+            if (!Utf8ToWindows1252(s, coded))
+                throw InputError(where + ": \"" + s + "\" has a character Windows-1252 cannot hold");
+            s = std::move(coded);
+        }
         const size_t width = f.kind == Kind::Fixed ? static_cast<size_t>(f.width) : 32767;
         if (s.size() > width)
             throw InputError(where + ": " + std::to_string(s.size()) + " bytes do not fit its width of " +
@@ -490,7 +500,7 @@ void SetValue(const Field<R>& f, const nlohmann::json& v, const std::string& whe
 
 template <class R, class Needs>
 R ReadRecord(const nlohmann::json& obj, const std::string& where, const std::vector<Field<R>>& fields,
-             Needs needs) {
+             Needs needs, TextBytes bytes = TextBytes::Utf8) {
     if (!obj.is_object()) throw InputError(where + ": expected an object");
     for (auto it = obj.begin(); it != obj.end(); ++it) {
         const bool known = std::any_of(fields.begin(), fields.end(), [&](const Field<R>& f) { return it.key() == f.name; });
@@ -500,7 +510,7 @@ R ReadRecord(const nlohmann::json& obj, const std::string& where, const std::vec
     for (const Field<R>& f : fields) {
         if constexpr (kHasTexts<R>)
             if (f.kind == Kind::Fixed) out.*f.text = PadTo("", f.width);
-        if (auto it = obj.find(f.name); it != obj.end()) SetValue(f, *it, where + "." + f.name, out);
+        if (auto it = obj.find(f.name); it != obj.end()) SetValue(f, *it, where + "." + f.name, bytes, out);
     }
     for (const Field<R>& f : fields)
         if (!obj.contains(f.name) && needs(out, f.name)) throw InputError(where + "." + f.name + ": missing");
@@ -510,7 +520,11 @@ R ReadRecord(const nlohmann::json& obj, const std::string& where, const std::vec
 // Fields the record does not need are left out while they hold their default (0 or blanks),
 // which building gives back; so the shown JSON stays short and rebuilds the same bytes.
 template <class R, class Needs>
-nlohmann::ordered_json WriteRecord(const R& r, const std::vector<Field<R>>& fields, Needs needs) {
+nlohmann::ordered_json WriteRecord(const R& r, const std::vector<Field<R>>& fields, Needs needs,
+                                   TextBytes bytes = TextBytes::Utf8) {
+    [[maybe_unused]] auto text = [bytes](const std::string& t) {
+        return bytes == TextBytes::Windows1252 ? Windows1252ToUtf8(t) : t;
+    };
     nlohmann::ordered_json o = nlohmann::ordered_json::object();
     for (const Field<R>& f : fields) {
         const bool needed = needs(r, f.name);
@@ -523,11 +537,11 @@ nlohmann::ordered_json WriteRecord(const R& r, const std::vector<Field<R>>& fiel
             break;
         case Kind::Fixed:
             if constexpr (kHasTexts<R>)
-                if (needed || !TrimRight(r.*f.text).empty()) o[f.name] = TrimRight(r.*f.text);
+                if (needed || !TrimRight(r.*f.text).empty()) o[f.name] = text(TrimRight(r.*f.text));
             break;
         case Kind::Variable:
             if constexpr (kHasTexts<R>)
-                if (needed || !(r.*f.text).empty()) o[f.name] = r.*f.text;
+                if (needed || !(r.*f.text).empty()) o[f.name] = text(r.*f.text);
             break;
         }
     }
@@ -536,7 +550,7 @@ nlohmann::ordered_json WriteRecord(const R& r, const std::vector<Field<R>>& fiel
 
 template <class R, class Needs>
 std::vector<R> ReadList(const nlohmann::json& doc, const char* key, size_t most, const char* noun,
-                        const std::vector<Field<R>>& fields, Needs needs) {
+                        const std::vector<Field<R>>& fields, Needs needs, TextBytes bytes) {
     std::vector<R> out;
     auto it = doc.find(key);
     if (it == doc.end()) return out;
@@ -545,7 +559,7 @@ std::vector<R> ReadList(const nlohmann::json& doc, const char* key, size_t most,
         throw InputError(std::string(key) + ": " + std::to_string(it->size()) + " " + noun + ", at most " +
                          std::to_string(most) + " fit in a lesson");
     for (size_t i = 0; i < it->size(); ++i)
-        out.push_back(ReadRecord((*it)[i], std::string(key) + "[" + std::to_string(i) + "]", fields, needs));
+        out.push_back(ReadRecord((*it)[i], std::string(key) + "[" + std::to_string(i) + "]", fields, needs, bytes));
     return out;
 }
 
@@ -599,21 +613,27 @@ inline LessonFile LessonFromJson(const nlohmann::json& doc, const MapLoader& loa
                                  std::vector<uint8_t>* trailer = nullptr) {
     using namespace detail;
     if (!doc.is_object()) throw InputError("lesson: expected an object");
-    static const char* const kKeys[] = {"description", "conditions", "classes", "resources", "events",
-                                        "map",         "cellsize",   "centre",  "georeference"};
+    static const char* const kKeys[] = {"description", "encoding", "conditions", "classes",      "resources",
+                                        "events",      "map",      "cellsize",   "centre", "georeference"};
     for (auto it = doc.begin(); it != doc.end(); ++it)
         if (std::find(std::begin(kKeys), std::end(kKeys), it.key()) == std::end(kKeys))
             throw InputError(it.key() + ": not a part of a lesson (conditions, classes, resources, events, map)");
     if (auto d = doc.find("description"); d != doc.end() && !d->is_string())
         throw InputError("description: expected a text");
 
+    TextBytes bytes = TextBytes::Utf8;
+    if (auto e = doc.find("encoding"); e != doc.end()) {
+        if (*e == "windows-1252") bytes = TextBytes::Windows1252;
+        else if (*e != "utf-8") throw InputError("encoding: expected \"utf-8\" or \"windows-1252\"");
+    }
+
     LessonFile lesson;
     auto c = doc.find("conditions");
     if (c == doc.end()) throw InputError("conditions: missing");
     lesson.Conditions = ReadRecord(*c, "conditions", ConditionFields(), ConditionNeeds);
-    lesson.Classes = ReadList(doc, "classes", kMaxClasses, "classes", ClassFields(), ClassNeeds);
-    lesson.Resources = ReadList(doc, "resources", kMaxResources, "resources", ResourceFields(), ResourceNeeds);
-    lesson.Events = ReadList(doc, "events", kMaxEvents, "events", EventFields(), EventNeeds);
+    lesson.Classes = ReadList(doc, "classes", kMaxClasses, "classes", ClassFields(), ClassNeeds, bytes);
+    lesson.Resources = ReadList(doc, "resources", kMaxResources, "resources", ResourceFields(), ResourceNeeds, bytes);
+    lesson.Events = ReadList(doc, "events", kMaxEvents, "events", EventFields(), EventNeeds, bytes);
 
     MapRequest request;
     if (auto cs = doc.find("cellsize"); cs != doc.end()) {
@@ -695,21 +715,43 @@ inline LessonFile LessonFromJsonFile(const std::filesystem::path& jsonPath, Rast
     return LessonFromJson(doc, FileMapLoader(jsonPath.parent_path(), std::move(raster)), trailer);
 }
 
+namespace detail {
+// Calls each text of the lesson with where it stands.
+template <class Visit>
+void ForEachText(const LessonFile& lesson, Visit visit) {
+    for (size_t i = 0; i < lesson.Classes.size(); ++i)
+        for (const auto& f : ClassFields())
+            if (f.text) visit("classes[" + std::to_string(i) + "]." + f.name, lesson.Classes[i].*f.text);
+    for (size_t i = 0; i < lesson.Resources.size(); ++i)
+        for (const auto& f : ResourceFields())
+            if (f.text) visit("resources[" + std::to_string(i) + "]." + f.name, lesson.Resources[i].*f.text);
+    for (size_t i = 0; i < lesson.Events.size(); ++i)
+        for (const auto& f : EventFields())
+            if (f.text) visit("events[" + std::to_string(i) + "]." + f.name, lesson.Events[i].*f.text);
+}
+}  // namespace detail
+
+// A lesson with any text that is not UTF-8 is shown with every text read as Windows-1252 and
+// marked so; building it encodes them back, giving the same bytes.
 inline nlohmann::ordered_json LessonToJson(const LessonFile& lesson, const std::string& mapRef) {
     using namespace detail;
+    bool utf8 = true;
+    ForEachText(lesson, [&](const std::string&, const std::string& t) { utf8 = utf8 && IsUtf8(t); });
+    const TextBytes bytes = utf8 ? TextBytes::Utf8 : TextBytes::Windows1252;
     nlohmann::ordered_json doc;
+    if (!utf8) doc["encoding"] = "windows-1252";
     doc["conditions"] = WriteRecord(lesson.Conditions, ConditionFields(), ConditionNeeds);
     doc["classes"] = nlohmann::ordered_json::array();
-    for (const auto& c : lesson.Classes) doc["classes"].push_back(WriteRecord(c, ClassFields(), ClassNeeds));
+    for (const auto& c : lesson.Classes) doc["classes"].push_back(WriteRecord(c, ClassFields(), ClassNeeds, bytes));
     doc["resources"] = nlohmann::ordered_json::array();
-    for (const auto& r : lesson.Resources) doc["resources"].push_back(WriteRecord(r, ResourceFields(), ResourceNeeds));
+    for (const auto& r : lesson.Resources)
+        doc["resources"].push_back(WriteRecord(r, ResourceFields(), ResourceNeeds, bytes));
     doc["events"] = nlohmann::ordered_json::array();
-    for (const auto& e : lesson.Events) doc["events"].push_back(WriteRecord(e, EventFields(), EventNeeds));
+    for (const auto& e : lesson.Events) doc["events"].push_back(WriteRecord(e, EventFields(), EventNeeds, bytes));
     doc["map"] = mapRef;
     return doc;
 }
 
-// Texts that are not UTF-8 are shown with replacement characters.
 inline std::string DumpJson(const nlohmann::ordered_json& doc) {
     return doc.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
 }
@@ -721,18 +763,6 @@ struct Finding {
     bool error;  // the program would misbehave; otherwise a warning for the instructor
     std::string text;
 };
-
-inline bool ValidUtf8(std::string_view s) {
-    for (size_t i = 0; i < s.size();) {
-        const unsigned char c = static_cast<unsigned char>(s[i]);
-        const size_t more = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : 9;
-        if (more > s.size() - i - 1) return false;
-        for (size_t k = 1; k <= more; ++k)
-            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
-        i += more + 1;
-    }
-    return true;
-}
 
 inline std::vector<Finding> CheckLesson(const LessonFile& lesson) {
     using namespace detail;
@@ -803,18 +833,9 @@ inline std::vector<Finding> CheckLesson(const LessonFile& lesson) {
     }
     if (!ignites) warn("events: no IGNITE event; the fire never starts");
 
-    auto text = [&](const std::string& where, const std::string& s) {
-        if (!ValidUtf8(s)) warn(where + ": text is not UTF-8");
-    };
-    for (size_t i = 0; i < lesson.Classes.size(); ++i)
-        for (const auto& f : ClassFields())
-            if (f.text) text("classes[" + std::to_string(i) + "]." + f.name, lesson.Classes[i].*f.text);
-    for (size_t i = 0; i < lesson.Resources.size(); ++i)
-        for (const auto& f : ResourceFields())
-            if (f.text) text("resources[" + std::to_string(i) + "]." + f.name, lesson.Resources[i].*f.text);
-    for (size_t i = 0; i < lesson.Events.size(); ++i)
-        for (const auto& f : EventFields())
-            if (f.text) text("events[" + std::to_string(i) + "]." + f.name, lesson.Events[i].*f.text);
+    ForEachText(lesson, [&](const std::string& where, const std::string& s) {
+        if (!IsUtf8(s)) warn(where + ": text is not UTF-8; it is read as Windows-1252");
+    });
     return out;
 }
 

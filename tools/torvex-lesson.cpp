@@ -185,10 +185,6 @@ int Show(const std::vector<std::string>& args) {
         std::cerr << input << ": error: " << e.what() << "\n";
         return kBadFile;
     }
-    for (const Finding& f : CheckLesson(*lesson))
-        if (!f.error && f.text.find("not UTF-8") != std::string::npos)
-            std::cerr << input << ": warning: " << f.text << "; the JSON shows it changed\n";
-
     if (georeference && !tiff)
         std::cerr << input << ": warning: the lesson's georeference is kept only in a .tif map\n";
     std::vector<uint8_t> mapBytes;

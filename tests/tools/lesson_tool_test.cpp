@@ -279,6 +279,45 @@ TEST(LessonJson, ShownLessonRebuildsTheSameBytes) {
     EXPECT_EQ(SerialiseLesson(LessonFromJson(shown, GrassLoader)), first);
 }
 
+TEST(LessonJson, Windows1252TextsComeBackAsTheSameBytes) {
+    // "Équipe 1" and a class name in the Western 8-bit code page, beside a plain UTF-8 text.
+    json doc = SmallLesson();
+    LessonFile lesson = LessonFromJson(doc, GrassLoader);
+    lesson.Resources[0].Name = "\xC9quipe 1";
+    lesson.Classes[0].ClassName = detail::PadTo("Bulld\xF6zer \x80", 32);
+    lesson.Resources[0].ClassName = lesson.Classes[0].ClassName;
+    const std::vector<uint8_t> first = SerialiseLesson(lesson);
+
+    std::string why;
+    const auto parsed = ParseLesson(first, &why);
+    ASSERT_TRUE(parsed) << why;
+    const json shown = json::parse(DumpJson(LessonToJson(*parsed, "grass.asc")));
+    EXPECT_EQ(shown["encoding"], "windows-1252");
+    EXPECT_EQ(shown["resources"][0]["Name"], "\u00C9quipe 1");
+    EXPECT_EQ(shown["classes"][0]["ClassName"], "Bulld\u00F6zer \u20AC");
+    EXPECT_EQ(SerialiseLesson(LessonFromJson(shown, GrassLoader)), first);
+
+    // A UTF-8 lesson is shown without the mark.
+    EXPECT_FALSE(LessonToJson(LessonFromJson(doc, GrassLoader), "grass.asc").contains("encoding"));
+
+    struct Case { const char* encoding; const char* name; const char* message; };
+    const Case refused[] = {
+        {"windows-1252", "\u4E2D", "resources[0].Name: \"\u4E2D\" has a character Windows-1252 cannot hold"},
+        {"latin-9", "Crew 1", "encoding: expected \"utf-8\" or \"windows-1252\""},
+    };
+    for (const Case& c : refused) {
+        json bad = shown;
+        bad["encoding"] = c.encoding;
+        bad["resources"][0]["Name"] = c.name;
+        try {
+            LessonFromJson(bad, GrassLoader);
+            ADD_FAILURE() << c.encoding << " " << c.name << " was taken";
+        } catch (const InputError& e) {
+            EXPECT_EQ(std::string(e.what()), c.message);
+        }
+    }
+}
+
 TEST(LessonJson, FaultsNameTheField) {
     auto with = [](const std::string& pointer, json value) {
         json d = SmallLesson();
