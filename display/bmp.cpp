@@ -1,9 +1,9 @@
 // Windows bitmap files: encoding and decoding of 8-bit and 24-bit images.
 #include "display/bmp.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 
 namespace torvex {
 
@@ -136,10 +136,18 @@ std::vector<uint8_t> EncodeBitmap24(int32_t width, int32_t height, const std::ve
     return out;
 }
 
-bool ReadFileBytes(const std::string& path, std::vector<uint8_t>& out) {
+bool ReadFileBytes(const std::string& path, std::vector<uint8_t>& out, size_t maxBytes) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Read through the stream, not its buffer: a folder or a failing device then sets the stream's
+    // bad bit instead of throwing, and a device that never ends is read only up to maxBytes.
+    std::vector<uint8_t> bytes;
+    char chunk[65536];
+    while (bytes.size() < maxBytes) {
+        in.read(chunk, static_cast<std::streamsize>(std::min(sizeof chunk, maxBytes - bytes.size())));
+        bytes.insert(bytes.end(), chunk, chunk + in.gcount());
+        if (!in) break;
+    }
     if (in.bad()) return false;
     out = std::move(bytes);
     return true;

@@ -52,8 +52,9 @@ bool DecodeBitmap8(const std::vector<uint8_t>& bytes, Bitmap8& out, std::string*
 // A 24-bit picture from pixels 0x00BBGGRR, row 0 the top row.
 std::vector<uint8_t> EncodeBitmap24(int32_t width, int32_t height, const std::vector<uint32_t>& pixelsTopDown);
 
-// Whole-file helpers; false when the file cannot be opened or fully read/written.
-bool ReadFileBytes(const std::string& path, std::vector<uint8_t>& out);
+// Whole-file helpers; false when the file cannot be opened or fully read/written. A read stops
+// after maxBytes.
+bool ReadFileBytes(const std::string& path, std::vector<uint8_t>& out, size_t maxBytes = SIZE_MAX);
 bool WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 
 }  // namespace torvex

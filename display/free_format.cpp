@@ -1,6 +1,8 @@
 // Free-format text items, read the way configuration files are written by hand.
 #include "display/free_format.h"
 
+#include <algorithm>
+
 namespace torvex {
 
 namespace {
@@ -63,6 +65,16 @@ std::optional<std::string> ReadFreeItem(std::istream& in) {
     }
     while (!item.empty() && IsBlank(static_cast<unsigned char>(item.back()))) item.pop_back();
     return item;
+}
+
+std::string ReadConfigText(std::istream& in) {
+    std::string text;
+    char chunk[4096];
+    while (in && text.size() < kMaxConfigBytes) {
+        in.read(chunk, static_cast<std::streamsize>(std::min(sizeof chunk, kMaxConfigBytes - text.size())));
+        text.append(chunk, static_cast<size_t>(in.gcount()));
+    }
+    return text;
 }
 
 }  // namespace torvex

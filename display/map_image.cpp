@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 
 #include "app/common.h"
 #include "app/sim.h"
@@ -48,12 +49,14 @@ TextureFile& UseTexture(Sim& sim, std::vector<TextureFile>& files, int f, int ma
         t.problem = "fuel " + std::to_string(f) + " has no texture file";
         return t;
     }
-    if (!ReadFileBytes(path, t.bytes)) {
+    const size_t stride = Bmp8RowStride(2 * mapW);
+    const size_t needed = kBmp8HeaderBytes + stride * size_t(2 * mapH);
+    // Nothing past the pixels the map needs is read: a path naming a device that never ends is
+    // still one bounded read.
+    if (!ReadFileBytes(path, t.bytes, needed)) {
         t.problem = "texture " + path + " could not be opened";
         return t;
     }
-    const size_t stride = Bmp8RowStride(2 * mapW);
-    const size_t needed = kBmp8HeaderBytes + stride * size_t(2 * mapH);
     bool ok = t.bytes.size() >= needed;
     if (ok) {
         const uint8_t* info = t.bytes.data() + kBmpFileHeaderBytes;
@@ -79,7 +82,8 @@ std::string ComposeMap(Sim& sim, const std::string& path) {
     d.MapImageWidth = d.MapImageHeight = 0;
     for (auto& header : d.Textures) header = TextureHeader{};
     std::vector<uint8_t> map;
-    if (!ReadFileBytes(path, map)) return "Map file " + path + " could not be opened";
+    constexpr size_t kLargestMap = kBmp8HeaderBytes + size_t(kMaxMapSide) * kMaxMapSide;
+    if (!ReadFileBytes(path, map, kLargestMap)) return "Map file " + path + " could not be opened";
     if (map.size() < kBmp8HeaderBytes || map[0] != 'B' || map[1] != 'M')
         return "Map file " + path + " is not a bitmap";
     const uint8_t* info = map.data() + kBmpFileHeaderBytes;
@@ -195,11 +199,12 @@ void LoadMapFile(Sim& sim) {
     d.FuelTable = {};
     if (d.FuelTablePath.empty()) return;
     const std::string path = ProgramFilePath(sim, d.FuelTablePath);
-    std::ifstream in(path);
-    if (!in) {
+    std::ifstream file(path);
+    if (!file) {
         sim.ui.MessageBox("Fuel map configuration " + path + " could not be opened");
         return;
     }
+    std::istringstream in(ReadConfigText(file));
     long count = 0;
     const auto first = ReadFreeItem(in);
     if (!first || !ParseWhole(*first, count)) {

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "app/sim.h"
+#include "display/bmp.h"
 #include "display/picture.h"
 
 namespace torvex {
@@ -66,10 +67,9 @@ std::vector<uint32_t> LegendSwatchPixels(const std::array<uint32_t, kLegendRows 
 }
 
 std::optional<CellImage> ReadMapBitmapImage(const std::string& mapFilePath) {
-    std::ifstream in(mapFilePath, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::vector<uint8_t> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     constexpr size_t kHeader = kFileHeaderBytes + kInfoHeaderBytes + 1024;
+    std::vector<uint8_t> b;
+    if (!ReadFileBytes(mapFilePath, b, kHeader + size_t(4096) * 4096)) return std::nullopt;
     if (b.size() < kHeader || b[0] != 'B' || b[1] != 'M') return std::nullopt;
     int32_t w = static_cast<int32_t>(Le32(b, 18));
     int32_t h = static_cast<int32_t>(Le32(b, 22));

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "app/sim.h"
 #include "display/free_format.h"
@@ -42,7 +43,8 @@ bool LoadMainWindow(Sim& sim, StartupWindow& window) {
         ui.MessageBox("Default Fuel Map must be set");
         return false;
     }
-    if (auto item = ReadFreeItem(cfg)) sim.display.FuelTablePath = *item;
+    std::istringstream text(ReadConfigText(cfg));
+    if (auto item = ReadFreeItem(text)) sim.display.FuelTablePath = *item;
     cfg.close();
 
     LoadMapFile(sim);
