@@ -103,7 +103,7 @@ public:
         started_ = NowMs();
         heartbeat_ = started_;
         QObject::connect(&tick_, &QTimer::timeout, [this] { Tick(); });
-        tick_.start(15);
+        tick_.start(25);
         QObject::connect(&probe_, &QTimer::timeout, [this] { Probe(); });
         probe_.start(50);
         watchdog_ = std::thread([this] { Watch(); });
@@ -115,9 +115,9 @@ public:
     }
 
     void Report() const {
-        std::printf("monkey: seed %llu, %.1f s, %ld actions, %d lessons opened, %d refused and unchanged, "
+        std::printf("monkey: seed %llu, %.1f s, %ld actions (%ld with resources on site), %d lessons opened, %d refused and unchanged, "
                     "%d lists, worst event delay %lld ms (%lld ms of it in holds)\n",
-                    static_cast<unsigned long long>(seed_), (NowMs() - started_) / 1000.0, actions_, opened_,
+                    static_cast<unsigned long long>(seed_), (NowMs() - started_) / 1000.0, actions_, onSite_, opened_,
                     refused_, lists_, static_cast<long long>(worstDelay_), static_cast<long long>(worstHeld_));
     }
 
@@ -140,7 +140,7 @@ private:
                 worstHeld_ = held;
             }
             if (delay > maxDelayMs_)
-                Fail(seed_, "the window did not answer for " + std::to_string(delay) + " ms (" + last_ + ")");
+                Fail(seed_, "the window did not answer for " + std::to_string(delay) + " ms (last action: " + last_.load() + ")");
         });
     }
 
@@ -151,26 +151,45 @@ private:
             const int64_t now = NowMs();
             const int64_t silent = now - heartbeat_ - clock_.HeldWithin(heartbeat_, now);
             if (silent > std::max<int64_t>(10 * maxDelayMs_, 10000))
-                Fail(seed_, "the window stopped answering (" + std::to_string(silent) + " ms; last action: " + last_ + ")");
+                Fail(seed_, "the window stopped answering (" + std::to_string(silent) + " ms; last action: " + last_.load() + ")");
         }
     }
 
     // Ticks also come while an action is under way: from the loop of a modal window it opened, and
     // from the yields of a load or a fire step, where a trainee's clicks are served too.
+    // Each action runs from an event of its own: one that opens a modal window must not hold up
+    // this timer, whose later ticks answer that window.
     void Tick() {
         if (finishing_) return;
         if (NowMs() - started_ >= limitMs_) {
             finishing_ = true;
             Finish();
-        } else if (QWidget* modal = QApplication::activeModalWidget()) {
-            ++actions_;
-            AnswerModal(modal);
-        } else if (depth_ < 2) {
-            ++actions_;
-            ++depth_;
-            Act();
-            --depth_;
+            return;
         }
+        if (NowMs() - lastActed_ > kStuckMs)
+            Fail(seed_, std::string("no action could be made for ") + std::to_string(kStuckMs / 1000) +
+                            " s (last action: " + last_.load() + ")");
+        if (pending_) return;
+        pending_ = true;
+        QTimer::singleShot(0, [this] {
+            pending_ = false;
+            if (finishing_) return;
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                Acted();
+                AnswerModal(modal);
+            } else if (depth_ < 2) {
+                Acted();
+                ++depth_;
+                Act();
+                --depth_;
+            }
+        });
+    }
+
+    void Acted() {
+        ++actions_;
+        if (sim_.run.OnSite) ++onSite_;
+        lastActed_ = NowMs();
     }
 
     void Finish() {
@@ -228,7 +247,7 @@ private:
                 if (Usable(b)) usable.push_back(b);
             if (usable.empty()) return;
             QPushButton* b = usable[size_t(Pick(int(usable.size())))];
-            last_ = "resource list: " + b->objectName().toStdString();
+            last_ = "a button of the resource list";
             b->click();
         } else {
             last_ = "close the resource list";
@@ -291,82 +310,114 @@ private:
             Fail(seed_, "a refused lesson changed the loaded one (" + ui_.messageBoxes.back() + ")");
     }
 
+    enum class Move {
+        OpenDemo, OpenDamaged, Reset, Play, Pause, Stop, ResourceButton, Draw, DragMarker, DeployFrame, Replay,
+        Resize, Scroll, SmallWindow, ClickMap, Hover
+    };
+
+    // How often each move is made: loads and stops are rare enough for runs to reach their resources.
+    Move NextMove() {
+        static const std::vector<std::pair<Move, double>> weights{
+            {Move::OpenDemo, 0.5},   {Move::OpenDamaged, 1},   {Move::Reset, 0.3},      {Move::Play, 8},
+            {Move::Pause, 2},        {Move::Stop, 0.8},        {Move::ResourceButton, 10}, {Move::Draw, 15},
+            {Move::DragMarker, 6},   {Move::DeployFrame, 10},  {Move::Replay, 6},       {Move::Resize, 3},
+            {Move::Scroll, 3},       {Move::SmallWindow, 5},   {Move::ClickMap, 10},    {Move::Hover, 5}};
+        std::vector<double> w;
+        for (const auto& [move, weight] : weights) w.push_back(weight);
+        return weights[size_t(std::discrete_distribution<int>(w.begin(), w.end())(rng_))].first;
+    }
+
     void Act() {
-        const int choice = Pick(100);
-        if (choice < 4) {
-            last_ = "open a demo lesson";
-            OpenLesson(lessons_[size_t(Pick(int(lessons_.size())))]);
-        } else if (choice < 8) {
-            OpenDamaged();
-        } else if (choice < 10) {
-            last_ = "File - Reset";
-            FileAction("mnuReset")->trigger();
-        } else if (choice < 20) {
-            const Control c[] = {Control::btnPlay, Control::btnPlay, Control::btnPause, Control::btnStop};
-            const char* names[] = {"Play", "Play", "Pause", "Stop"};
-            const int i = Pick(4);
-            Click(c[i], names[i]);
-        } else if (choice < 30) {
-            const Control c[] = {Control::btnHel, Control::btnAT, Control::btnBull, Control::btnCrew};
-            ++lists_;
-            Click(c[Pick(4)], "a resource button");
-        } else if (choice < 45) {
-            last_ = "draw on the map";
-            const QPointF a = MapPoint();
-            Drag(a, Chance(0.3) ? a : a + QPointF(Pick(121) - 60, Pick(121) - 60));
-        } else if (choice < 50) {
-            last_ = "drag a marker";
-            std::vector<const GroundMarker*> shown;
-            for (const GroundMarker& m : sim_.roster.GrndRes)
-                if (m.visible) shown.push_back(&m);
-            if (!shown.empty()) {
+        switch (NextMove()) {
+            case Move::OpenDemo:
+                last_ = "open a demo lesson";
+                OpenLesson(lessons_[size_t(Pick(int(lessons_.size())))]);
+                break;
+            case Move::OpenDamaged: OpenDamaged(); break;
+            case Move::Reset:
+                last_ = "File - Reset";
+                FileAction("mnuReset")->trigger();
+                break;
+            case Move::Play: Click(Control::btnPlay, "Play"); break;
+            case Move::Pause: Click(Control::btnPause, "Pause"); break;
+            case Move::Stop: Click(Control::btnStop, "Stop"); break;
+            case Move::ResourceButton: {
+                const Control c[] = {Control::btnHel, Control::btnAT, Control::btnBull, Control::btnCrew};
+                ++lists_;
+                Click(c[Pick(4)], "a resource button");
+                break;
+            }
+            case Move::Draw: {
+                last_ = "draw on the map";
+                const QPointF a = MapPoint();
+                Drag(a, a + QPointF(Pick(121) - 60, Pick(121) - 60));
+                break;
+            }
+            case Move::DragMarker: {
+                last_ = "drag a marker";
+                std::vector<const GroundMarker*> shown;
+                for (const GroundMarker& m : sim_.roster.GrndRes)
+                    if (m.visible) shown.push_back(&m);
+                if (shown.empty()) break;
                 const GroundMarker& m = *shown[size_t(Pick(int(shown.size())))];
                 const QPointF from(m.left + 8.5, m.top + 4.5);
                 Drag(from, from + QPointF(Pick(81) - 40, Pick(81) - 40));
+                break;
             }
-        } else if (choice < 58) {
-            const Control c[] = {Control::cmdOK, Control::cmdCancel, Control::chkBurn, Control::optBurnLeft,
-                                 Control::optBurnRight};
-            Click(c[Pick(5)], "the deployment frame");
-        } else if (choice < 66) {
-            Click(Control::cmdReplay, "Replay");
-            for (int n = Pick(6); n > 0; --n) {
-                QToolButton* arrow = Chance(0.5) ? main_.ReplayBackArrow() : main_.ReplayForwardArrow();
-                if (!Usable(arrow)) break;
-                last_ = "replay step";
-                arrow->click();
+            case Move::DeployFrame: {
+                const Control c[] = {Control::cmdOK, Control::cmdOK, Control::cmdCancel, Control::chkBurn,
+                                     Control::optBurnLeft, Control::optBurnRight};
+                Click(c[Pick(6)], "the deployment frame");
+                break;
             }
-        } else if (choice < 72) {
-            last_ = "resize";
-            main_.resize(200 + Pick(900), 150 + Pick(700));
-        } else if (choice < 76) {
-            last_ = "scroll";
-            main_.HScroll()->setValue(main_.HScroll()->minimum() + Pick(main_.HScroll()->maximum() - main_.HScroll()->minimum() + 1));
-            main_.VScroll()->setValue(main_.VScroll()->minimum() + Pick(main_.VScroll()->maximum() - main_.VScroll()->minimum() + 1));
-        } else if (choice < 84) {
-            const int w = Pick(4);
-            last_ = "a small window";
-            if (w == 0) main_.OpenLegend();
-            if (w == 1) main_.OpenInitialConditions();
-            if (w == 2) {
-                if (auto* fuel = main_.Widget(Control::picFuel); Usable(fuel)) {
+            case Move::Replay:
+                Click(Control::cmdReplay, "Replay");
+                for (int n = Pick(6); n > 0; --n) {
+                    QToolButton* arrow = Chance(0.5) ? main_.ReplayBackArrow() : main_.ReplayForwardArrow();
+                    if (!Usable(arrow)) break;
+                    last_ = "replay step";
+                    arrow->click();
+                }
+                break;
+            case Move::Resize:
+                last_ = "resize";
+                main_.resize(200 + Pick(900), 150 + Pick(700));
+                break;
+            case Move::Scroll:
+                last_ = "scroll";
+                for (QScrollBar* bar : {main_.HScroll(), main_.VScroll()})
+                    if (bar->maximum() > bar->minimum()) bar->setValue(bar->minimum() + Pick(bar->maximum() - bar->minimum() + 1));
+                break;
+            case Move::SmallWindow: SmallWindow(); break;
+            case Move::ClickMap: {
+                last_ = "click the map";
+                const QPointF a = MapPoint();
+                Drag(a, a);
+                break;
+            }
+            case Move::Hover:
+                last_ = "move over the map";
+                SendMouse(QEvent::MouseMove, MapPoint(), Qt::NoButton, Qt::NoButton);
+                break;
+        }
+    }
+
+    void SmallWindow() {
+        last_ = "a small window";
+        switch (Pick(4)) {
+            case 0: main_.OpenLegend(); break;
+            case 1: main_.OpenInitialConditions(); break;
+            case 2:
+                if (QWidget* fuel = main_.Widget(Control::picFuel); Usable(fuel)) {
                     QMouseEvent e(QEvent::MouseButtonPress, QPointF(5, 5), fuel->mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
                                   Qt::LeftButton, Qt::NoModifier);
                     QCoreApplication::sendEvent(fuel, &e);
                 }
-            }
-            if (w == 3) {
+                break;
+            default:
                 for (QWidget* small : {static_cast<QWidget*>(main_.Legend()), static_cast<QWidget*>(main_.InitCond()),
                                        static_cast<QWidget*>(main_.ActiveFuel())})
                     if (small) small->close();
-            }
-        } else if (choice < 92) {
-            last_ = "click the map";
-            const QPointF a = MapPoint();
-            Drag(a, a);
-        } else {
-            last_ = "move over the map";
-            SendMouse(QEvent::MouseMove, MapPoint(), Qt::NoButton, Qt::NoButton);
         }
     }
 
@@ -386,12 +437,20 @@ private:
     std::atomic<int64_t> heartbeat_{0};
     int64_t started_ = 0;
     int64_t worstDelay_ = 0, worstHeld_ = 0;
-    long actions_ = 0;
+    long actions_ = 0, onSite_ = 0;
     int opened_ = 0, refused_ = 0, lists_ = 0, damaged_ = 0;
+    static constexpr int64_t kStuckMs = 60000;
+    int64_t lastActed_ = NowMs();
     int depth_ = 0;
-    bool finishing_ = false;
-    std::string last_ = "start";
+    bool finishing_ = false, pending_ = false;
+    std::atomic<const char*> last_{"start"};  // the watchdog thread reads it
 };
+
+// The offscreen platform says it cannot raise windows or pass size hints, once per window.
+void QuietPlatformNotes(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (text.startsWith("This plugin does not support")) return;
+    std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, text)));
+}
 
 double Setting(int argc, char** argv, const char* flag, const char* env, double fallback) {
     for (int i = 1; i + 1 < argc; ++i)
@@ -422,6 +481,7 @@ int main(int argc, char** argv) {
     ::setenv("QT_QPA_PLATFORM", std::getenv("QT_QPA_PLATFORM") ? std::getenv("QT_QPA_PLATFORM") : "offscreen", 1);
 
     {
+        qInstallMessageHandler(QuietPlatformNotes);
         QApplication app(argc, argv);
         QtUi ui;
         ui.recordMessageBoxes = true;
