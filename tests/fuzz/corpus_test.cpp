@@ -3,11 +3,17 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "display/bmp.h"
 #include "fuzz/checks.h"
+
+namespace torvex::fuzz {
+// Names the target in test listings instead of dumping its bytes.
+void PrintTo(const Target& t, std::ostream* os) { *os << t.name; }
+}  // namespace torvex::fuzz
 
 namespace torvex::test {
 namespace {
