@@ -85,5 +85,70 @@ TEST(ResourceListDialogTest, ShowsTheListAndForwardsClicks) {
     EXPECT_EQ(sim.roster.SelectedResource, 1);
 }
 
+// The arrow keys move the selection as a click does: the buttons follow the row that is selected
+// now, never the one clicked before; a double-click on a row is Select.
+TEST(ResourceListDialogTest, KeyboardSelectionSetsTheButtonsAndDoubleClickSelects) {
+    FakeUi ui;
+    FakeClock clock;
+    Sim sim(ui, clock);
+    Resource waiting = Crew("Crew 1", "Available");
+    waiting.Status = "Callup";
+    waiting.CallupDelay = 45;
+    Resource ready = Crew("Crew 2", "Available");
+    ready.CallupDelay = 30;
+    sim.roster.Roster = {Resource{}, waiting, ready};
+    sim.roster.ResourceCount = 2;
+    sim.roster.RequestedKind = "Crew";
+    ResourceListWindow window(sim);
+    window.Load();
+
+    bool answered = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        auto* tree = dialog->findChild<QTreeWidget*>("lvwResource");
+        auto button = [&](const char* name) { return dialog->findChild<QPushButton*>(name); };
+        auto rowPoint = [&](int row) { return tree->visualItemRect(tree->topLevelItem(row)).center(); };
+        // What the window system delivers for a double-click: a click, then the double-click and its release.
+        auto doubleClick = [&](int row) {
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, rowPoint(row));
+            QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, rowPoint(row));
+            QTest::mouseRelease(tree->viewport(), Qt::LeftButton, {}, rowPoint(row));
+        };
+        ASSERT_EQ(tree->topLevelItemCount(), 2);
+
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, rowPoint(0));
+        EXPECT_TRUE(button("cmdCallup")->isEnabled());
+        QTest::keyClick(tree, Qt::Key_Down);
+        EXPECT_EQ(window.SelectedRow(), 1);
+        EXPECT_FALSE(button("cmdCallup")->isEnabled());  // Crew 2 is "Now": Release only
+        EXPECT_TRUE(button("cmdRelease")->isEnabled());
+        EXPECT_FALSE(window.Enabled(ListButton::cmdCallup));
+        window.CallUpClicked();  // even forwarded, the logic refuses it for this row
+        EXPECT_EQ(sim.roster.Roster[2].BusyUntil, 0);
+        EXPECT_EQ(tree->topLevelItem(1)->text(2), "Now");
+        QTest::keyClick(tree, Qt::Key_Up);
+        EXPECT_EQ(window.SelectedRow(), 0);
+        EXPECT_TRUE(button("cmdCallup")->isEnabled());
+        EXPECT_FALSE(button("cmdRelease")->isEnabled());
+
+        // A double-click on a row that is not available says so and keeps the list open.
+        doubleClick(0);
+        EXPECT_EQ(ui.messageBoxes, std::vector<std::string>{ResourceListWindow::kMustSelect});
+        EXPECT_TRUE(dialog->isVisible());
+        answered = true;
+        doubleClick(1);
+    });
+    QTimer::singleShot(5000, [] {
+        if (QWidget* m = QApplication::activeModalWidget()) m->close();
+    });
+    ShowResourceListDialog(nullptr, window);
+
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(ui.messageBoxes.size(), 1u);
+    EXPECT_EQ(sim.roster.SelectedResource, 2);
+    EXPECT_EQ(sim.roster.Roster[1].Status, "Callup");
+}
+
 }  // namespace
 }  // namespace torvex::test

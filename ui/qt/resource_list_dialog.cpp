@@ -54,13 +54,15 @@ public:
             buttons_[static_cast<size_t>(order[i])] = b;
         }
 
+        // Whatever makes a row selected, the mouse or the arrow keys, sets the buttons for that row;
+        // a click on the row already selected sets them again (its third column may have changed).
         connect(list_, &QTreeWidget::itemSelectionChanged, this, [this] {
-            if (!rendering_) window_.SetSelectedRow(CurrentRow());
+            if (!rendering_) RowChosen();
         });
-        connect(list_, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem*, int) {
-            window_.SetSelectedRow(CurrentRow());
-            window_.RowClicked();
-            Render();
+        connect(list_, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem*, int) { RowChosen(); });
+        connect(list_, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem*, int) {
+            RowChosen();
+            buttons_[static_cast<size_t>(ListButton::cmdSelect)]->click();
         });
         On(ListButton::cmdSelect, [this] { window_.SelectClicked(); });
         On(ListButton::cmdCallup, [this] { window_.CallUpClicked(); });
@@ -88,6 +90,11 @@ private:
                 accept();
             }
         });
+    }
+
+    void RowChosen() {
+        window_.ClickRow(CurrentRow());
+        Render();
     }
 
     int CurrentRow() const {
