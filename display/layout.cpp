@@ -39,6 +39,12 @@ MainLayout LayoutMainWindow(int w, int h, const ScrollState& before) {
     return l;
 }
 
+SizeLimits WindowSizeLimits(int frameWidth, int frameHeight) {
+    const int w = std::max(0, frameWidth), h = std::max(0, frameHeight);
+    return {kMinOuterWidth - kDesignFrameWidth + w, kMinOuterHeight - kDesignFrameHeight + h,
+            kDesignClientWidth + w, kDesignClientHeight + h};
+}
+
 bool CheckDisplaySize(std::optional<int> screenWidth, std::optional<int> screenHeight) {
     if (!screenWidth || !screenHeight) return true;
     return *screenWidth < 800 || *screenHeight < 600;

@@ -18,6 +18,25 @@ TEST(LayoutTest, WholeMapFitsOnlyFromTheDesignSize) {
     }
 }
 
+TEST(LayoutTest, SizeLimitsAreTheDesignClientSizesPlusTheRealFrame) {
+    // The design's own frame gives the designed outer limits.
+    EXPECT_EQ(WindowSizeLimits(8, 46), (SizeLimits{550, 450, 658, 577}));
+    // A window manager with thick borders and a tall title bar: the client sizes stay.
+    struct Case {
+        int frameW, frameH;
+    };
+    for (Case c : {Case{8, 46}, Case{2, 70}, Case{12, 96}, Case{0, 0}}) {
+        const SizeLimits l = WindowSizeLimits(c.frameW, c.frameH);
+        EXPECT_EQ(l.maxWidth - c.frameW, 650) << c.frameH;
+        EXPECT_EQ(l.maxHeight - c.frameH, 531) << c.frameH;
+        EXPECT_EQ(l.minWidth - c.frameW, 542) << c.frameH;
+        EXPECT_EQ(l.minHeight - c.frameH, 404) << c.frameH;
+        // At the largest size the whole map shows, without bars.
+        EXPECT_FALSE(LayoutMainWindow(l.maxWidth - c.frameW, l.maxHeight - c.frameH, {}).barsVisible);
+    }
+    EXPECT_EQ(WindowSizeLimits(12, 96), (SizeLimits{554, 500, 662, 627}));
+}
+
 TEST(LayoutTest, FittingMapFillsTheClientWithoutBars) {
     MainLayout l = LayoutMainWindow(650, 531, {});
     EXPECT_EQ(l.viewport, (Box{136, 0, 514, 514}));

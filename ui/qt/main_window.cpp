@@ -2,6 +2,9 @@
 #include "ui/qt/main_window.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QFrame>
+#include <QWheelEvent>
 #include <QGuiApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -56,9 +59,10 @@ QLabel* Bordered(QWidget* parent, const char* name, QRect place, Qt::Alignment a
     return MakeLabel(parent, name, text, place, align | Qt::AlignVCenter, true);
 }
 
-QToolButton* Ribbon(QWidget* parent, const char* name, ButtonPicture picture, QRect place) {
+QToolButton* Ribbon(QWidget* parent, const char* name, ButtonPicture picture, QRect place, const char* tip) {
     auto* b = new QToolButton(parent);
     b->setObjectName(name);
+    b->setToolTip(tip);
     b->setCheckable(true);
     b->setIcon(ButtonIcon(picture));
     b->setIconSize(QSize(19, 19));
@@ -211,9 +215,9 @@ void MainWindow::BuildControls() {
     client->installEventFilter(this);
 
     // Run control, and the replay controls that take their place once a run has stopped.
-    SetControl(Control::btnPlay, Ribbon(client, "btnPlay", ButtonPicture::Play, {17, 3, 25, 25}));
-    SetControl(Control::btnPause, Ribbon(client, "btnPause", ButtonPicture::Pause, {57, 3, 25, 25}));
-    SetControl(Control::btnStop, Ribbon(client, "btnStop", ButtonPicture::Stop, {97, 3, 25, 25}));
+    SetControl(Control::btnPlay, Ribbon(client, "btnPlay", ButtonPicture::Play, {17, 3, 25, 25}, "Play"));
+    SetControl(Control::btnPause, Ribbon(client, "btnPause", ButtonPicture::Pause, {57, 3, 25, 25}, "Pause"));
+    SetControl(Control::btnStop, Ribbon(client, "btnStop", ButtonPicture::Stop, {97, 3, 25, 25}, "Stop"));
     auto* replay = new QPushButton("Replay", client);
     replay->setObjectName("cmdReplay");
     replay->setGeometry(17, 7, 49, 17);
@@ -270,15 +274,16 @@ void MainWindow::BuildControls() {
     frame1_->setObjectName("Frame1");
     frame1_->setGeometry(8, 249, 121, 155);
     MakeLabel(frame1_, "lblRes", "Resources", {17, 0, 89, 17}, Qt::AlignCenter);
-    SetControl(Control::btnHel, Ribbon(frame1_, "btnHel", ButtonPicture::Helicopter, {0, 16, 25, 25}));
-    SetControl(Control::btnAT, Ribbon(frame1_, "btnAT", ButtonPicture::AirTanker, {32, 16, 25, 25}));
-    SetControl(Control::btnBull, Ribbon(frame1_, "btnBull", ButtonPicture::Bulldozer, {64, 16, 25, 25}));
-    SetControl(Control::btnCrew, Ribbon(frame1_, "btnCrew", ButtonPicture::Crew, {96, 16, 25, 25}));
+    SetControl(Control::btnHel, Ribbon(frame1_, "btnHel", ButtonPicture::Helicopter, {0, 16, 25, 25}, "Helicopter"));
+    SetControl(Control::btnAT, Ribbon(frame1_, "btnAT", ButtonPicture::AirTanker, {32, 16, 25, 25}, "Air tanker"));
+    SetControl(Control::btnBull, Ribbon(frame1_, "btnBull", ButtonPicture::Bulldozer, {64, 16, 25, 25}, "Equipment"));
+    SetControl(Control::btnCrew, Ribbon(frame1_, "btnCrew", ButtonPicture::Crew, {96, 16, 25, 25}, "Crew"));
     auto* picFuel = new ClickLabel(frame1_);
     picFuel->setObjectName("picFuel");
     picFuel->setGeometry(0, 44, 121, 111);
     picFuel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     picFuel->onClick = [this] { OpenActiveFuel(); };
+    picFuel->setToolTip("Active fuel: click for a larger photograph");
     SetControl(Control::picFuel, picFuel);
     MakeLabel(picFuel, "lblFuel", "Active Fuel", {24, 94, 65, 17}, Qt::AlignCenter)->setAutoFillBackground(true);
 
@@ -310,14 +315,23 @@ void MainWindow::BuildControls() {
     SetControl(Control::cmdCancel, cancel);
 
     // The map viewport, its scroll bars and the message line; the layout rule places them.
-    picture1_ = new QWidget(client);
-    picture1_->setObjectName("Picture1");
-    picture1_->setGeometry(kViewportLeft, kViewportTop, 681, 593);
-    picture1_->setAutoFillBackground(true);
-    QPalette desk = picture1_->palette();
+    // Its one-pixel border takes the two pixels the layout leaves beside and below a fitting map, so
+    // no desktop shows there; the map lies in the area inside the border.
+    auto* viewport = new QFrame(client);
+    viewport->setObjectName("Picture1");
+    viewport->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    viewport->setLineWidth(1);
+    viewport->setGeometry(kViewportLeft, kViewportTop, 681, 593);
+    picture1_ = viewport;
+    inside_ = new QWidget(viewport);
+    inside_->setObjectName("Picture1Inside");
+    inside_->setGeometry(viewport->contentsRect());
+    inside_->setAutoFillBackground(true);
+    QPalette desk = inside_->palette();
     desk.setColor(QPalette::Window, kDesktopColour);
-    picture1_->setPalette(desk);
-    picAir_ = new MapWidget(sim_.picture, picture1_);
+    inside_->setPalette(desk);
+    picAir_ = new MapWidget(sim_.picture, inside_);
+    for (QWidget* w : {picture1_, inside_, static_cast<QWidget*>(picAir_)}) w->installEventFilter(this);
     picAir_->setObjectName("picAir");
     picAir_->move(0, 0);
 
@@ -396,6 +410,7 @@ void MainWindow::ApplyLayout() {
                                           ScrollState{barsShown_, hScroll_->value(), vScroll_->value()});
     picture1_->setGeometry(l.viewport.left, l.viewport.top, std::max(0, l.viewport.width),
                            std::max(0, l.viewport.height));
+    inside_->setGeometry(static_cast<QFrame*>(picture1_)->contentsRect());
     if (l.barsVisible) {
         hScroll_->setGeometry(l.hBar.left, l.hBar.top, l.hBar.width, l.hBar.height);
         vScroll_->setGeometry(l.vBar.left, l.vBar.top, l.vBar.width, l.vBar.height);
@@ -418,7 +433,29 @@ void MainWindow::ApplyLayout() {
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
     if (watched == centralWidget() && e->type() == QEvent::Resize) ApplyLayout();
+    // A wheel turned over the map or its viewport scrolls the map.
+    if ((watched == picture1_ || watched == inside_ || watched == picAir_) && e->type() == QEvent::Wheel &&
+        barsShown_) {
+        WheelScroll(*static_cast<QWheelEvent*>(e));
+        return true;
+    }
     return QMainWindow::eventFilter(watched, e);
+}
+
+// The wheel moves the map as the bars' small steps do, a few at a notch; with Shift held, or on a
+// sideways wheel, it moves across. Fine-grained wheels add up until they make a whole pixel.
+void MainWindow::WheelScroll(const QWheelEvent& e) {
+    QPoint delta = e.angleDelta();
+    if (e.modifiers() & Qt::ShiftModifier) {
+        // Some systems already turn a Shift wheel sideways; take whichever way it came.
+        delta = QPoint(delta.y() != 0 ? delta.y() : delta.x(), 0);
+    }
+    wheelRest_ += delta * QApplication::wheelScrollLines();
+    constexpr int kNotch = 120;  // eighths of a degree in one notch
+    const QPoint steps = wheelRest_ / kNotch;
+    wheelRest_ -= steps * kNotch;
+    hScroll_->setValue(hScroll_->value() - steps.x() * hScroll_->singleStep());
+    vScroll_->setValue(vScroll_->value() - steps.y() * vScroll_->singleStep());
 }
 
 // ---- size limits and the small-display test ----
@@ -428,15 +465,25 @@ QSize MainWindow::FrameExtra() const {
     return frameGeometry().size() - size();
 }
 
+QSize MainWindow::MenuExtra() const {
+    // Until the window is shown it is not laid out; the menu bar's own height serves.
+    if (!isVisible()) return {0, menuBar()->sizeHint().height()};
+    return size() - centralWidget()->size();
+}
+
+SizeLimits MainWindow::OuterLimits() const {
+    const QSize frame = FrameExtra() + MenuExtra();
+    return WindowSizeLimits(frame.width(), frame.height());
+}
+
 void MainWindow::ApplySizeLimits() {
     if (!limitsInstalled_) return;
+    // Qt's limits are on the window inside the window manager's frame, which the frame then adds:
+    // the client sizes hold whatever the frame is, and so do the outer limits for that frame.
+    const SizeLimits outer = OuterLimits();
     const QSize extra = FrameExtra();
-    setMinimumSize(kMinOuterWidth - extra.width(), kMinOuterHeight - extra.height());
-    setMaximumSize(kMaxOuterWidth - extra.width(), kMaxOuterHeight - extra.height());
-    if (cornerPending_ && !extra.isNull()) {
-        cornerPending_ = false;
-        resize(minimumSize());
-    }
+    setMinimumSize(outer.minWidth - extra.width(), outer.minHeight - extra.height());
+    setMaximumSize(outer.maxWidth - extra.width(), outer.maxHeight - extra.height());
 }
 
 void MainWindow::RemoveSizeLimits() {
@@ -459,10 +506,9 @@ bool MainWindow::DisplayTooSmall() {
 void MainWindow::MoveToCornerAtMinimumSize() {
     QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
     move(s ? s->geometry().topLeft() : QPoint(0, 0));
+    const SizeLimits outer = OuterLimits();
     const QSize extra = FrameExtra();
-    resize(kMinOuterWidth - extra.width(), kMinOuterHeight - extra.height());
-    // Before the window is up its frame is unknown; the outer size is corrected once it is.
-    cornerPending_ = extra.isNull();
+    resize(outer.minWidth - extra.width(), outer.minHeight - extra.height());
 }
 
 void MainWindow::SetScrollSteps(int small, int large) {
@@ -472,13 +518,9 @@ void MainWindow::SetScrollSteps(int small, int large) {
     }
 }
 
-// The window manager's frame is known only once the window is up; the limits follow it.
+// The menu bar's height is sure only once the window is laid out.
 void MainWindow::showEvent(QShowEvent* e) {
     QMainWindow::showEvent(e);
-    ApplySizeLimits();
-}
-void MainWindow::moveEvent(QMoveEvent* e) {
-    QMainWindow::moveEvent(e);
     ApplySizeLimits();
 }
 

@@ -23,6 +23,7 @@ class QRadioButton;
 class QCheckBox;
 class QScrollBar;
 class QToolButton;
+class QWheelEvent;
 
 namespace torvex {
 
@@ -88,8 +89,12 @@ public:
 
     // The layout rule for the current client size.
     void ApplyLayout();
-    // Outer size limits (frame included), as far as the platform reports the frame.
+    // What the window manager's frame adds around the window (nothing until it is shown).
     QSize FrameExtra() const;
+    // What the menu bar takes of the window above the client area.
+    QSize MenuExtra() const;
+    // Outer size limits for the frame the window has now.
+    SizeLimits OuterLimits() const;
 
     // StartupWindow
     void InstallSizeLimits() override;
@@ -99,7 +104,6 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* e) override;
-    void moveEvent(QMoveEvent* e) override;
     void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
@@ -108,6 +112,7 @@ private:
     void BuildMenus();
     void Wire();
     void ApplySizeLimits();
+    void WheelScroll(const QWheelEvent& e);
     void RemoveSizeLimits();
     void SetControl(Control c, QWidget* w) { controls_[static_cast<size_t>(c)] = w; }
 
@@ -116,6 +121,7 @@ private:
     QMenu* fileMenu_ = nullptr;
     QMenu* showMenu_ = nullptr;
     QWidget* picture1_ = nullptr;
+    QWidget* inside_ = nullptr;  // Picture1 within its border: picAir's parent
     MapWidget* picAir_ = nullptr;
     QScrollBar* hScroll_ = nullptr;
     QScrollBar* vScroll_ = nullptr;
@@ -126,7 +132,7 @@ private:
     bool barsShown_ = false;
     bool loaded_ = false;
     bool limitsInstalled_ = false;
-    bool cornerPending_ = false;
+    QPoint wheelRest_;  // wheel turns not yet a whole step
     QPointer<FuelLegendWindow> legend_;
     QPointer<ActiveFuelWindow> activeFuel_;
     QPointer<InitCondWindow> initCond_;
