@@ -49,8 +49,11 @@ void InjuryFailure(Sim& sim, const ScenarioEvent& e) {
             message += " temporarily disabled";
         }
         sim.ui.SetText(Control::lblMsg, message);
-        // The trainee gets time to read it; nothing is serviced meanwhile.
-        if (!sim.unpaced) WaitSeconds(sim, 5);
+        // The trainee gets time to read it; nothing is serviced meanwhile, so it is painted first.
+        if (!sim.unpaced) {
+            sim.ui.PaintNow();
+            WaitSeconds(sim, 5);
+        }
     }
 }
 

@@ -58,6 +58,9 @@ public:
     virtual void WaitForEvents(int maxMs) = 0;
     // The map picture changed: show it again (the widget repaints its dirty area once per pass).
     virtual void RefreshMap() = 0;
+    // Paint the window as it stands now, without delivering any input (before a hold that
+    // services nothing, so what was just written shows during it).
+    virtual void PaintNow() = 0;
 };
 
 // Headless: nothing is shown; the message line can be watched by a tool.
@@ -78,6 +81,7 @@ public:
     void ProcessEvents() override {}
     void WaitForEvents(int) override {}
     void RefreshMap() override {}
+    void PaintNow() override {}
 };
 
 }  // namespace torvex

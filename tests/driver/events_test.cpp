@@ -158,6 +158,8 @@ TEST_F(EventsTest, InjuryDisablesEveryEntryOfThatNameAndWaitsAfterEach) {
     s().run.SimTime = 0.25f;
     ui.messages.clear();
     const double before = clock.seconds;
+    std::vector<std::pair<std::string, double>> painted;  // the message line and the wall clock at each paint
+    ui.onPaint = [&] { painted.emplace_back(ui[Control::lblMsg].text, clock.seconds - before); };
     ProcessEvents(s());
     const auto& r = s().roster.Roster;
     EXPECT_EQ(r[1].Activity, "Disabled");
@@ -170,6 +172,12 @@ TEST_F(EventsTest, InjuryDisablesEveryEntryOfThatNameAndWaitsAfterEach) {
     EXPECT_EQ(ui.messages, shown);
     EXPECT_NEAR(clock.seconds - before, 10, 1.0);  // five seconds after each message
     EXPECT_EQ(ui.processEventsCalls, 0);           // and nothing serviced meanwhile
+    // Each message is on screen for its whole hold: painted once as the hold begins.
+    ASSERT_EQ(painted.size(), 2u);
+    EXPECT_EQ(painted[0].first, shown[1]);
+    EXPECT_NEAR(painted[0].second, 0, 1e-9);
+    EXPECT_EQ(painted[1].first, shown[2]);
+    EXPECT_NEAR(painted[1].second, 5, 1.0);
 
     s().run.SimTime = 1;
     ProcessEvents(s());

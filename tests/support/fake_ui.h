@@ -79,6 +79,11 @@ public:
     }
     void WaitForEvents(int) override { ProcessEvents(); }
     void RefreshMap() override { ++refreshes; }
+    void PaintNow() override {
+        if (onPaint) onPaint();
+    }
+    // Called when the window is painted on demand.
+    std::function<void()> onPaint;
 };
 
 // A clock the test moves by hand; sleeping advances it.

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPixmap>
+#include <QSettings>
 
 #include "display/small_windows.h"
 #include "lesson/code_page.h"
@@ -155,9 +156,29 @@ std::optional<std::string> QtUi::OpenFileDialog(std::string_view title, std::str
         if (answer.empty()) return std::nullopt;
         return answer;
     }
-    QString name = QFileDialog::getOpenFileName(window_, Q(title), QString(), QtFileFilter(filter));
-    if (name.isEmpty()) return std::nullopt;
-    return name.toStdString();
+    KeepNoSettings();
+    QFileDialog dialog(window_, Q(title), QString(), QtFileFilter(filter));
+    // Qt's own dialog in every desktop, taking any typed name: one that does not exist comes back,
+    // and the program says so in its own words and asks again.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    const QStringList names = dialog.selectedFiles();
+    if (names.isEmpty()) return std::nullopt;
+    return names.first().toStdString();
+}
+
+void KeepNoSettings() {
+    // Qt's file dialog keeps its history and view in the user's settings and writes them each time
+    // it closes. This program saves nothing, so settings are sent to a folder that cannot exist:
+    // nothing is read from it and nothing can be created there.
+    static const bool done = [] {
+        for (QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+            QSettings::setPath(format, QSettings::UserScope, "/dev/null");
+        return true;
+    }();
+    (void)done;
 }
 
 void QtUi::ShowResourceList(ResourceListWindow& window) { ShowResourceListDialog(window_, window); }
@@ -174,6 +195,12 @@ void QtUi::WaitForEvents(int maxMs) {
     wake_.stop();
     // Windows closed with deleteLater go now: this is the top of the loop, nothing of theirs is running.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void QtUi::PaintNow() {
+    if (!window_) return;
+    RefreshMap();
+    window_->repaint();
 }
 
 void QtUi::RefreshMap() {

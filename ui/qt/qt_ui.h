@@ -32,6 +32,7 @@ public:
     void ProcessEvents() override;
     void WaitForEvents(int maxMs) override;
     void RefreshMap() override;
+    void PaintNow() override;
 
     // Answers the next file dialogs without showing them (scripted runs and tests).
     std::deque<std::string> presetFileAnswers;
@@ -44,6 +45,9 @@ private:
     std::string programDir_;
     QTimer wake_;
 };
+
+// Points Qt's settings where nothing can be read or written (its file dialog would save its state).
+void KeepNoSettings();
 
 // "Description (*.ext)|*.ext|..." as Qt's "Description (*.ext);;..." filter.
 QString QtFileFilter(std::string_view filter);
