@@ -120,17 +120,15 @@ std::string ComposeMap(Sim& sim, const std::string& path) {
         }
     }
 
-    std::string problem;
-    int more = 0;
+    std::string problems;
     for (const TextureFile& t : textures) {
         if (t.problem.empty()) continue;
-        if (problem.empty()) problem = t.problem;
-        else ++more;
+        std::string line = t.problem;
+        line[0] = char(std::toupper(static_cast<unsigned char>(line[0])));
+        problems += "\n" + line;
     }
-    if (problem.empty()) return problem;
-    problem[0] = char(std::toupper(static_cast<unsigned char>(problem[0])));
-    if (more > 0) problem += " (and " + std::to_string(more) + " more)";
-    return problem + "; its cells show the background";
+    if (problems.empty()) return problems;
+    return "These textures could not be drawn; their cells show the background:" + problems;
 }
 
 }  // namespace
@@ -244,7 +242,8 @@ void MakeAir(Sim& sim, const std::string& path) {
     sim.display.ComposeProblem = ComposeMap(sim, path);
     sim.ui.RefreshMap();
     sim.ui.SetPointer(Pointer::Arrow);
-    if (!sim.display.ComposeProblem.empty()) sim.ui.SetText(Control::lblMsg, sim.display.ComposeProblem);
+    // Told once, in a box of its own: the message line keeps its prompts exact.
+    if (!sim.display.ComposeProblem.empty()) sim.ui.MessageBox(sim.display.ComposeProblem);
 }
 
 }  // namespace torvex

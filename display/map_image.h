@@ -36,7 +36,7 @@ struct MapDisplay {
     std::vector<uint8_t> MapImage;  // 2w x 2h colour indices, row 0 at the bottom
     int MapImageWidth = 0, MapImageHeight = 0;
     std::array<TextureHeader, kMaxFuelEntries + 1> Textures{};
-    // What the last composition could not draw (also put on the message line); empty when all was drawn.
+    // What the last composition could not draw (also shown in a message box); empty when all was drawn.
     std::string ComposeProblem;
 };
 

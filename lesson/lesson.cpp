@@ -119,9 +119,7 @@ bool WriteMapCopy(const std::vector<uint8_t>& bitmap, std::string* path, std::st
 // The common end of Open Lesson and Reset once the file has been read.
 void LessonReady(Sim& sim) {
     sim.ui.SetEnabled(Control::mnuShow, true);
-    // A texture that failed to draw is named on the message line rather than hidden behind the prompt.
-    const std::string& problem = sim.display.ComposeProblem;
-    sim.ui.SetText(Control::lblMsg, problem.empty() ? std::string("Click [ >] to start") : problem + " - Click [ >] to start");
+    sim.ui.SetText(Control::lblMsg, "Click [ >] to start");
     sim.run.LessonLoaded = kTrue;
     sim.run.RunState = "STOP";
 }

@@ -288,13 +288,28 @@ TEST_F(MapFolder, BadTextureLeavesItsCellsBackgroundAndNamesTheFile) {
         auto map = UniformMapBitmap(1);
         for (int y = 0; y < 128; ++y)
             for (int x = 0; x < 256; ++x) SetMapCell(map, x, y, 2);
+        fx.ui.messageBoxes.clear();
         Compose(map);
         ExpectPicture(map, 1);  // as if fuel 2 had no entry
-        const std::string msg = fx.ui[Control::lblMsg].text;
+        ASSERT_EQ(fx.ui.messageBoxes.size(), 1u);
+        const std::string& msg = fx.ui.messageBoxes[0];
         EXPECT_NE(msg.find((dir / "tex2.bmp").string()), std::string::npos) << msg;
         EXPECT_EQ(sim.display.ComposeProblem, msg);
+        EXPECT_EQ(fx.ui[Control::lblMsg].text, "");  // the message line is left to its prompts
         EXPECT_EQ(fx.ui.pointer, Pointer::Arrow);
     }
+
+    // Several bad textures: one box naming each of them.
+    MakeConfig(3);
+    fs::remove(dir / "tex2.bmp");
+    fs::remove(dir / "tex3.bmp");
+    auto map = UniformMapBitmap(2);
+    SetMapCell(map, 7, 7, 3);
+    fx.ui.messageBoxes.clear();
+    Compose(map);
+    ASSERT_EQ(fx.ui.messageBoxes.size(), 1u);
+    for (const char* name : {"tex2.bmp", "tex3.bmp"})
+        EXPECT_NE(fx.ui.messageBoxes[0].find((dir / name).string()), std::string::npos) << fx.ui.messageBoxes[0];
 }
 
 TEST_F(MapFolder, UnreadableMapLeavesTheBackground) {
@@ -313,10 +328,11 @@ TEST_F(MapFolder, UnreadableMapLeavesTheBackground) {
         sim.picture.Fill(kWhite);
         Compose(c.bytes);
         for (uint32_t p : sim.picture.pixels) ASSERT_EQ(p, kBackground);
-        EXPECT_NE(fx.ui[Control::lblMsg].text.find("Current.Fue"), std::string::npos);
+        ASSERT_FALSE(fx.ui.messageBoxes.empty());
+        EXPECT_NE(fx.ui.messageBoxes.back().find("Current.Fue"), std::string::npos);
     }
     MakeAir(sim, (dir / "nothing-here.Fue").string());
-    EXPECT_NE(fx.ui[Control::lblMsg].text.find("nothing-here.Fue"), std::string::npos);
+    EXPECT_NE(fx.ui.messageBoxes.back().find("nothing-here.Fue"), std::string::npos);
     EXPECT_EQ(sim.picture.Get(7, 7), kBackground);
 }
 

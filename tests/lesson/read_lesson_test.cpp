@@ -311,13 +311,13 @@ TEST_F(LessonLoad, LoadClosesAnOpenDeployment) {
     EXPECT_EQ(sim->roster.SelectedResource, 0);
 }
 
-TEST_F(LessonLoad, TextureThatFailsIsNamedBesideTheStartPrompt) {
+TEST_F(LessonLoad, TextureThatFailsIsNamedInOneBoxAndThePromptStaysExact) {
     sim->display.FuelCount = 1;
     sim->display.FuelTable[1].TexturePath = files.File("missing-texture.bmp");
     Open(a);
-    const std::string& msg = ui[Control::lblMsg].text;
-    EXPECT_NE(msg.find("missing-texture.bmp"), std::string::npos) << msg;
-    EXPECT_NE(msg.find(" - Click [ >] to start"), std::string::npos) << msg;
+    EXPECT_EQ(ui[Control::lblMsg].text, "Click [ >] to start");
+    ASSERT_EQ(ui.messageBoxes.size(), 1u);
+    EXPECT_NE(ui.messageBoxes[0].find("missing-texture.bmp"), std::string::npos) << ui.messageBoxes[0];
     EXPECT_EQ(sim->run.LessonLoaded, kTrue);
 }
 
