@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,6 +15,8 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 
@@ -21,6 +24,7 @@
 #include "app/sim.h"
 #include "behaviour/adapter.h"
 #include "support/fake_ui.h"
+#include "support/lesson_bytes.h"
 #include "support/sim_fixture.h"
 #include "ui/qt/main_window.h"
 #include "ui/qt/map_widget.h"
@@ -152,20 +156,130 @@ TEST_F(WindowTest, LayoutFollowsTheClientSize) {
     EXPECT_EQ(window.Map()->pos(), QPoint(0, 0));
 }
 
-TEST_F(WindowTest, SizeLimitsHoldTheWindowBetweenTheirBounds) {
+TEST_F(WindowTest, SizeLimitsHoldTheClientBetweenTheDesignSizes) {
     ShowLoaded();
     const QSize extra = window.FrameExtra();
+    const SizeLimits outer = window.OuterLimits();
     window.resize(100, 100);
-    EXPECT_EQ(window.size() + extra, QSize(550, 450));
+    EXPECT_EQ(window.Client()->size(), QSize(542, 404));
+    EXPECT_EQ(window.size() + extra, QSize(outer.minWidth, outer.minHeight));
     window.resize(2000, 2000);
-    EXPECT_EQ(window.size() + extra, QSize(658, 577));
+    // The largest window shows the whole map, the menu bar's height whatever it is.
+    EXPECT_EQ(window.Client()->size(), QSize(650, 531));
+    EXPECT_EQ(window.size() + extra, QSize(outer.maxWidth, outer.maxHeight));
+    EXPECT_TRUE(window.HScroll()->isHidden());
     window.MoveToCornerAtMinimumSize();  // what the load does on a small display
     EXPECT_EQ(window.frameGeometry().topLeft(), window.screen()->geometry().topLeft());
-    EXPECT_EQ(window.size() + extra, QSize(550, 450));
+    EXPECT_EQ(window.Client()->size(), QSize(542, 404));
     EXPECT_FALSE(window.DisplayTooSmall());  // the offscreen screen is 800 x 600
     window.close();
     EXPECT_EQ(sim.run.EndRequested, kTrue);
     EXPECT_EQ(window.maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+}
+
+TEST_F(WindowTest, NoDesktopShowsBesideTheMapAtTheDesignSize) {
+    ShowLoaded();
+    SetClient(650, 531);
+    sim.picture.Fill(Rgb(0, 200, 0));
+    sim.picture.MarkDirty(0, 0, 511, 511);
+    ui.RefreshMap();
+    const QImage shot = window.Client()->grab().toImage();
+    const QColor desktop(58, 110, 165);
+    // The viewport's two spare pixels right of and below the map are its border, not the desktop.
+    for (int i = 0; i < 514; i += 7) {
+        for (int x : {136 + 512, 136 + 513}) EXPECT_NE(QColor(shot.pixel(x, i)), desktop) << x << "," << i;
+        for (int y : {512, 513}) EXPECT_NE(QColor(shot.pixel(136 + i, y)), desktop) << i << "," << y;
+    }
+    // The map itself starts inside the border and shows whole.
+    EXPECT_EQ(window.Map()->mapTo(window.Client(), QPoint(0, 0)), QPoint(137, 1));
+    EXPECT_EQ(QColor(shot.pixel(137 + 511, 1 + 511)), QColor(0, 200, 0));
+}
+
+TEST_F(WindowTest, WheelScrollsTheMapWhileTheBarsShow) {
+    ShowLoaded();
+    auto wheel = [&](QPoint delta, Qt::KeyboardModifiers mods) {
+        QWheelEvent e(QPointF(50, 50), window.Map()->mapToGlobal(QPointF(50, 50)), QPoint(), delta, Qt::NoButton,
+                      mods, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(window.Map(), &e);
+    };
+    SetClient(560, 440);
+    const int step = 5 * QApplication::wheelScrollLines();
+    wheel({0, -120}, Qt::NoModifier);  // one notch towards the user: down the map
+    EXPECT_EQ(window.VScroll()->value(), step);
+    EXPECT_EQ(window.HScroll()->value(), 0);
+    EXPECT_EQ(window.Map()->y(), -step);
+    wheel({0, -120}, Qt::ShiftModifier);  // with Shift: across
+    EXPECT_EQ(window.HScroll()->value(), step);
+    EXPECT_EQ(window.VScroll()->value(), step);
+    wheel({0, 60}, Qt::NoModifier);  // half notches add up
+    wheel({0, 60}, Qt::NoModifier);
+    EXPECT_EQ(window.VScroll()->value(), 0);
+    wheel({0, -12000}, Qt::NoModifier);  // never past the end
+    EXPECT_EQ(window.VScroll()->value(), window.VScroll()->maximum());
+    // Without bars the wheel leaves the map where it is.
+    SetClient(650, 531);
+    wheel({0, -120}, Qt::NoModifier);
+    EXPECT_EQ(window.Map()->pos(), QPoint(0, 0));
+}
+
+TEST_F(WindowTest, PictureButtonsAndTheActiveFuelPictureSayWhatTheyAre) {
+    const std::pair<Control, const char*> tips[] = {
+        {Control::btnPlay, "Play"},       {Control::btnPause, "Pause"},     {Control::btnStop, "Stop"},
+        {Control::btnHel, "Helicopter"},  {Control::btnAT, "Air tanker"},   {Control::btnBull, "Equipment"},
+        {Control::btnCrew, "Crew"},
+    };
+    for (auto [c, tip] : tips) EXPECT_EQ(window.Widget(c)->toolTip(), tip);
+    EXPECT_FALSE(window.Widget(Control::picFuel)->toolTip().isEmpty());
+}
+
+// File > Open Lesson through Qt's real dialog, with a home folder of its own: a typed name that does
+// not exist reaches the program's own message and loop, and nothing is written under the home folder.
+TEST_F(WindowTest, OpenLessonTakesATypedMissingNameAndSavesNoSettings) {
+    const fs::path home = dir / "home";
+    fs::create_directories(home);
+    ScopedEnv homeVar("HOME", home.string());
+    ScopedEnv configVar("XDG_CONFIG_HOME", (home / ".config").string());
+    ScopedEnv mapVar("TORVEX_MAP_DIR", (dir / "maps").string());
+    ShowLoaded();
+    const std::string lesson = (dir / "lesson.fgl").string();
+    const std::string missing = (dir / "no-such-lesson.fgl").string();
+    WriteFileBytes(lesson, LessonFileBytes(SampleConditions(), {}, {}, {MakeEvent(600, "IGNITE", 10, 10)},
+                                           UniformMapBitmap(1)));
+
+    std::deque<std::string> typed = {missing, lesson};
+    int dialogs = 0;
+    QTimer answer;
+    answer.setInterval(10);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible()) return;
+        ++dialogs;
+        if (typed.empty()) {
+            static_cast<QDialog*>(dialog)->reject();
+            return;
+        }
+        auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_NE(name, nullptr);
+        name->setText(QString::fromStdString(typed.front()));
+        typed.pop_front();
+        static_cast<QDialog*>(dialog)->accept();  // as the Open button does
+    });
+    answer.start();
+    // Should a window the test does not expect come up (Qt's own "not found" box), it must still end.
+    QTimer::singleShot(10000, [] {
+        while (QWidget* m = QApplication::activeModalWidget()) m->close();
+    });
+    window.FileMenu()->actions().first()->trigger();  // Open Lesson
+    answer.stop();
+
+    EXPECT_EQ(dialogs, 2);
+    EXPECT_EQ(ui.messageBoxes, std::vector<std::string>{"File <" + missing + "> Not Found"});
+    EXPECT_EQ(window.windowTitle().toStdString(), "Torvex - " + lesson);
+    EXPECT_EQ(window.Message()->text().toStdString(), "Click [ >] to start");
+    EXPECT_TRUE(fs::exists(dir / "maps" / "Current.Fue"));
+    std::vector<std::string> written;
+    for (const auto& entry : fs::recursive_directory_iterator(home)) written.push_back(entry.path().string());
+    EXPECT_EQ(written, std::vector<std::string>{});
 }
 
 TEST_F(WindowTest, StartUpWithoutTheStartupFile) {
