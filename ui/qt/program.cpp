@@ -21,6 +21,7 @@ namespace torvex {
 int RunWindowProgram(int argc, char** argv, const std::string& programDir, const WindowProgramOptions& options) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("Torvex");
+    KeepNoSettings();  // before any dialog can save its state
     QApplication::setStyle(QStyleFactory::create("Fusion"));
     QApplication::setWindowIcon(WindowIcon());
     // The window is laid out in pixels for a small sans face; a condensed one keeps the captions inside.
