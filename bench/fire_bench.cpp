@@ -36,10 +36,8 @@ std::vector<uint8_t> UniformMap(uint8_t fuel, float cellSizeM) {
     return b;
 }
 
-void BM_WholeMapBurn(benchmark::State& state) {
-    NullUi ui;
-    SystemClock clock;
-    Sim sim(ui, clock);
+// The grass landscape both cases burn: 30 m cells of short grass, 20 mi/h from the west.
+void LoadGrassLandscape(Sim& sim) {
     sim.unpaced = true;
     InitialConditions& ic = sim.lesson.Conditions;
     ic.StartWindSpeed = 20;
@@ -50,6 +48,13 @@ void BM_WholeMapBurn(benchmark::State& state) {
     ic.MoistureHerbaceous = 60;
     ic.MoistureWoody = 90;
     sim.lesson.MapBitmap = UniformMap(1, 30.0f);
+}
+
+void BM_WholeMapBurn(benchmark::State& state) {
+    NullUi ui;
+    SystemClock clock;
+    Sim sim(ui, clock);
+    LoadGrassLandscape(sim);
 
     int64_t handled = 0, steps = 0;
     for (auto _ : state) {
@@ -73,6 +78,31 @@ void BM_WholeMapBurn(benchmark::State& state) {
     state.counters["burned_cells"] = sim.fire.BurnedOutCount + sim.fire.BurningCount;
 }
 BENCHMARK(BM_WholeMapBurn)->Unit(benchmark::kMillisecond);
+
+// The same landscape burned for 90 minutes of fire time from the west edge, start-up left out:
+// CPU time per burned (ignited) cell, the figure other fire-growth models are compared on.
+void BM_WindyGrass90Minutes(benchmark::State& state) {
+    NullUi ui;
+    SystemClock clock;
+    Sim sim(ui, clock);
+    LoadGrassLandscape(sim);
+
+    int64_t burned = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        InitialiseRun(sim);
+        IgniteCell(sim, 0, 128);
+        const float end = sim.fire.FireTime + 90.0f;
+        state.ResumeTiming();
+        while (!sim.run.FireStopped && sim.fire.FireTime < end) FireStep(sim);
+        burned += sim.fire.BurnedOutCount + sim.fire.BurningCount;
+    }
+    state.counters["burned_cells"] = benchmark::Counter(static_cast<double>(burned) / static_cast<double>(state.iterations()));
+    // Divided by the CPU time and inverted: seconds of CPU per burned cell.
+    state.counters["cpu_per_burned_cell"] = benchmark::Counter(
+        static_cast<double>(burned), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_WindyGrass90Minutes)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
