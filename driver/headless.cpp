@@ -230,7 +230,8 @@ bool LoadHeadlessLesson(Sim& sim, HeadlessUi& ui, const std::string& lessonPath,
     }
     PrepareDisplay(sim);
     const size_t boxes = ui.messageBoxes.size();
-    if (!ReadLesson(sim, lessonPath)) {
+    // A headless run is a tool's: its map copy need not survive a power cut.
+    if (!ReadLesson(sim, lessonPath, MapCopy::Scratch)) {
         if (error) {
             // The loader's message box already names the file and what is wrong with it.
             *error = ui.messageBoxes.size() > boxes ? ui.messageBoxes.back() : "cannot read lesson " + lessonPath;

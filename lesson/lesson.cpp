@@ -79,7 +79,7 @@ bool WriteAll(int fd, const std::vector<uint8_t>& bytes) {
 
 // Writes the map to a temporary name beside Current.Fue and renames it over, so the file is
 // always either the previous map or the new one, never half of one.
-bool WriteMapCopy(const std::vector<uint8_t>& bitmap, std::string* path, std::string* why) {
+bool WriteMapCopy(const std::vector<uint8_t>& bitmap, MapCopy copy, std::string* path, std::string* why) {
     const std::string dir = MapCacheDir();
     std::error_code ec;
     fs::create_directories(dir, ec);
@@ -94,7 +94,7 @@ bool WriteMapCopy(const std::vector<uint8_t>& bitmap, std::string* path, std::st
         *why = "the map copy " + final + " cannot be written (" + std::strerror(errno) + ")";
         return false;
     }
-    bool ok = WriteAll(fd, bitmap) && ::fsync(fd) == 0;
+    bool ok = WriteAll(fd, bitmap) && (copy == MapCopy::Scratch || ::fsync(fd) == 0);
     int err = errno;
     if (::close(fd) != 0 && ok) {
         ok = false;
@@ -138,14 +138,14 @@ std::string MapCacheDir() {
     return std::string(home ? home : ".") + "/.cache/torvex";
 }
 
-bool ReadLesson(Sim& sim, const std::string& name) {
+bool ReadLesson(Sim& sim, const std::string& name, MapCopy copy) {
     // Everything is read and checked before anything current is touched.
     std::string why;
     std::vector<uint8_t> bytes;
     std::optional<LessonFile> file;
     std::string mapPath;
     if (ReadWholeFile(name, &bytes, &why)) file = ParseLesson(bytes, &why);
-    if (!file || !WriteMapCopy(file->MapBitmap, &mapPath, &why)) {
+    if (!file || !WriteMapCopy(file->MapBitmap, copy, &mapPath, &why)) {
         sim.ui.MessageBox("Cannot open lesson " + name + ": " + why);
         return false;
     }

@@ -95,9 +95,14 @@ bool CheckLessonLimits(const LessonFile& lesson, std::string* error);
 // Folder of "Current.Fue": TORVEX_MAP_DIR, else $XDG_CACHE_HOME/torvex, else ~/.cache/torvex.
 std::string MapCacheDir();
 
+// How a load writes its map copy. Always under a temporary name renamed over Current.Fue, so the
+// file is one whole map or the other; Durable also flushes it to disk before the rename, which the
+// program wants and a tool's throw-away run (a headless run, a fuzz target) can skip.
+enum class MapCopy { Durable, Scratch };
+
 // Reads a lesson file and makes it the current lesson; a refused file changes nothing and
 // shows a message box naming the file and what is wrong. Returns true when it was loaded.
-bool ReadLesson(Sim& sim, const std::string& name);
+bool ReadLesson(Sim& sim, const std::string& name, MapCopy copy = MapCopy::Durable);
 // Menu File, "&Open Lesson" and "&Reset".
 void OpenLesson(Sim& sim);
 void ResetLesson(Sim& sim);

@@ -273,12 +273,20 @@ TEST_F(LessonLoad, MapCopyThatCannotBeWrittenRefusesTheLoad) {
 
 TEST_F(LessonLoad, CurrentFueHoldsTheLastBitmapAndFolderIsMade) {
     ScopedEnv nested("TORVEX_MAP_DIR", maps.File("deeper/still"));
+    auto onlyCurrentFue = [&] {
+        return std::distance(std::filesystem::directory_iterator(maps.File("deeper/still")),
+                             std::filesystem::directory_iterator{}) == 1;  // no temporary left behind
+    };
     Open(b);
     Open(a);
     EXPECT_EQ(ReadFileBytes(maps.File("deeper/still/Current.Fue")), UniformMapBitmap(1, 30.0f));
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(maps.File("deeper/still")),
-                            std::filesystem::directory_iterator{}),
-              1);  // no temporary left behind
+    EXPECT_TRUE(onlyCurrentFue());
+    // A tool's scratch load replaces the copy the same way, only without flushing it to disk.
+    ASSERT_TRUE(ReadLesson(*sim, b, MapCopy::Scratch));
+    auto lessonB = UniformMapBitmap(5, 10.0f);
+    SetMapCell(lessonB, 7, 9, 0);
+    EXPECT_EQ(ReadFileBytes(maps.File("deeper/still/Current.Fue")), lessonB);
+    EXPECT_TRUE(onlyCurrentFue());
 }
 
 TEST_F(LessonLoad, LessonChosenDuringAFireStepLoadsAfterIt) {
