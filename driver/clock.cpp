@@ -49,6 +49,29 @@ std::string TwoDigits(int32_t v) {
     return s.substr(s.size() - 2);
 }
 
+// The text last made from a label's figure: most passes show the figures of the pass before, and
+// formatting them anew on every pass was a noticeable share of a headless run. A pure memo, so one
+// serves every running program.
+template <typename Figure>
+class LastText {
+public:
+    explicit LastText(std::string (*make)(Figure)) : make_(make) {}
+    const std::string& Of(Figure v) {
+        if (!made_ || v != figure_) {
+            text_ = make_(v);
+            figure_ = v;
+            made_ = true;
+        }
+        return text_;
+    }
+
+private:
+    std::string (*make_)(Figure);
+    bool made_ = false;
+    Figure figure_{};
+    std::string text_;
+};
+
 // Tenths of an area figure. 32-bit rounding: with 16 bits the figure would stick at 3,276.7.
 double Tenths(double area) { return Round32(area * 10.0) / 10.0; }
 
@@ -81,16 +104,19 @@ void UpdateClock(Sim& sim) {
     const float simTime = sim.run.SimTime;
     const int32_t m = ClockMinute(sim);
 
-    std::string day = DayText(m);
+    static LastText<int32_t> dayText(DayText), timeText(TimeText), elapsedText(ElapsedText), costText(CostText);
+    static LastText<int16_t> windDirectionText(WindDirectionText), windSpeedText(WindSpeedText);
+
+    const std::string& day = dayText.Of(m);
     if (day != c.ShownDayText) {
         ui.SetText(Control::lblDay, day);
-        c.ShownDayText = std::move(day);
+        c.ShownDayText = day;
     }
 
-    std::string time = TimeText(m);
+    const std::string& time = timeText.Of(m);
     if (time != c.ShownTimeText) {
         ui.SetText(Control::lblTime, time);
-        c.ShownTimeText = std::move(time);
+        c.ShownTimeText = time;
         // The only minute beat of the resources: once per change of the shown time of day.
         if (sim.run.OnSite) {
             ++c.ResourceMinutes;
@@ -104,15 +130,15 @@ void UpdateClock(Sim& sim) {
         c.ShownArea = area;
     }
 
-    ui.SetText(Control::lblElapse, ElapsedText(Round32(simTime)));
-    ui.SetText(Control::lblWD, WindDirectionText(sim.run.WindDirection));
-    ui.SetText(Control::lblWS, WindSpeedText(sim.run.WindSpeed));
+    ui.SetText(Control::lblElapse, elapsedText.Of(Round32(simTime)));
+    ui.SetText(Control::lblWD, windDirectionText.Of(sim.run.WindDirection));
+    ui.SetText(Control::lblWS, windSpeedText.Of(sim.run.WindSpeed));
 
     float sum = 0;
     const auto& roster = sim.roster.Roster;
     for (int j = 1; j <= sim.roster.ResourceCount && j < static_cast<int>(roster.size()); ++j) sum += roster[j].Cost;
     const int32_t cost = Round32(sum);
-    ui.SetText(Control::lblCost, CostText(cost));
+    ui.SetText(Control::lblCost, costText.Of(cost));
 
     const int16_t fuel = sim.fire.ActiveFuel;
     if (fuel != c.ShownFuel) {

@@ -33,14 +33,13 @@ void ShowReplayPanel(Sim& sim, int32_t m) {
 
 void PaintPixel(Sim& sim, int16_t x, int16_t y, uint32_t colour) {
     PaintLogState& log = sim.paint;
-    ++log.count;
-    if (log.PaintLog.size() < static_cast<size_t>(log.count) + 1) log.PaintLog.resize(static_cast<size_t>(log.count) + 1);
-    PaintRecord& r = log.PaintLog[log.count];
-    r.time = Round32(sim.run.SimTime);
-    r.x = x;
-    r.y = y;
-    r.previous = sim.picture.Get(x, y);  // kOutsidePicture (-1) off the picture
-    r.colour = colour;
+    // previous is kOutsidePicture (-1) off the picture.
+    const PaintRecord r{Round32(sim.run.SimTime), x, y, sim.picture.Get(x, y), colour};
+    // Growing by push_back doubles the room, which a reset keeps.
+    if (static_cast<size_t>(++log.count) < log.PaintLog.size())
+        log.PaintLog[log.count] = r;
+    else
+        log.PaintLog.push_back(r);
     sim.picture.Set(x, y, colour);
 }
 
