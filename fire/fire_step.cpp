@@ -24,9 +24,8 @@ void ResetEngine(Sim& sim) {
     f.EngineWindDirection = sim.run.WindDirection;
     f.WeatherChanged = kFalse;
     f.DiagonalLength = std::sqrt(static_cast<double>(f.CellSize) * f.CellSize + static_cast<double>(f.CellSize) * f.CellSize);
+    // The lists' storage is made as they fill (MakeFrontRoom) and kept from run to run.
     f.FrontCapacity = 50000;
-    f.ActiveFronts.assign(static_cast<size_t>(f.FrontCapacity) + 1, FrontElement{});
-    f.NextFronts.assign(static_cast<size_t>(f.FrontCapacity) + 1, FrontElement{});
     f.BurningCapacity = 1000;
     f.BurningCells.assign(static_cast<size_t>(f.BurningCapacity) + 1, BurningCell{});
     sim.spread = SpreadData{};
@@ -93,6 +92,7 @@ int32_t CarryOverUntilDue(FireEngine& f, int32_t from, int32_t last) {
     int32_t k = from;
     if (f.NextCount + (last - from + 1) < f.FrontCapacity) {
         // Room for every element left: each is copied as it is read, in one pass, two at a time.
+        MakeFrontRoom(f.NextFronts, f.NextCount + (last - from + 1));
         FrontElement* out = f.NextFronts.data() + f.NextCount + 1 - from;
 #if defined(__SSE2__)
         // The element as three loads and stores whose registers give the maxima directly (the
@@ -235,7 +235,7 @@ void FireStep(Sim& sim) {
         AppendNextFront(f) = e;
         if (e.Rate > f.MaxRate) f.MaxRate = e.Rate;
     }
-    // Both lists always have the same capacity, so trading them is the end-of-step copy.
+    // Trading the lists is the end-of-step copy; FrontCapacity is shared, the storage follows use.
     std::swap(f.ActiveFronts, f.NextFronts);
     f.ActiveCount = f.NextCount;
     f.NextCount = 0;

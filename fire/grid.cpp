@@ -1,7 +1,10 @@
 // Grid build from the map bitmap and the list growth rules.
 #include "fire/grid.h"
 
+#include <algorithm>
 #include <cstring>
+
+#include "fire/spread.h"
 
 namespace torvex {
 
@@ -13,21 +16,23 @@ int32_t ReadI32(const std::vector<uint8_t>& b, size_t at) {
 uint16_t ReadU16(const std::vector<uint8_t>& b, size_t at) { return uint16_t(b[at] | b[at + 1] << 8); }
 }  // namespace
 
-void FireEngine::GrowFronts() {
-    FrontCapacity += 10000;
-    ActiveFronts.resize(static_cast<size_t>(FrontCapacity) + 1);
-    NextFronts.resize(static_cast<size_t>(FrontCapacity) + 1);
+void FireEngine::GrowFronts() { FrontCapacity += 10000; }
+
+void GrowFrontRoom(std::vector<FrontElement>& list, int32_t index) {
+    list.resize(std::max<size_t>({static_cast<size_t>(index) + 1, 2 * list.size(), 1024}));
 }
 
 FrontElement& FireEngine::AppendNext() {
     ++NextCount;
     if (NextCount >= FrontCapacity) GrowFronts();
+    MakeFrontRoom(NextFronts, NextCount);
     return NextFronts[NextCount];
 }
 
 FrontElement& FireEngine::AppendActive() {
     ++ActiveCount;
     if (ActiveCount >= FrontCapacity) GrowFronts();
+    MakeFrontRoom(ActiveFronts, ActiveCount);
     return ActiveFronts[ActiveCount];
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -147,9 +148,23 @@ inline RayHeading HeadingOf(float a) {
     return c;
 }
 
+// Makes list[index] exist. The front lists' storage follows what they have held, growing by
+// doubling, rather than being made and zero-filled for all FrontCapacity entries at every engine
+// reset; only entries 1 to the count are ever read.
+void GrowFrontRoom(std::vector<FrontElement>& list, int32_t index);
+inline void MakeFrontRoom(std::vector<FrontElement>& list, int32_t index) {
+    if (static_cast<size_t>(index) >= list.size()) [[unlikely]]
+        GrowFrontRoom(list, index);
+}
+
 // FireEngine::AppendNext with the common case (room left) inlined: this runs for every element of every step.
 inline FrontElement& AppendNextFront(FireEngine& f) {
-    if (f.NextCount + 1 < f.FrontCapacity) return f.NextFronts[++f.NextCount];
+    const int32_t k = f.NextCount + 1;
+    FrontElement* slot = f.NextFronts.data() + k;
+    if (k < f.FrontCapacity && slot < std::to_address(f.NextFronts.end())) {
+        f.NextCount = k;
+        return *slot;
+    }
     return f.AppendNext();
 }
 

@@ -168,8 +168,8 @@ TEST(IgniteCell, ManyIgnitionsGrowTheFrontListsInStepsOfTenThousand) {
         }
     EXPECT_EQ(t.fire.ActiveCount, sent);
     EXPECT_EQ(t.fire.FrontCapacity, 60000);
-    EXPECT_GE(t.fire.ActiveFronts.size(), 60001u);
-    EXPECT_EQ(t.fire.NextFronts.size(), t.fire.ActiveFronts.size());
+    // The storage itself is made as the list fills.
+    EXPECT_GE(t.fire.ActiveFronts.size(), static_cast<size_t>(sent) + 1);
     // The last ray written is whole: the last ignited cell's west ray.
     const FrontElement& last = t.fire.ActiveFronts[sent];
     EXPECT_EQ(last.Angle, 337.5f);
