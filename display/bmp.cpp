@@ -145,7 +145,9 @@ bool ReadFileBytes(const std::string& path, std::vector<uint8_t>& out, size_t ma
     char chunk[65536];
     while (bytes.size() < maxBytes) {
         in.read(chunk, static_cast<std::streamsize>(std::min(sizeof chunk, maxBytes - bytes.size())));
-        bytes.insert(bytes.end(), chunk, chunk + in.gcount());
+        // As bytes, so the insert is one copy rather than a conversion of each character.
+        const auto* b = reinterpret_cast<const uint8_t*>(chunk);
+        bytes.insert(bytes.end(), b, b + in.gcount());
         if (!in) break;
     }
     if (in.bad()) return false;

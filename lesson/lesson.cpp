@@ -55,7 +55,8 @@ bool ReadWholeFile(const std::string& name, std::vector<uint8_t>* out, std::stri
     while (in && out->size() < kMaxLessonBytes) {
         size_t want = static_cast<size_t>(std::min<uintmax_t>(sizeof chunk, kMaxLessonBytes - out->size()));
         in.read(chunk, static_cast<std::streamsize>(want));
-        out->insert(out->end(), chunk, chunk + in.gcount());
+        const auto* bytes = reinterpret_cast<const uint8_t*>(chunk);  // one copy, not a conversion per character
+        out->insert(out->end(), bytes, bytes + in.gcount());
     }
     if (in.bad()) {
         *why = "the file cannot be read";
