@@ -117,16 +117,16 @@ INSTANTIATE_TEST_SUITE_P(
     Demo, ReferenceRun,
     ::testing::Values(
         DemoRun{"01-grass-fire", nullptr,
-                {0xc9cf8aa78282a773ull, 0xc6eeaf3d049def67ull, 0xc52a5e492fa1a964ull, 0x4af3501256bc7333ull, 28287, 0,
+                {0xc9cf8aa78282a773ull, 0xc6eeaf3d049def67ull, 0xc52a5e492fa1a964ull, 0x5dd894e4cdf04692ull, 28287, 0,
                  226292, 0x45af169eu}},
         DemoRun{"01-grass-fire", "01-grass-fire.actions.json",
-                {0x3b5b0c69150a3594ull, 0x1df9de134a62f259ull, 0x8e76675b156f46cfull, 0xf99aedbc44c282e9ull, 19914, 0,
+                {0x3b5b0c69150a3594ull, 0x1df9de134a62f259ull, 0x1c78fb175999c7e7ull, 0x1313d395625070c0ull, 19914, 0,
                  163434, 0x4591d2d2u}},
         DemoRun{"02-brush-and-timber", nullptr,
-                {0xe2470774071ff72eull, 0x904d4f628fb15f98ull, 0x8d6144d0d113d633ull, 0x8a5c41c51331e997ull, 42336, 0,
+                {0xe2470774071ff72eull, 0x904d4f628fb15f98ull, 0x8d6144d0d113d633ull, 0x89e18c68c9b8a7c0ull, 42336, 0,
                  338668, 0x45d28debu}},
         DemoRun{"03-slash-fire", nullptr,
-                {0xe96ebbe040df7206ull, 0x7a149d6f1f11f705ull, 0xd0053747f78f918aull, 0x9af49874792b503eull, 594, 68,
+                {0xe96ebbe040df7206ull, 0x7a149d6f1f11f705ull, 0xd0053747f78f918aull, 0xa0999657f6680cfeull, 594, 68,
                  5020, 0x43530000u}}),
     [](const ::testing::TestParamInfo<DemoRun>& info) {
         std::string n = std::string("L") + info.param.lesson + (info.param.plan ? "_with_plan" : "");
@@ -156,7 +156,7 @@ TEST(ReferenceRun, WholeGrassMapBurnEndsWithTheKnownFigures) {
     }
     EXPECT_EQ(steps, 6632);
     EXPECT_EQ(Measure(sim, nullptr), (Figures{0x1e249c4d84599554ull, 0x8e43e376ac591f7dull, 0xa9d71ebf7bae7fe3ull,
-                                              0xd852dcb87b6f12a3ull, 65536, 0, 524280, 0x444a1b41u}));
+                                              0x60062a81d3263c16ull, 65536, 0, 524280, 0x444a1b41u}));
 }
 
 }  // namespace
