@@ -133,11 +133,11 @@ void MainWindow::BuildMenus() {
     // A lesson opened or reset prepares a fresh run: the last one's record has nothing to replay any more.
     connect(open, &QAction::triggered, this, [this] {
         OpenLesson(sim_);
-        if (sim_.paint.count == 0) recorder_.Forget();
+        if (sim_.paint.count == 0) ForgetRun();
     });
     connect(reset, &QAction::triggered, this, [this] {
         ResetLesson(sim_);
-        if (sim_.paint.count == 0) recorder_.Forget();
+        if (sim_.paint.count == 0) ForgetRun();
     });
     connect(exit, &QAction::triggered, this, [this] { close(); });
     connect(legend, &QAction::triggered, this, [this] { OpenLegend(); });
@@ -145,6 +145,12 @@ void MainWindow::BuildMenus() {
 }
 
 QAction* MainWindow::ShowMenuAction() const { return showMenu_->menuAction(); }
+
+void MainWindow::ForgetRun() {
+    recorder_.Forget();
+    if (debrief_) debrief_->close();
+    cmdDebrief_->hide();
+}
 
 void MainWindow::AfterPass() {
     recorder_.AfterPass(sim_);
@@ -359,8 +365,11 @@ void MainWindow::Wire() {
     auto rec = [this](TraineeInput in, std::function<void()> fn, float x = 0, float y = 0) {
         recorder_.Handle(sim_, in, fn, x, y);
     };
-    connect(ribbon(Control::btnPlay), &QToolButton::clicked, this,
-            [this, rec](bool on) { rec(TraineeInput::Play, [this, on] { PlayClicked(sim_, on); }); });
+    connect(ribbon(Control::btnPlay), &QToolButton::clicked, this, [this, rec](bool on) {
+        rec(TraineeInput::Play, [this, on] { PlayClicked(sim_, on); });
+        // A new run: the last one's debrief would take its rows' minutes to this run's replay.
+        if (recorder_.Running() && debrief_) debrief_->close();
+    });
     connect(ribbon(Control::btnPause), &QToolButton::clicked, this, [this](bool) { PauseClicked(sim_); });
     connect(ribbon(Control::btnStop), &QToolButton::clicked, this,
             [this, rec](bool on) { rec(TraineeInput::Stop, [this, on] { StopClicked(sim_, on); }); });

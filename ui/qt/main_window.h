@@ -115,6 +115,8 @@ private:
     void WheelScroll(const QWheelEvent& e);
     void RemoveSizeLimits();
     void SetControl(Control c, QWidget* w) { controls_[static_cast<size_t>(c)] = w; }
+    // A fresh run was prepared: the last one's record and debrief go.
+    void ForgetRun();
 
     Sim& sim_;
     std::array<QWidget*, static_cast<size_t>(Control::Count)> controls_{};
