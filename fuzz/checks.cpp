@@ -156,6 +156,20 @@ std::vector<uint8_t> GoodLesson() {
     return SerialiseLesson(f);
 }
 
+// The grid's cells field by field: the padding between a cell's fields holds whatever the
+// allocator left there.
+size_t GridHash(const FireEngine& f) {
+    std::string cells;
+    cells.reserve(f.FuelGrid.size() * 10);
+    for (const MapCell& c : f.FuelGrid) {
+        cells.push_back(char(c.FuelModel));
+        cells.push_back(char(c.FuelLeft));
+        cells.append(reinterpret_cast<const char*>(&c.ArrivalTime), sizeof c.ArrivalTime);
+        cells.append(reinterpret_cast<const char*>(&c.FlameLength), sizeof c.FlameLength);
+    }
+    return Hash(cells.data(), cells.size());
+}
+
 // Everything a load may set, in one text: two states that print alike are alike for the trainee.
 std::string Snapshot(const Sim& sim) {
     std::ostringstream o;
@@ -182,7 +196,7 @@ std::string Snapshot(const Sim& sim) {
       << l.MapFilePath << " lesson [" << l.LessonPath << "]\n";
     const FireEngine& f = sim.fire;
     o << "grid " << f.GridWidth << 'x' << f.GridHeight << ' ' << f.CellSize << ' '
-      << Hash(f.FuelGrid.data(), f.FuelGrid.size() * sizeof(MapCell)) << " fronts " << f.ActiveCount << ' '
+      << GridHash(f) << " fronts " << f.ActiveCount << ' '
       << f.NextCount << " burning " << f.BurningCount << " area " << f.BurnedArea << '\n';
     o << "picture " << Hash(sim.picture.pixels.data(), sim.picture.pixels.size() * 4) << " ["
       << sim.display.ComposeProblem << "]\n";
