@@ -124,8 +124,14 @@ void MainWindow::BuildMenus() {
     connect(debrief, &QAction::triggered, this, [this] { OpenDebrief(); });
     connect(saveDebrief, &QAction::triggered, this, [this] {
         if (!DebriefAvailable()) return;
-        const QString path = QFileDialog::getSaveFileName(this, "Save Debrief", QString(), "Debrief (*.html)");
-        if (path.isEmpty()) return;
+        // Qt's own dialog, as for Open Lesson: a desktop's native one keeps a recent-files list,
+        // and the only files this writes are the two the trainee names.
+        QFileDialog dialog(this, "Save Debrief", QString(), "Debrief (*.html)");
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setDefaultSuffix("html");
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+        const QString path = dialog.selectedFiles().first();
         std::string error;
         if (!SaveDebrief(path.toStdString(), &error)) QMessageBox::warning(this, "Torvex", QString::fromStdString(error));
     });
