@@ -32,6 +32,7 @@
 #include "resources/deploy.h"
 #include "ui/qt/icons.h"
 #include "ui/qt/map_widget.h"
+#include "ui/qt/qt_ui.h"
 #include "tools/report/report_html.h"
 #include "ui/qt/small_windows.h"
 
@@ -126,6 +127,7 @@ void MainWindow::BuildMenus() {
         if (!DebriefAvailable()) return;
         // Qt's own dialog, as for Open Lesson: a desktop's native one keeps a recent-files list,
         // and the only files this writes are the two the trainee names.
+        KeepNoSettings();
         QFileDialog dialog(this, "Save Debrief", QString(), "Debrief (*.html)");
         dialog.setOption(QFileDialog::DontUseNativeDialog);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
