@@ -36,6 +36,13 @@ MainLayout LayoutMainWindow(int w, int h, const ScrollState& before) {
     }
     l.message = {p.left, h - 16, w - p.left - 16, kMessageHeight};
     l.frame1Top = h - kFrame1Height - 6;
+    // Between the wind panel and the resource buttons where they leave room; in a shorter window
+    // over the "Resources" caption, whose buttons do nothing once the run has stopped.
+    constexpr int kButtonHeight = 22, kGap = 2;
+    if (l.frame1Top - kButtonHeight - kGap >= kWindPanelBottom + kGap)
+        l.debrief = {8, l.frame1Top - kButtonHeight - kGap, 121, kButtonHeight};
+    else
+        l.debrief = {8, l.frame1Top - 3, 121, 19};
     return l;
 }
 

@@ -15,6 +15,7 @@ constexpr int kMapPixels = 512;
 constexpr int kViewportLeft = 136;  // Picture1 keeps its design left and top
 constexpr int kViewportTop = 0;
 constexpr int kFrame1Height = 155;
+constexpr int kWindPanelBottom = 169 + 70;
 constexpr int kDesignClientWidth = 650, kDesignClientHeight = 531;
 // The outer limits as designed, for the design's frame: 8 pixels of borders across, and the
 // borders, caption and menu bar, 46 pixels, down. They fix the client sizes the limits stand for.
@@ -37,6 +38,7 @@ struct MainLayout {
     int hValue = 0, vValue = 0;  // both 0 while hidden
     Box message;                 // lblMsg (its height stays at design)
     int frame1Top = 0;
+    Box debrief;                 // cmdDebrief, offered once a run has stopped
 };
 
 // The layout rule for a client area of w x h pixels.

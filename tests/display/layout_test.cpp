@@ -46,6 +46,25 @@ TEST(LayoutTest, FittingMapFillsTheClientWithoutBars) {
     EXPECT_EQ(l.vValue, 0);
 }
 
+// The Debrief button never covers the wind panel or the resource buttons (16 pixels into Frame1).
+TEST(LayoutTest, DebriefButtonFitsBetweenTheWindPanelAndTheResourceButtons) {
+    const struct {
+        int height;
+        Box debrief;
+    } cases[] = {
+        {531, {8, 346, 121, 22}},  // room above the "Resources" caption
+        {426, {8, 241, 121, 22}},  // the last height with room
+        {425, {8, 261, 121, 19}},  // over the caption
+        {404, {8, 240, 121, 19}},  // the smallest window
+    };
+    for (const auto& c : cases) {
+        const MainLayout l = LayoutMainWindow(650, c.height, {});
+        EXPECT_EQ(l.debrief, c.debrief) << c.height;
+        EXPECT_GT(l.debrief.top, kWindPanelBottom) << c.height;
+        EXPECT_LE(l.debrief.top + l.debrief.height, l.frame1Top + 16) << c.height;
+    }
+}
+
 TEST(LayoutTest, ShortClientShowsBothBarsAroundASmallerViewport) {
     // Only the width is one short, yet both bars appear.
     MainLayout l = LayoutMainWindow(649, 531, {});

@@ -446,6 +446,7 @@ void MainWindow::ApplyLayout() {
     barsShown_ = l.barsVisible;
     lblMsg_->setGeometry(l.message.left, l.message.top, std::max(0, l.message.width), l.message.height);
     frame1_->move(frame1_->x(), l.frame1Top);
+    cmdDebrief_->setGeometry(l.debrief.left, l.debrief.top, l.debrief.width, l.debrief.height);
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
