@@ -2,13 +2,12 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <cstring>
-#include <vector>
 
 #include "app/run_control.h"
 #include "app/sim.h"
 #include "behaviour/ignition.h"
 #include "fire/fire_step.h"
+#include "tests/support/map_bitmap.h"
 #include "ui/clock.h"
 #include "ui/ui.h"
 
@@ -16,38 +15,11 @@ namespace {
 
 using namespace torvex;
 
-// The lesson map bitmap: 256 x 256 cells of one fuel code and the cell size in the header.
-std::vector<uint8_t> UniformMap(uint8_t fuel, float cellSizeM) {
-    std::vector<uint8_t> b(kMapBitmapBytes, 0);
-    auto put32 = [&b](size_t at, uint32_t v) {
-        for (int i = 0; i < 4; ++i) b[at + i] = uint8_t(v >> (8 * i));
-    };
-    b[0] = 'B';
-    b[1] = 'M';
-    put32(2, kMapBitmapBytes);
-    std::memcpy(&b[6], &cellSizeM, 4);
-    put32(10, kMapBitmapHeaderBytes);
-    put32(14, 40);
-    put32(18, 256);
-    put32(22, 256);
-    b[26] = 1;
-    b[28] = 8;
-    std::memset(&b[kMapBitmapHeaderBytes], fuel, 256 * 256);
-    return b;
-}
-
 // The grass landscape both cases burn: 30 m cells of short grass, 20 mi/h from the west.
 void LoadGrassLandscape(Sim& sim) {
     sim.unpaced = true;
-    InitialConditions& ic = sim.lesson.Conditions;
-    ic.StartWindSpeed = 20;
-    ic.StartWindDirection = 270;
-    ic.Moisture1Hour = 6;
-    ic.Moisture10Hour = 7;
-    ic.Moisture100Hour = 8;
-    ic.MoistureHerbaceous = 60;
-    ic.MoistureWoody = 90;
-    sim.lesson.MapBitmap = UniformMap(1, 30.0f);
+    sim.lesson.Conditions = test::GrassConditions(20, 270);
+    sim.lesson.MapBitmap = test::UniformMapBitmap(1, 30.0f);
 }
 
 void BM_WholeMapBurn(benchmark::State& state) {

@@ -7,27 +7,9 @@
 namespace torvex::test {
 namespace {
 
-InitialConditions Conditions() {
-    InitialConditions ic;
-    ic.ConditionsSet = 1;
-    ic.StartWindSpeed = 10;
-    ic.StartWindDirection = 270;
-    ic.Moisture1Hour = ic.Moisture10Hour = ic.Moisture100Hour = 8;
-    ic.MoistureHerbaceous = ic.MoistureWoody = 100;
-    ic.TimeRatio = 10;
-    return ic;
-}
-
-ScenarioEvent Event(int32_t time, const char* word) {
-    ScenarioEvent e;
-    e.EventTime = time;
-    e.EventType = word;
-    return e;
-}
-
 class RunControlTest : public ::testing::Test, public SimFixture {
 protected:
-    void SetUp() override { LoadInMemory(Conditions(), {Event(600, "ARRIVAL")}, UniformMapBitmap(1)); }
+    void SetUp() override { LoadInMemory(PlainConditions(), {MakeEvent(600, "ARRIVAL")}, UniformMapBitmap(1)); }
     Sim& s() { return *sim; }
 };
 

@@ -6,6 +6,7 @@
 
 #include "driver/actions.h"
 #include "driver/headless.h"
+#include "support/headless_run.h"
 #include "support/sim_fixture.h"
 
 namespace torvex::test {
@@ -286,32 +287,26 @@ TEST(ActionsDemo, ActionsAtTheArrivalMinuteTakeEffect) {
     for (const Case& c : cases) {
         const std::string lesson = dir + "/lessons/" + c.lesson + ".fgl";
         if (!std::ifstream(lesson)) GTEST_SKIP() << "demo lesson not built: " << lesson;
-        HeadlessUi ui;
-        FakeClock clock;
-        Sim sim(ui, clock);
-        sim.programDir = dir;
-        sim.unpaced = true;
+        HeadlessRun run(dir);
         std::string error;
-        ASSERT_TRUE(LoadHeadlessLesson(sim, ui, lesson, &error)) << error;
-        ActionScript script;
-        ASSERT_TRUE(ParseActions(c.plan, script, &error)) << error;
-        std::ostringstream warn;
+        ASSERT_TRUE(run.Load(lesson, &error)) << error;
+        ASSERT_TRUE(ParseActions(c.plan, run.script, &error)) << error;
         int32_t doneAt = -1;
-        RunHeadless(sim, ui, c.arrival + 1, [&](Sim& s, int32_t minute) {
-            ApplyDueActions(s, script, minute, warn, "test");
-            if (doneAt < 0 && script.actions[0].done && script.actions[1].done) doneAt = minute;
+        run.Play(c.arrival + 1, [&](Sim&, int32_t minute) {
+            if (doneAt < 0 && run.script.actions[0].done && run.script.actions[1].done) doneAt = minute;
         });
-        WarnUnfinishedActions(script, warn, "test");
-        EXPECT_EQ(warn.str(), "") << c.lesson;
+        WarnUnfinishedActions(run.script, run.warn, "test");
+        EXPECT_EQ(run.warn.str(), "") << c.lesson;
         EXPECT_EQ(doneAt, c.arrival) << c.lesson;
+        const RosterState& roster = run.sim.roster;
         const int index = [&] {
-            for (int i = 1; i <= sim.roster.ResourceCount; ++i)
-                if (Trim(sim.roster.Roster[i].Name) == c.resource) return i;
+            for (int i = 1; i <= roster.ResourceCount; ++i)
+                if (Trim(roster.Roster[i].Name) == c.resource) return i;
             return 0;
         }();
         ASSERT_NE(index, 0);
-        EXPECT_EQ(sim.roster.Roster[index].Activity, c.activity) << c.lesson;
-        EXPECT_GE(sim.roster.Roster[index].Cost, c.cost) << c.lesson;
+        EXPECT_EQ(roster.Roster[index].Activity, c.activity) << c.lesson;
+        EXPECT_GE(roster.Roster[index].Cost, c.cost) << c.lesson;
     }
 }
 
@@ -322,25 +317,19 @@ TEST(ActionsDemo, DozerLineHoldsTheFire) {
     const std::string plan = std::string(TORVEX_SOURCE_DIR) + "/lessons/actions/01-grass-fire.actions.json";
     if (!std::ifstream(lesson)) GTEST_SKIP() << "demo lesson not built: " << lesson;
     auto run = [&](bool withPlan, int& burnedEast) {
-        HeadlessUi ui;
-        FakeClock clock;
-        Sim sim(ui, clock);
-        sim.programDir = dir;
-        sim.unpaced = true;
+        HeadlessRun run(dir);
         std::string error;
-        EXPECT_TRUE(LoadHeadlessLesson(sim, ui, lesson, &error)) << error;
-        ActionScript script;
+        EXPECT_TRUE(run.Load(lesson, &error)) << error;
         if (withPlan) {
-            EXPECT_TRUE(ReadActions(plan, script, &error)) << error;
+            EXPECT_TRUE(ReadActions(plan, run.script, &error)) << error;
         }
-        std::ostringstream warn;
-        HeadlessResult r =
-            RunHeadless(sim, ui, 0, [&](Sim& s, int32_t minute) { ApplyDueActions(s, script, minute, warn, "test"); });
-        EXPECT_EQ(warn.str(), "");
+        HeadlessResult r = run.Play();
+        EXPECT_EQ(run.warn.str(), "");
         EXPECT_EQ(r.stop, "fire stopped");
+        const FireEngine& fire = run.sim.fire;
         burnedEast = 0;
-        for (int y = 0; y < sim.fire.GridHeight; ++y)
-            for (int x = 201; x < sim.fire.GridWidth; ++x) burnedEast += sim.fire.Cell(x, y).ArrivalTime < 0;
+        for (int y = 0; y < fire.GridHeight; ++y)
+            for (int x = 201; x < fire.GridWidth; ++x) burnedEast += fire.Cell(x, y).ArrivalTime < 0;
         return r.hectares;
     };
     int eastWithout = 0, eastWith = 0;

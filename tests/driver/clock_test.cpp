@@ -75,10 +75,7 @@ protected:
         ic.StartWindSpeed = 20;
         ic.StartWindDirection = 270;
         ic.TimeRatio = 20;
-        ScenarioEvent e;
-        e.EventTime = 780;
-        e.EventType = "ARRIVAL";
-        LoadInMemory(ic, {e}, UniformMapBitmap(1));
+        LoadInMemory(ic, {MakeEvent(780, "ARRIVAL")}, UniformMapBitmap(1));
     }
     Sim& s() { return *sim; }
     const std::string& Label(Control c) { return ui[c].text; }

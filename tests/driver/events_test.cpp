@@ -8,29 +8,15 @@
 namespace torvex::test {
 namespace {
 
-ScenarioEvent Event(int32_t time, const char* word) {
-    ScenarioEvent e;
-    e.EventTime = time;
-    e.EventType = word;
-    return e;
-}
-
-ScenarioEvent Ignite(int32_t time, const char* word, int16_t x, int16_t y) {
-    ScenarioEvent e = Event(time, word);
-    e.IgniteX = x;
-    e.IgniteY = y;
-    return e;
-}
-
 ScenarioEvent Wind(int32_t time, const char* word, int16_t direction, int16_t speed) {
-    ScenarioEvent e = Event(time, word);
+    ScenarioEvent e = MakeEvent(time, word);
     e.NewWindDirection = direction;
     e.NewWindSpeed = speed;
     return e;
 }
 
 ScenarioEvent Injury(int32_t time, const char* name, int16_t permanent, int16_t duration) {
-    ScenarioEvent e = Event(time, "INJURY/FAILURE");
+    ScenarioEvent e = MakeEvent(time, "INJURY/FAILURE");
     e.ResourceName = name;
     e.Permanent = permanent;
     e.Duration = duration;
@@ -47,7 +33,7 @@ protected:
         ic.Moisture1Hour = ic.Moisture10Hour = ic.Moisture100Hour = 8;
         ic.MoistureHerbaceous = ic.MoistureWoody = 100;
         ic.TimeRatio = 10;
-        events.insert(events.begin(), Event(600, "ARRIVAL"));
+        events.insert(events.begin(), MakeEvent(600, "ARRIVAL"));
         LoadInMemory(ic, std::move(events), UniformMapBitmap(1));
         PlayClicked(*sim, true);
     }
@@ -92,8 +78,8 @@ TEST_F(EventsTest, DueWhenTheRoundedClockReachesTheEventTime) {
 }
 
 TEST_F(EventsTest, EventWordsAreUpperCasedButNotTrimmed) {
-    Start({Ignite(600, "ignite", 10, 10), Ignite(600, "IGNITE ", 20, 20), Wind(600, "Wind Change", 45, 7),
-           Wind(600, " WIND CHANGE", 180, 30), Event(600, "SMOKE")});
+    Start({MakeEvent(600, "ignite", 10, 10), MakeEvent(600, "IGNITE ", 20, 20), Wind(600, "Wind Change", 45, 7),
+           Wind(600, " WIND CHANGE", 180, 30), MakeEvent(600, "SMOKE")});
     ProcessEvents(s());
     EXPECT_LT(s().fire.Cell(10, 10).ArrivalTime, 0);  // lit
     EXPECT_EQ(s().fire.Cell(20, 20).ArrivalTime, 0);  // a word with a blank is no event word
@@ -132,7 +118,7 @@ TEST_F(EventsTest, EventsOfAPassRunInListOrderAndOnlyOnce) {
 }
 
 TEST_F(EventsTest, ArrivalSetsThePacingReferenceAndASecondOneRestartsIt) {
-    Start({Event(610, "ARRIVAL")});
+    Start({MakeEvent(610, "ARRIVAL")});
     clock.seconds = 2000;
     s().run.SimTime = 0.4f;
     ProcessEvents(s());
@@ -188,7 +174,7 @@ TEST_F(EventsTest, InjuryDisablesEveryEntryOfThatNameAndWaitsAfterEach) {
 }
 
 TEST_F(EventsTest, EndOfSimulationStopsTheRunAndLaterDueEventsStillTakeEffect) {
-    Start({Event(600, "end of simulation"), Wind(600, "WIND CHANGE", 90, 12)});
+    Start({MakeEvent(600, "end of simulation"), Wind(600, "WIND CHANGE", 90, 12)});
     ProcessEvents(s());
     EXPECT_EQ(s().run.RunState, "STOP");
     EXPECT_EQ(s().run.RunStarted, kFalse);

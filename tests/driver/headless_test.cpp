@@ -163,34 +163,13 @@ struct HeadlessFixture {
     Sim sim{ui, clock};
 
     explicit HeadlessFixture(std::vector<ScenarioEvent> events) {
-        InitialConditions ic;
-        ic.ConditionsSet = 1;
-        ic.StartWindSpeed = 10;
-        ic.StartWindDirection = 270;
-        ic.Moisture1Hour = ic.Moisture10Hour = ic.Moisture100Hour = 8;
-        ic.MoistureHerbaceous = ic.MoistureWoody = 100;
-        ic.TimeRatio = 10;
-        sim.lesson.Conditions = ic;
-        sim.lesson.ScenarioEvents = std::move(events);
-        sim.lesson.MapBitmap = UniformMapBitmap(1);
         sim.unpaced = true;
-        InitialiseRun(sim);
-        sim.run.LessonLoaded = kTrue;
-        sim.run.RunState = "STOP";
+        LoadInMemory(sim, PlainConditions(), std::move(events), UniformMapBitmap(1));
     }
 };
 
-ScenarioEvent Event(int32_t time, const char* word, int16_t x = 0, int16_t y = 0) {
-    ScenarioEvent e;
-    e.EventTime = time;
-    e.EventType = word;
-    e.IgniteX = x;
-    e.IgniteY = y;
-    return e;
-}
-
 TEST(RunHeadless, RunsTheScriptToItsEndAndPrintsEveryShownMinute) {
-    const std::vector<ScenarioEvent> script = {Event(780, "IGNITE", 128, 128), Event(790, "END OF SIMULATION")};
+    const std::vector<ScenarioEvent> script = {MakeEvent(780, "IGNITE", 128, 128), MakeEvent(790, "END OF SIMULATION")};
     HeadlessFixture a(script);
     std::vector<int32_t> hookTimes;
     HeadlessResult r = RunHeadless(a.sim, a.ui, 0, [&](Sim&, int32_t minute) {
@@ -226,13 +205,13 @@ TEST(RunHeadless, RunsTheScriptToItsEndAndPrintsEveryShownMinute) {
 }
 
 TEST(RunHeadless, StopsAtTheMinuteLimitOrWhenTheFireStops) {
-    HeadlessFixture limited({Event(780, "IGNITE", 128, 128)});
+    HeadlessFixture limited({MakeEvent(780, "IGNITE", 128, 128)});
     HeadlessResult r = RunHeadless(limited.sim, limited.ui, 5);
     EXPECT_EQ(r.stop, "minutes");
     EXPECT_GE(r.simTime, 5.0f);
     EXPECT_LE(r.minutes.back().minute, 5);
 
-    HeadlessFixture nothing({Event(780, "ARRIVAL")});  // no ignition: the first step finds no front
+    HeadlessFixture nothing({MakeEvent(780, "ARRIVAL")});  // no ignition: the first step finds no front
     HeadlessResult n = RunHeadless(nothing.sim, nothing.ui, 0);
     EXPECT_EQ(n.stop, "fire stopped");
     ASSERT_EQ(n.minutes.size(), 1u);
@@ -246,7 +225,7 @@ TEST(RunHeadless, StopsAtTheMinuteLimitOrWhenTheFireStops) {
 // Short grass at 12 % is at its moisture of extinction: the lit cell never spreads and the fire stops.
 TEST(RunHeadless, GrassAtItsExtinctionMoistureStops) {
     for (int16_t percent : {11, 12, 13}) {
-        HeadlessFixture f({Event(780, "IGNITE", 128, 128)});
+        HeadlessFixture f({MakeEvent(780, "IGNITE", 128, 128)});
         InitialConditions& ic = f.sim.lesson.Conditions;
         ic.Moisture1Hour = ic.Moisture10Hour = ic.Moisture100Hour = percent;
         HeadlessResult r = RunHeadless(f.sim, f.ui, 60);
@@ -261,7 +240,8 @@ TEST(RunHeadless, GrassAtItsExtinctionMoistureStops) {
 }
 
 TEST(RunHeadless, ReplayOfARealRunUndoesToTheMapAndRedoesToTheEnd) {
-    HeadlessFixture f({Event(780, "IGNITE", 100, 100), Event(780, "IGNITE", 102, 100), Event(800, "END OF SIMULATION")});
+    HeadlessFixture f(
+        {MakeEvent(780, "IGNITE", 100, 100), MakeEvent(780, "IGNITE", 102, 100), MakeEvent(800, "END OF SIMULATION")});
     f.sim.picture.Fill(Rgb(0, 40, 100));
     const std::vector<uint32_t> map = f.sim.picture.pixels;
     RunHeadless(f.sim, f.ui, 0);
@@ -298,7 +278,7 @@ TEST(HeadlessDemo, RunsTheFirstLessonAndWritesThePictureInTheCurrentFolder) {
     l.Conditions.StartWindSpeed = 5;
     l.Conditions.Moisture1Hour = l.Conditions.Moisture10Hour = l.Conditions.Moisture100Hour = 8;
     l.Conditions.MoistureHerbaceous = l.Conditions.MoistureWoody = 100;
-    l.Events = {Event(600, "IGNITE", 20, 20), Event(606, "END OF SIMULATION")};
+    l.Events = {MakeEvent(600, "IGNITE", 20, 20), MakeEvent(606, "END OF SIMULATION")};
     l.MapBitmap = UniformMapBitmap(1);
     const std::vector<uint8_t> bytes = SerialiseLesson(l);
     for (const char* name : {"b-second.fgl", "a-first.fgl"})

@@ -14,10 +14,7 @@ constexpr uint32_t kLine = Rgb(255, 255, 0);
 class PaintLogTest : public ::testing::Test, public SimFixture {
 protected:
     void SetUp() override {
-        ScenarioEvent e;
-        e.EventTime = 600;
-        e.EventType = "IGNITE";
-        LoadInMemory(InitialConditions{}, {e}, UniformMapBitmap(1));
+        LoadInMemory(InitialConditions{}, {MakeEvent(600, "IGNITE")}, UniformMapBitmap(1));
         sim->picture.Fill(kGround);
     }
     Sim& s() { return *sim; }

@@ -15,6 +15,7 @@
 #include "driver/headless.h"
 #include "fire/engine_fixture.h"
 #include "fire/fire_step.h"
+#include "support/headless_run.h"
 #include "support/lesson_bytes.h"
 #include "support/sim_fixture.h"
 
@@ -96,21 +97,16 @@ TEST_P(ReferenceRun, DemoLessonEndsWithTheKnownFigures) {
     TempDir maps;
     ScopedEnv mapDir("TORVEX_MAP_DIR", maps.path());
 
-    HeadlessUi ui;
-    FakeClock clock;
-    Sim sim(ui, clock);
-    sim.programDir = dir;
-    sim.unpaced = true;
+    HeadlessRun run(dir);
     std::string error;
-    ASSERT_TRUE(LoadHeadlessLesson(sim, ui, lesson, &error)) << error;
-    ActionScript script;
+    ASSERT_TRUE(run.Load(lesson, &error)) << error;
     if (demo.plan) {
-        ASSERT_TRUE(ReadActions(std::string(TORVEX_SOURCE_DIR) + "/lessons/actions/" + demo.plan, script, &error)) << error;
+        ASSERT_TRUE(ReadActions(std::string(TORVEX_SOURCE_DIR) + "/lessons/actions/" + demo.plan, run.script, &error))
+            << error;
     }
-    std::ostringstream warn;
-    const HeadlessResult r = RunHeadless(sim, ui, 0, [&](Sim& s, float t) { ApplyDueActions(s, script, t, warn, "test"); });
-    EXPECT_EQ(warn.str(), "");
-    EXPECT_EQ(Measure(sim, &r), demo.expected);
+    const HeadlessResult r = run.Play();
+    EXPECT_EQ(run.warn.str(), "");
+    EXPECT_EQ(Measure(run.sim, &r), demo.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -137,16 +133,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The benchmark's fire: 20 mi/h from the west over uniform 30 m grass, lit at the west edge, burned out.
 TEST(ReferenceRun, WholeGrassMapBurnEndsWithTheKnownFigures) {
-    InitialConditions ic;
-    ic.StartWindSpeed = 20;
-    ic.StartWindDirection = 270;
-    ic.Moisture1Hour = 6;
-    ic.Moisture10Hour = 7;
-    ic.Moisture100Hour = 8;
-    ic.MoistureHerbaceous = 60;
-    ic.MoistureWoody = 90;
     SimFixture f;
-    f.LoadInMemory(ic, {}, UniformMapBitmap(1, 30.0f));
+    f.LoadInMemory(GrassConditions(20, 270), {}, UniformMapBitmap(1, 30.0f));
     Sim& sim = *f.sim;
     IgniteCell(sim, 0, 128);
     int steps = 0;

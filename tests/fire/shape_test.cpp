@@ -12,18 +12,6 @@
 namespace torvex::test {
 namespace {
 
-InitialConditions Grass(int16_t windMph, int16_t windFrom) {
-    InitialConditions ic;
-    ic.StartWindSpeed = windMph;
-    ic.StartWindDirection = windFrom;
-    ic.Moisture1Hour = 6;
-    ic.Moisture10Hour = 7;
-    ic.Moisture100Hour = 8;
-    ic.MoistureHerbaceous = 60;
-    ic.MoistureWoody = 90;
-    return ic;
-}
-
 struct Extents {
     int east = 0, west = 0, north = 0, south = 0;  // cells beyond the ignited one
 };
@@ -48,7 +36,7 @@ Extents BurnFor(SimFixture& f, int x, int y, float minutes) {
 
 TEST(FireShape, CalmAirBurnsACircle) {
     SimFixture f;
-    f.LoadInMemory(Grass(0, 270), {}, UniformMapBitmap(1, 30.0f));
+    f.LoadInMemory(GrassConditions(0, 270), {}, UniformMapBitmap(1, 30.0f));
     const float rate = f.sim->spread.FuelHeadRate[1];
     ASSERT_GT(rate, 0.0f);
     const float minutes = 600.0f;
@@ -68,7 +56,7 @@ TEST(FireShape, WindFromTheWestDrivesTheHeadEast) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mph);
         SimFixture f;
-        f.LoadInMemory(Grass(c.mph, 270), {}, UniformMapBitmap(1, 30.0f));
+        f.LoadInMemory(GrassConditions(c.mph, 270), {}, UniformMapBitmap(1, 30.0f));
         const float head = f.sim->spread.FuelHeadRate[1], back = f.sim->spread.FuelBackRate[1];
         ASSERT_GT(back, 0.0f);
         const Extents e = BurnFor(f, 60, 128, c.minutes);
@@ -86,7 +74,7 @@ TEST(FireShape, SameLessonTwiceGivesBitIdenticalGrids) {
     int32_t burned[2];
     for (int run = 0; run < 2; ++run) {
         SimFixture f;
-        f.LoadInMemory(Grass(20, 270), {}, UniformMapBitmap(1, 30.0f));
+        f.LoadInMemory(GrassConditions(20, 270), {}, UniformMapBitmap(1, 30.0f));
         BurnFor(f, 0, 128, 30.0f);
         sums[run] = GridChecksum(f.sim->fire);
         burned[run] = f.sim->fire.BurnedOutCount;

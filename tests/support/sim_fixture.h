@@ -7,20 +7,25 @@
 
 #include "app/sim.h"
 #include "support/fake_ui.h"
+#include "support/lesson_bytes.h"
+#include "support/map_bitmap.h"
 
 namespace torvex::test {
 
-// A 256 x 256 8-bit map bitmap, every cell of one fuel code, with the given cell size (m).
-std::vector<uint8_t> UniformMapBitmap(uint8_t fuel, float cellSizeM = 30.0f);
-// Sets one cell (x, y from the north-west corner) of a map bitmap.
-void SetMapCell(std::vector<uint8_t>& bitmap, int x, int y, uint8_t fuel);
+// A plain lesson's conditions: 10 mi/h from the west, 8 % dead and 100 % live fuel moisture, time ratio 10.
+InitialConditions PlainConditions();
+
+// Installs a lesson in memory as a load would, without a file: LessonLoaded, "STOP", a fresh run.
+void LoadInMemory(Sim& sim, const InitialConditions& ic, std::vector<ScenarioEvent> events,
+                  std::vector<uint8_t> bitmap);
 
 struct SimFixture {
     FakeUi ui;
     FakeClock clock;
     std::unique_ptr<Sim> sim = std::make_unique<Sim>(ui, clock);
-    // Installs a lesson in memory as a load would, without a file: LessonLoaded, "STOP", a fresh run.
-    void LoadInMemory(const InitialConditions& ic, std::vector<ScenarioEvent> events, std::vector<uint8_t> bitmap);
+    void LoadInMemory(const InitialConditions& ic, std::vector<ScenarioEvent> events, std::vector<uint8_t> bitmap) {
+        test::LoadInMemory(*sim, ic, std::move(events), std::move(bitmap));
+    }
 };
 
 }  // namespace torvex::test
