@@ -3,7 +3,6 @@
 
 #include <QAbstractButton>
 #include <QAction>
-#include <QApplication>
 #include <QDialog>
 #include <QGroupBox>
 #include <QImage>
@@ -12,29 +11,17 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <cmath>
-#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
 
-#include "app/run_control.h"
-#include "app/sim.h"
-#include "lesson/lesson.h"
-#include "support/fake_ui.h"
-#include "support/lesson_bytes.h"
-#include "tools/lesson_json.h"
-#include "ui/qt/main_window.h"
-#include "ui/qt/map_widget.h"
-#include "ui/qt/qt_ui.h"
+#include "main_window_fixture.h"
 
 namespace torvex::test {
 namespace {
-
-namespace fs = std::filesystem;
 
 const QColor kYellowQ(255, 255, 0);
 const QColor kWhiteQ(255, 255, 255);
@@ -54,27 +41,12 @@ struct Figures {
     QString acres, cost, speed, direction;
 };
 
-// The brush-and-timber demo lesson with an end event, opened in the real window over the real
-// program folder (textures, fuel photographs); the wall clock is a fake and pacing is off, so
-// the loop passes the test runs are the whole of the program's time.
-class EndToEndTest : public ::testing::Test {
+// The brush-and-timber demo lesson with an end event, opened in the real window.
+class EndToEndTest : public MainWindowTest<QtUi> {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(fs::exists(fs::path(TORVEX_PROGRAM_DIR) / "FuelMap.cfg"))
-            << "the program folder " << TORVEX_PROGRAM_DIR << " has no data files: build the torvex_assets target";
-        sim.programDir = TORVEX_PROGRAM_DIR;
-        sim.unpaced = true;
-        ui.recordMessageBoxes = true;
-        ui.Attach(&window, sim.programDir);
-        window.Load();
-        window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    }
-
     // The demo lesson as its source gives it, checked for what the scenario relies on, plus the end.
     std::string WriteLesson() {
-        LessonFile lesson =
-            lessontool::LessonFromJsonFile(fs::path(TORVEX_SOURCE_DIR) / "lessons" / "02-brush-and-timber.json");
+        LessonFile lesson = BrushAndTimber();
         const auto& ev = lesson.Events;
         EXPECT_EQ(ev.size(), 3u);
         if (ev.size() != 3u) return {};
@@ -88,83 +60,19 @@ protected:
         EXPECT_EQ(ev[2].EventTime, kStart + 60);
         EXPECT_EQ(lesson.Conditions.StartWindSpeed, 6);
         EXPECT_EQ(lesson.Conditions.StartWindDirection, 225);
-        ScenarioEvent end;
-        end.EventTime = kEnd;
-        end.EventType = "END OF SIMULATION";
-        lesson.Events.push_back(end);
-        const std::string path = tmp.File("granite-ridge.fgl");
-        WriteFileBytes(path, SerialiseLesson(lesson));
-        return path;
+        return WriteWithEnd(lesson, kEnd, "granite-ridge.fgl");
     }
 
-    QAbstractButton* Button(Control c) { return static_cast<QAbstractButton*>(window.Widget(c)); }
-    QString Text(Control c) { return static_cast<QLabel*>(window.Widget(c))->text(); }
-    QString Msg() { return window.Message()->text(); }
     const QImage& Shown() { return window.Map()->Shown(); }
     QColor Pixel(int x, int y) { return QColor(Shown().pixel(x, y)); }
     int ClockMinute() { return static_cast<int>(std::nearbyint(sim.run.SimTime)) + sim.run.StartTime; }
 
-    Resource& Named(const std::string& name) {
-        for (int i = 1; i <= sim.roster.ResourceCount; ++i)
-            if (sim.roster.Roster[i].Name == name) return sim.roster.Roster[i];
-        ADD_FAILURE() << "no resource " << name;
-        return sim.roster.Roster[0];
-    }
-
-    // One pass of the program's loop, as the real loop makes it; while running, the panel it
-    // showed is kept under the minute replay will show it for.
-    void Pass() {
-        const bool running = sim.run.RunState == "RUN";
+    // While running, the panel a pass showed is kept under the minute replay will show it for.
+    void Pass() override {
         const float t = sim.run.SimTime;
-        if (running)
-            ui.ProcessEvents();
-        else
-            ui.WaitForEvents(0);
-        RunPass(sim);
-        if (running)
+        if (LoopPass())
             shown[static_cast<int>(std::trunc(t)) + 1] = {Text(Control::lblAcres), Text(Control::lblCost),
                                                           Text(Control::lblWS), Text(Control::lblWD)};
-    }
-
-    // Runs passes until done holds; the run must not stop or take an unbounded number of passes first.
-    void RunUntil(const std::function<bool()>& done, const char* what) {
-        for (int n = 0; n < 200000; ++n) {
-            if (done()) return;
-            if (sim.run.RunState != "RUN") {
-                ADD_FAILURE() << "the run stopped (" << Msg().toStdString() << ") before " << what;
-                return;
-            }
-            Pass();
-        }
-        ADD_FAILURE() << "never reached: " << what;
-    }
-
-    // Clicks a deployment button and answers the modal resource list it opens with `answer`.
-    void WithResourceList(Control button, const std::function<void(QDialog&, QTreeWidget&)>& answer) {
-        bool answered = false;
-        // Timers owned here: should no list open, they die with this call instead of firing later.
-        QTimer answerer;
-        answerer.setSingleShot(true);
-        QObject::connect(&answerer, &QTimer::timeout, [&] {
-            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            ASSERT_NE(dialog, nullptr) << "no modal resource list";
-            EXPECT_EQ(dialog->windowTitle(), "Resource List");
-            auto* list = dialog->findChild<QTreeWidget*>("lvwResource");
-            ASSERT_NE(list, nullptr);
-            answer(*dialog, *list);
-            answered = true;
-        });
-        answerer.start(0);
-        // Should the answer stop half way, the list must still close.
-        QTimer guard;
-        guard.setSingleShot(true);
-        QObject::connect(&guard, &QTimer::timeout, [] {
-            if (QWidget* m = QApplication::activeModalWidget()) m->close();
-        });
-        guard.start(10000);
-        QTest::mouseClick(Button(button), Qt::LeftButton);
-        EXPECT_TRUE(answered);
-        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     }
 
     // Clicks File on the menu bar, then the item.
@@ -179,25 +87,6 @@ protected:
         EXPECT_FALSE(file->isVisible());
     }
 
-    static void ClickRow(QTreeWidget& list, int row) {
-        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualItemRect(list.topLevelItem(row)).center());
-    }
-    static QPushButton* ListButton(QDialog& d, const char* name) { return d.findChild<QPushButton*>(name); }
-
-    // Press, drag and release on the map picture.
-    void Drag(QPoint from, QPoint to) {
-        QWidget* map = window.Map();
-        QTest::mousePress(map, Qt::LeftButton, {}, from);
-        for (int k = 1; k <= 4; ++k) QTest::mouseMove(map, from + (to - from) * k / 4);
-        QTest::mouseRelease(map, Qt::LeftButton, {}, to);
-    }
-
-    TempDir tmp;
-    ScopedEnv mapDir{"TORVEX_MAP_DIR", tmp.path()};
-    QtUi ui;
-    FakeClock clock;
-    Sim sim{ui, clock};
-    MainWindow window{sim};
     std::map<int, Figures> shown;
 };
 

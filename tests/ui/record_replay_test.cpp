@@ -2,9 +2,7 @@
 // must give the same fire cell for cell and the same panel minute for minute.
 #include <gtest/gtest.h>
 
-#include <QAbstractButton>
 #include <QAction>
-#include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -13,7 +11,6 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 #include <QTreeWidget>
 #include <QTableWidget>
 #include <QChartView>
@@ -23,20 +20,13 @@
 #include <iostream>
 #include <sstream>
 
-#include "app/run_control.h"
-#include "app/sim.h"
 #include "driver/actions.h"
 #include "driver/headless.h"
 #include "driver/recorder.h"
 #include "fire/engine_fixture.h"
-#include "lesson/lesson.h"
-#include "support/fake_ui.h"
-#include "support/lesson_bytes.h"
-#include "tools/lesson_json.h"
+#include "main_window_fixture.h"
+#include "support/headless_run.h"
 #include "ui/qt/debrief_window.h"
-#include "ui/qt/main_window.h"
-#include "ui/qt/map_widget.h"
-#include "ui/qt/qt_ui.h"
 
 namespace torvex::test {
 namespace {
@@ -60,25 +50,16 @@ public:
     std::function<void()> hook;
 };
 
-class RecordReplayTest : public ::testing::Test {
+class RecordReplayTest : public MainWindowTest<HookedUi> {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(fs::exists(fs::path(TORVEX_PROGRAM_DIR) / "FuelMap.cfg"))
-            << "the program folder " << TORVEX_PROGRAM_DIR << " has no data files: build the torvex_assets target";
-        sim.programDir = TORVEX_PROGRAM_DIR;
-        sim.unpaced = true;
         ui.sim = &sim;
-        ui.recordMessageBoxes = true;
-        ui.Attach(&window, sim.programDir);
-        window.Load();
-        window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        MainWindowTest::SetUp();
     }
 
     // The brush-and-timber lesson with a dozer added and an end at 15:30.
     std::string WriteLesson() {
-        LessonFile lesson =
-            lessontool::LessonFromJsonFile(fs::path(TORVEX_SOURCE_DIR) / "lessons" / "02-brush-and-timber.json");
+        LessonFile lesson = BrushAndTimber();
         ResourceClass dozer;
         dozer.ClassName = "Dozer (D7)";
         dozer.Category = "Ground";
@@ -92,29 +73,14 @@ protected:
         d9.InitialStatus = "Active";
         d9.HourlyCost = 300;
         lesson.Resources.push_back(d9);
-        ScenarioEvent end;
-        end.EventTime = 930;
-        end.EventType = "END OF SIMULATION";
-        lesson.Events.push_back(end);
-        const std::string path = tmp.File("granite-ridge-dozer.fgl");
-        WriteFileBytes(path, SerialiseLesson(lesson));
-        return path;
+        return WriteWithEnd(lesson, 930, "granite-ridge-dozer.fgl");
     }
 
-    QAbstractButton* Button(Control c) { return static_cast<QAbstractButton*>(window.Widget(c)); }
-    void Click(Control c) { QTest::mouseClick(Button(c), Qt::LeftButton); }
-    QString Text(Control c) { return static_cast<QLabel*>(window.Widget(c))->text(); }
-
-    // One pass of the loop as the program makes it, the recorder told afterwards; the panel of
-    // each newly shown minute is kept as the headless runner keeps it.
-    void Pass() {
-        const bool running = sim.run.RunState == "RUN";
+    // The recorder is told after each pass; the panel of each newly shown minute is kept as the
+    // headless runner keeps it.
+    void Pass() override {
         const float t = sim.run.SimTime;
-        if (running)
-            ui.ProcessEvents();
-        else
-            ui.WaitForEvents(0);
-        RunPass(sim);
+        const bool running = LoopPass();
         window.AfterPass();
         if (!running) return;
         const int32_t minute = Round32(t);
@@ -131,48 +97,6 @@ protected:
         lines.push_back(l);
     }
 
-    void RunUntil(const std::function<bool()>& done, const char* what) {
-        for (int n = 0; n < 200000; ++n) {
-            if (done()) return;
-            ASSERT_EQ(sim.run.RunState, "RUN") << "the run stopped before " << what;
-            Pass();
-        }
-        FAIL() << "never reached: " << what;
-    }
-
-    // Clicks a deployment button and answers the modal resource list: row 0, then the buttons.
-    void WithResourceList(Control button, std::vector<const char*> presses) {
-        bool answered = false;
-        QTimer answerer;
-        answerer.setSingleShot(true);
-        QObject::connect(&answerer, &QTimer::timeout, [&] {
-            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            ASSERT_NE(dialog, nullptr) << "no modal resource list";
-            auto* list = dialog->findChild<QTreeWidget*>("lvwResource");
-            ASSERT_NE(list, nullptr);
-            QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                              list->visualItemRect(list->topLevelItem(0)).center());
-            for (const char* name : presses) QTest::mouseClick(dialog->findChild<QPushButton*>(name), Qt::LeftButton);
-            answered = true;
-        });
-        answerer.start(0);
-        QTimer guard;
-        guard.setSingleShot(true);
-        QObject::connect(&guard, &QTimer::timeout, [] {
-            if (QWidget* m = QApplication::activeModalWidget()) m->close();
-        });
-        guard.start(10000);
-        Click(button);
-        EXPECT_TRUE(answered);
-    }
-
-    void Drag(QPoint from, QPoint to) {
-        QWidget* map = window.Map();
-        QTest::mousePress(map, Qt::LeftButton, {}, from);
-        for (int k = 1; k <= 4; ++k) QTest::mouseMove(map, from + (to - from) * k / 4);
-        QTest::mouseRelease(map, Qt::LeftButton, {}, to);
-    }
-
     // Presses Accept at the given place of the next pass.
     void AcceptDuring(RunPlace place) {
         ui.place = place;
@@ -183,19 +107,6 @@ protected:
         EXPECT_FALSE(ui.hook) << "the place never came";
     }
 
-    Resource& Named(const std::string& name) {
-        for (int i = 1; i <= sim.roster.ResourceCount; ++i)
-            if (sim.roster.Roster[i].Name == name) return sim.roster.Roster[i];
-        ADD_FAILURE() << "no resource " << name;
-        return sim.roster.Roster[0];
-    }
-
-    TempDir tmp;
-    ScopedEnv mapDir{"TORVEX_MAP_DIR", tmp.path()};
-    HookedUi ui;
-    FakeClock clock;
-    Sim sim{ui, clock};
-    MainWindow window{sim};
     std::vector<MinuteLine> lines;
 };
 
@@ -267,21 +178,16 @@ TEST_F(RecordReplayTest, AWindowRunRetoldHeadlessIsTheSameRun) {
     EXPECT_NE(std::find(texts.begin(), texts.end(), "Simulation Terminated"), texts.end());
 
     // ---- retold without a window ----
-    HeadlessUi hui;
-    FakeClock hclock;
-    Sim replay(hui, hclock);
-    replay.programDir = TORVEX_PROGRAM_DIR;
-    replay.unpaced = true;
+    HeadlessRun retold(TORVEX_PROGRAM_DIR);
+    Sim& replay = retold.sim;
     std::string error;
-    ASSERT_TRUE(LoadHeadlessLesson(replay, hui, lessonPath, &error)) << error;
-    ActionScript script;
-    ASSERT_TRUE(ParseActions(record.dump(), script, &error)) << error;
-    ASSERT_TRUE(CheckActions(replay, script, &error)) << error;
-    std::ostringstream warn;
-    hui.onEvents = [&] { ApplyActionsAtPoint(replay, script, warn, "test"); };
-    HeadlessResult r = RunHeadless(replay, hui, 0);
-    EXPECT_EQ(warn.str(), "");
-    EXPECT_TRUE(AllPointsReached(replay, script, &error)) << error;
+    ASSERT_TRUE(retold.Load(lessonPath, &error)) << error;
+    ASSERT_TRUE(ParseActions(record.dump(), retold.script, &error)) << error;
+    ASSERT_TRUE(CheckActions(replay, retold.script, &error)) << error;
+    retold.ui.onEvents = [&] { ApplyActionsAtPoint(replay, retold.script, retold.warn, "test"); };
+    HeadlessResult r = RunHeadless(replay, retold.ui, 0);
+    EXPECT_EQ(retold.warn.str(), "");
+    EXPECT_TRUE(AllPointsReached(replay, retold.script, &error)) << error;
     EXPECT_EQ(r.stop, "end of simulation");
 
     EXPECT_EQ(GridChecksum(replay.fire), GridChecksum(sim.fire));
@@ -319,7 +225,7 @@ TEST_F(RecordReplayTest, AWindowRunRetoldHeadlessIsTheSameRun) {
     // A click on the row takes the replay to that minute.
     QTest::mouseClick(timeline->viewport(), Qt::LeftButton, {}, timeline->visualItemRect(timeline->item(crewRow, 0)).center());
     EXPECT_EQ(sim.paint.ReplayMinute, window.Record().Entries()[crewRow].minute);
-    EXPECT_EQ(window.Message()->text(), "Replay Mode");
+    EXPECT_EQ(Msg(), "Replay Mode");
     EXPECT_EQ(Text(Control::lblTime), timeline->item(crewRow, 0)->text());
 
     // Saved only when asked, through File > Save Debrief and Qt's dialog with a name typed without
