@@ -33,27 +33,30 @@ protected:
         fs::create_directories(dir / "map");
         // A grass lesson: one ignition in the middle at 13:00, the end of the exercise at 13:15.
         LessonFile l;
-        l.Conditions.ConditionsSet = 1;
-        l.Conditions.StartWindSpeed = 10;
-        l.Conditions.StartWindDirection = 270;
-        l.Conditions.Moisture1Hour = l.Conditions.Moisture10Hour = l.Conditions.Moisture100Hour = 6;
-        l.Conditions.MoistureHerbaceous = l.Conditions.MoistureWoody = 100;
-        l.Conditions.TimeRatio = 10;
-        ScenarioEvent ignite;
-        ignite.EventTime = 780;
-        ignite.EventType = "IGNITE";
-        ignite.IgniteX = ignite.IgniteY = 128;
-        ScenarioEvent end;
-        end.EventTime = 795;
-        end.EventType = "END OF SIMULATION";
-        l.Events = {ignite, end};
-        l.MapBitmap = UniformMapBitmap(1);
-        const std::vector<uint8_t> bytes = SerialiseLesson(l);
-        lesson = dir / "small.fgl";
-        std::ofstream(lesson, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        l.Conditions = Conditions(10);
+        l.Events = {MakeEvent(780, "IGNITE", 128, 128), MakeEvent(795, "END OF SIMULATION")};
+        lesson = Write(l, "small.fgl");
     }
     void TearDown() override { fs::remove_all(dir); }
+
+    // Grass lessons: 6 % dead and 100 % live fuel moisture, the wind from the west.
+    static InitialConditions Conditions(int16_t windMph) {
+        InitialConditions ic;
+        ic.ConditionsSet = 1;
+        ic.StartWindSpeed = windMph;
+        ic.StartWindDirection = 270;
+        ic.Moisture1Hour = ic.Moisture10Hour = ic.Moisture100Hour = 6;
+        ic.MoistureHerbaceous = ic.MoistureWoody = 100;
+        ic.TimeRatio = 10;
+        return ic;
+    }
+    // The lesson on a uniform grass map, written into the test's folder.
+    fs::path Write(LessonFile l, const std::string& name) {
+        l.MapBitmap = UniformMapBitmap(1);
+        const fs::path path = dir / name;
+        WriteFileBytes(path.string(), SerialiseLesson(l));
+        return path;
+    }
 
     // Runs the tool with stdout captured; stderr goes to a file of its own.
     Ran Run(const std::string& args) {
@@ -172,12 +175,7 @@ TEST_F(RunToolTest, JsonAndArrivalGrid) {
 // "Callup", the injured resource), prints them as UTF-8 and takes them from a UTF-8 actions file.
 TEST_F(RunToolTest, Windows1252NamesAreMatchedAsBytesAndPrintedAsUtf8) {
     LessonFile l;
-    l.Conditions.ConditionsSet = 1;
-    l.Conditions.StartWindSpeed = 5;
-    l.Conditions.StartWindDirection = 270;
-    l.Conditions.Moisture1Hour = l.Conditions.Moisture10Hour = l.Conditions.Moisture100Hour = 6;
-    l.Conditions.MoistureHerbaceous = l.Conditions.MoistureWoody = 100;
-    l.Conditions.TimeRatio = 10;
+    l.Conditions = Conditions(5);
     ResourceClass crews;
     crews.ClassName = "Brigade l\xE9g\xE8re";
     crews.Category = "Ground";
@@ -195,24 +193,11 @@ TEST_F(RunToolTest, Windows1252NamesAreMatchedAsBytesAndPrintedAsUtf8) {
     reserve.InitialStatus = "Callup";
     reserve.CallupDelay = 5;
     l.Resources = {first, reserve};
-    ScenarioEvent ignite;
-    ignite.EventTime = 780;
-    ignite.EventType = "IGNITE";
-    ignite.IgniteX = ignite.IgniteY = 128;
-    ScenarioEvent arrival;
-    arrival.EventTime = 780;
-    arrival.EventType = "ARRIVAL";
-    ScenarioEvent injury;
-    injury.EventTime = 782;
-    injury.EventType = "INJURY/FAILURE";
+    ScenarioEvent injury = MakeEvent(782, "INJURY/FAILURE");
     injury.ResourceName = first.Name;
     injury.Permanent = 1;
-    l.Events = {ignite, arrival, injury};
-    l.MapBitmap = UniformMapBitmap(1);
-    const std::vector<uint8_t> bytes = SerialiseLesson(l);
-    const fs::path french = dir / "equipe.fgl";
-    std::ofstream(french, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    l.Events = {MakeEvent(780, "IGNITE", 128, 128), MakeEvent(780, "ARRIVAL"), injury};
+    const fs::path french = Write(l, "equipe.fgl");
     const fs::path plan = dir / "plan.json";
     std::ofstream(plan) << R"([{"minute": 1, "do": "callup", "resource": "R\u00e9serve"}])";
 
