@@ -3,16 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
-#include <QApplication>
 #include <QDialog>
-#include <QFileDialog>
-#include <QLineEdit>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 #include <QTreeWidget>
 #include <QTableWidget>
 #include <QChartView>
@@ -26,6 +22,7 @@
 #include "driver/headless.h"
 #include "driver/recorder.h"
 #include "fire/engine_fixture.h"
+#include "file_dialogs.h"
 #include "main_window_fixture.h"
 #include "support/headless_run.h"
 #include "ui/qt/debrief_window.h"
@@ -232,40 +229,19 @@ TEST_F(RecordReplayTest, AWindowRunRetoldHeadlessIsTheSameRun) {
 
     // Saved only when asked, through File > Save Debrief and Qt's dialog with a name typed without
     // its extension: the page and the record beside it, and nothing under the trainee's home folder.
-    const fs::path home = fs::path(tmp.path()) / "home";
-    fs::create_directories(home);
-    ScopedEnv homeVar("HOME", home.string());
-    ScopedEnv configVar("XDG_CONFIG_HOME", (home / ".config").string());
-    ScopedEnv dataVar("XDG_DATA_HOME", (home / ".local" / "share").string());
-    int dialogs = 0;
-    QTimer answer;
-    answer.setInterval(10);
-    QObject::connect(&answer, &QTimer::timeout, [&] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible()) return;
-        ++dialogs;
-        auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
-        ASSERT_NE(name, nullptr);
-        name->setText(QString::fromStdString(tmp.File("review")));
-        static_cast<QDialog*>(dialog)->accept();  // as the Save button does
-    });
-    answer.start();
-    QTimer::singleShot(10000, [] {
-        while (QWidget* m = QApplication::activeModalWidget()) m->close();
-    });
+    ScopedHome home(fs::path(tmp.path()) / "home");
+    FileDialogAnswers answers({tmp.File("review")});
     auto* save = window.findChild<QAction*>("mnuSaveDebrief");
     ASSERT_NE(save, nullptr);
     save->trigger();
-    answer.stop();
-    EXPECT_EQ(dialogs, 1);
+    answers.Stop();
+    EXPECT_EQ(answers.dialogs, 1);
     EXPECT_TRUE(fs::exists(tmp.File("review.html")));
     std::string saveError;
     ActionScript saved;
     ASSERT_TRUE(ReadActions(tmp.File("review.actions.json"), saved, &saveError)) << saveError;
     EXPECT_EQ(saved.actions.size(), 5u);
-    std::vector<std::string> written;
-    for (const auto& entry : fs::recursive_directory_iterator(home)) written.push_back(entry.path().string());
-    EXPECT_EQ(written, std::vector<std::string>{});
+    EXPECT_EQ(home.Written(), std::vector<std::string>{});
 }
 
 }  // namespace

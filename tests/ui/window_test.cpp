@@ -5,10 +5,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
@@ -16,13 +14,13 @@
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
-#include <deque>
 #include <filesystem>
 #include <fstream>
 
 #include "app/run_control.h"
 #include "app/sim.h"
 #include "behaviour/adapter.h"
+#include "file_dialogs.h"
 #include "support/fake_ui.h"
 #include "support/lesson_bytes.h"
 #include "support/sim_fixture.h"
@@ -235,10 +233,7 @@ TEST_F(WindowTest, PictureButtonsAndTheActiveFuelPictureSayWhatTheyAre) {
 // File > Open Lesson through Qt's real dialog, with a home folder of its own: a typed name that does
 // not exist reaches the program's own message and loop, and nothing is written under the home folder.
 TEST_F(WindowTest, OpenLessonTakesATypedMissingNameAndSavesNoSettings) {
-    const fs::path home = dir / "home";
-    fs::create_directories(home);
-    ScopedEnv homeVar("HOME", home.string());
-    ScopedEnv configVar("XDG_CONFIG_HOME", (home / ".config").string());
+    ScopedHome home(dir / "home");
     ScopedEnv mapVar("TORVEX_MAP_DIR", (dir / "maps").string());
     ShowLoaded();
     const std::string lesson = (dir / "lesson.fgl").string();
@@ -246,40 +241,16 @@ TEST_F(WindowTest, OpenLessonTakesATypedMissingNameAndSavesNoSettings) {
     WriteFileBytes(lesson, LessonFileBytes(SampleConditions(), {}, {}, {MakeEvent(600, "IGNITE", 10, 10)},
                                            UniformMapBitmap(1)));
 
-    std::deque<std::string> typed = {missing, lesson};
-    int dialogs = 0;
-    QTimer answer;
-    answer.setInterval(10);
-    QObject::connect(&answer, &QTimer::timeout, [&] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible()) return;
-        ++dialogs;
-        if (typed.empty()) {
-            static_cast<QDialog*>(dialog)->reject();
-            return;
-        }
-        auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
-        ASSERT_NE(name, nullptr);
-        name->setText(QString::fromStdString(typed.front()));
-        typed.pop_front();
-        static_cast<QDialog*>(dialog)->accept();  // as the Open button does
-    });
-    answer.start();
-    // Should a window the test does not expect come up (Qt's own "not found" box), it must still end.
-    QTimer::singleShot(10000, [] {
-        while (QWidget* m = QApplication::activeModalWidget()) m->close();
-    });
+    FileDialogAnswers answers({missing, lesson});
     window.FileMenu()->actions().first()->trigger();  // Open Lesson
-    answer.stop();
+    answers.Stop();
 
-    EXPECT_EQ(dialogs, 2);
+    EXPECT_EQ(answers.dialogs, 2);
     EXPECT_EQ(ui.messageBoxes, std::vector<std::string>{"File <" + missing + "> Not Found"});
     EXPECT_EQ(window.windowTitle().toStdString(), "Torvex - " + lesson);
     EXPECT_EQ(window.Message()->text().toStdString(), "Click [ >] to start");
     EXPECT_TRUE(fs::exists(dir / "maps" / "Current.Fue"));
-    std::vector<std::string> written;
-    for (const auto& entry : fs::recursive_directory_iterator(home)) written.push_back(entry.path().string());
-    EXPECT_EQ(written, std::vector<std::string>{});
+    EXPECT_EQ(home.Written(), std::vector<std::string>{});
 }
 
 TEST_F(WindowTest, StartUpWithoutTheStartupFile) {
