@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace torvex {
@@ -29,7 +30,11 @@ struct MapPicture {
         MarkDirty(x, y, x, y);
     }
     void Fill(uint32_t colour) {
-        std::fill(pixels.begin(), pixels.end(), colour);
+        // One row by hand, the rest copied from it: a quarter-million-step loop is what coverage
+        // instrumentation makes slow, block copies are not.
+        std::fill_n(pixels.data(), kSize, colour);
+        for (size_t at = kSize; at < pixels.size(); at += kSize)
+            std::memcpy(pixels.data() + at, pixels.data(), kSize * sizeof(uint32_t));
         MarkDirty(0, 0, kSize - 1, kSize - 1);
     }
     void MarkDirty(int x0, int y0, int x1, int y1) {

@@ -4,13 +4,14 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <fstream>
+#include <filesystem>
 #include <sstream>
 
 #include "app/common.h"
 #include "driver/clock.h"
 #include "app/run_control.h"
 #include "app/sim.h"
+#include "display/bmp.h"
 #include "lesson/code_page.h"
 #include "resources/deploy.h"
 #include "resources/resource_list.h"
@@ -266,18 +267,21 @@ bool ParseActions(std::string_view text, ActionScript& script, std::string* erro
 }
 
 bool ReadActions(const std::string& path, ActionScript& script, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        if (error) *error = "cannot open actions file " + path;
+    // A plan of a whole day's work is a few hundred kilobytes; the bound keeps a path naming a
+    // device that never ends (or a huge file picked by mistake) from holding up the run.
+    constexpr size_t kMaxActionsBytes = size_t(16) << 20;
+    auto fail = [&](const std::string& why) {
+        if (error) *error = why;
         return false;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
+    };
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) return fail("actions file " + path + " is a folder, not a file");
+    std::vector<uint8_t> bytes;
+    if (!ReadFileBytes(path, bytes, kMaxActionsBytes + 1)) return fail("cannot open actions file " + path);
+    if (bytes.size() > kMaxActionsBytes) return fail("actions file " + path + " is larger than 16 MB");
     std::string why;
-    if (!ParseActions(text.str(), script, &why)) {
-        if (error) *error = path + ": " + why;
-        return false;
-    }
+    if (!ParseActions(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), script, &why))
+        return fail(path + ": " + why);
     return true;
 }
 

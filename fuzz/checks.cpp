@@ -5,8 +5,8 @@
 // lesson_load: the bytes opened the way the trainee opens a lesson. A refused file must leave the
 // lesson loaded before it exactly as it was; a taken one becomes the current lesson, is played for
 // TORVEX_FUZZ_MINUTES simulated minutes (4 unless set), and loading the good lesson again must
-// bring back exactly the first state. The map is drawn from the build's textures only when
-// TORVEX_FUZZ_PROGRAM_DIR=1.
+// bring back exactly the first state.
+// The map is drawn from the build's textures only when TORVEX_FUZZ_PROGRAM_DIR=1.
 // actions: the scripted-actions reader; a refused script leaves the one held before untouched.
 // fuel_map: "FuelMap.cfg" and the fuel list it names (the input holds both, split at its first
 // NUL byte), then a small map drawn with the textures the list names.
@@ -59,6 +59,22 @@ namespace fs = std::filesystem;
 size_t Hash(const void* data, size_t n) {
     return std::hash<std::string_view>{}(std::string_view(static_cast<const char*>(data), n));
 }
+
+// The costliest comparisons (the whole map picture; the good lesson loaded again after a taken one)
+// are made on every input, or on every TORVEX_FUZZ_FULL_EVERY-th only, to let the fuzzers run more.
+int FullEvery() {
+    static const int every = [] {
+        const char* e = std::getenv("TORVEX_FUZZ_FULL_EVERY");
+        return e && *e ? std::max(1, std::atoi(e)) : 1;
+    }();
+    return every;
+}
+
+// Whether this input of a harness gets the costly comparisons.
+struct FullCheckCount {
+    int n = 0;
+    bool Due() { return ++n % FullEvery() == 0; }
+};
 
 // A folder of its own in memory-backed storage where there is one, removed with the harness.
 struct ScratchDir {
@@ -156,16 +172,26 @@ std::vector<uint8_t> GoodLesson() {
     return SerialiseLesson(f);
 }
 
+// Loops over every cell of the grid or pixel of the picture are left out of coverage tracing: they
+// find no new paths and, traced, cost the fuzzers most of their time.
+#if defined(__clang__)
+#define TORVEX_UNTRACED __attribute__((no_sanitize("coverage")))
+#else
+#define TORVEX_UNTRACED
+#endif
+
 // The grid's cells field by field: the padding between a cell's fields holds whatever the
 // allocator left there.
-size_t GridHash(const FireEngine& f) {
-    std::string cells;
-    cells.reserve(f.FuelGrid.size() * 10);
+TORVEX_UNTRACED size_t GridHash(const FireEngine& f) {
+    thread_local std::vector<char> cells;
+    cells.resize(f.FuelGrid.size() * 10);
+    char* out = cells.data();
     for (const MapCell& c : f.FuelGrid) {
-        cells.push_back(char(c.FuelModel));
-        cells.push_back(char(c.FuelLeft));
-        cells.append(reinterpret_cast<const char*>(&c.ArrivalTime), sizeof c.ArrivalTime);
-        cells.append(reinterpret_cast<const char*>(&c.FlameLength), sizeof c.FlameLength);
+        out[0] = char(c.FuelModel);
+        out[1] = char(c.FuelLeft);
+        std::memcpy(out + 2, &c.ArrivalTime, sizeof c.ArrivalTime);
+        std::memcpy(out + 6, &c.FlameLength, sizeof c.FlameLength);
+        out += 10;
     }
     return Hash(cells.data(), cells.size());
 }
@@ -239,7 +265,9 @@ struct LessonHarness {
     Sim sim{ui, clock};
     std::string goodPath, inputPath, goodState;
     int32_t runMinutes = 4;  // simulated minutes each taken lesson is played; TORVEX_FUZZ_MINUTES
-    bool goodLoaded = true;
+    FullCheckCount full;
+    // The state a refused file must leave, once it has been taken since the last load.
+    std::optional<std::string> loadedState;
 
     LessonHarness() {
         fs::create_directories(dir.path / "maps");
@@ -259,6 +287,7 @@ struct LessonHarness {
         if (!LoadHeadlessLesson(sim, ui, goodPath, &why)) Fail("the good lesson does not load", why);
         sim.lesson.LessonPath = goodPath;
         goodState = Snapshot(sim);
+        loadedState = goodState;
     }
 
     // Back to the good lesson: nothing of the one loaded since may remain.
@@ -269,11 +298,10 @@ struct LessonHarness {
         sim.lesson.LessonPath = goodPath;
         const std::string now = Snapshot(sim);
         if (now != goodState) Fail("loading the good lesson again left something of the last one", goodState + "----\n" + now);
-        goodLoaded = true;
+        loadedState = goodState;
     }
 
     void Check(const uint8_t* data, size_t size) {
-        if (!goodLoaded) LoadGood();
         const std::vector<uint8_t> bytes(data, data + size);
         std::string why;
         std::optional<LessonFile> parsed = ParseLesson(bytes, &why);
@@ -281,18 +309,21 @@ struct LessonHarness {
 
         ui.messages.clear();
         ui.messageBoxes.clear();
+        // Whatever is loaded (the good lesson, or the last taken one as it was played) is what a
+        // refused file must leave; it is taken down only when a refusal will need it.
+        if (!parsed && !loadedState) loadedState = Snapshot(sim);
         WriteFileBytes(inputPath, bytes);
         const bool loaded = ReadLesson(sim, inputPath);
         if (loaded != parsed.has_value()) Fail(loaded ? "the loader took a file the parser refuses" : "the loader refused a parsed file");
         if (!loaded) {
             if (ui.messageBoxes.size() != 1) Fail("a refused lesson did not show exactly one message box");
             const std::string now = Snapshot(sim);
-            if (now != goodState) Fail("a refused lesson changed the loaded one", goodState + "----\n" + now);
+            if (now != *loadedState) Fail("a refused lesson changed the loaded one", *loadedState + "----\n" + now);
             return;
         }
 
         // The taken lesson is the current one, and its map copy on disk is its bitmap.
-        goodLoaded = false;
+        loadedState.reset();
         sim.lesson.LessonPath = inputPath;
         if (sim.roster.ResourceCount != static_cast<int16_t>(parsed->Resources.size()) ||
             sim.roster.Roster.size() != parsed->Resources.size() + 1)
@@ -302,6 +333,7 @@ struct LessonHarness {
         if (sim.fire.GridWidth != 256 || sim.fire.GridHeight != 256 || sim.fire.FuelGrid.size() != 65536)
             Fail("the grid is not the lesson's 256 x 256 map");
         if (runMinutes > 0) RunHeadless(sim, ui, runMinutes);
+        if (full.Due()) LoadGood();
     }
 };
 
@@ -378,7 +410,7 @@ std::vector<uint8_t> SmallTexture() {
 constexpr uint32_t kBackground = Rgb(0, 40, 100);
 
 // Whether every pixel of picture rows y0..y1, columns x0..511, is colour (memcmp runs uninstrumented).
-bool PictureRowsAre(const MapPicture& p, int y0, int y1, int x0, uint32_t colour) {
+TORVEX_UNTRACED bool PictureRowsAre(const MapPicture& p, int y0, int y1, int x0, uint32_t colour) {
     static std::vector<uint32_t> row;
     row.assign(MapPicture::kSize, colour);
     for (int y = y0; y <= y1; ++y)
@@ -390,7 +422,7 @@ bool PictureRowsAre(const MapPicture& p, int y0, int y1, int x0, uint32_t colour
 
 // The picture after MakeAir of a 4 x 4 map: a cell whose texture was taken shows that texture's
 // piece in its colours, every other pixel the background; a texture that was not taken draws nothing.
-void CheckComposed(const Sim& sim, const std::vector<uint8_t>& cells) {
+void CheckComposed(const Sim& sim, const std::vector<uint8_t>& cells, bool whole) {
     const MapDisplay& d = sim.display;
     if (d.MapImageWidth != 8 || d.MapImageHeight != 8 || d.MapImage.size() != 64) Fail("the map image is not 8 x 8");
     for (int r = 0; r < 4; ++r)
@@ -411,7 +443,10 @@ void CheckComposed(const Sim& sim, const std::vector<uint8_t>& cells) {
                         Fail(drawn ? "a cell does not show its texture" : "a cell with no usable texture is not the background");
                 }
         }
-    if (!PictureRowsAre(sim.picture, 0, 503, 0, kBackground) || !PictureRowsAre(sim.picture, 504, 511, 8, kBackground))
+    // Short of the whole picture, the rows next to the map and the top one.
+    const bool rest = whole ? PictureRowsAre(sim.picture, 0, 503, 0, kBackground)
+                            : PictureRowsAre(sim.picture, 0, 0, 0, kBackground) && PictureRowsAre(sim.picture, 503, 503, 0, kBackground);
+    if (!rest || !PictureRowsAre(sim.picture, 504, 511, 8, kBackground))
         Fail("the picture outside the map is not the background");
 }
 
@@ -423,6 +458,7 @@ struct FuelMapHarness {
     QuietWindow window;
     std::vector<uint8_t> cells;
     std::string mapPath;
+    FullCheckCount full;
 
     FuelMapHarness() {
         sim.programDir = dir.path.string();
@@ -456,7 +492,7 @@ struct FuelMapHarness {
         }
         if (ui.messageBoxes.size() > 1) Fail("the fuel map configuration showed more than one message box");
         MakeAir(sim, mapPath);
-        CheckComposed(sim, cells);
+        CheckComposed(sim, cells, full.Due());
     }
 };
 
@@ -470,6 +506,7 @@ struct PaletteHarness {
     HeadlessUi ui;
     SystemClock clock;
     Sim sim{ui, clock};
+    FullCheckCount full;
     PaletteHarness() { sim.programDir = dir.path.string(); }
 
     void Check(const uint8_t* data, size_t size) {
@@ -487,8 +524,11 @@ struct PaletteHarness {
                     Fail("palette entry " + std::to_string(i) + " is not the file's bytes, or black past its end");
             }
         }
-        if (!PictureRowsAre(sim.picture, 0, MapPicture::kSize - 1, 0, kBlack))
-            Fail("the map picture is not cleared to black");
+        // Short of the whole picture, the rows of the two pixels set white.
+        const bool black = full.Due() ? PictureRowsAre(sim.picture, 0, MapPicture::kSize - 1, 0, kBlack)
+                                      : PictureRowsAre(sim.picture, 0, 0, 0, kBlack) &&
+                                            PictureRowsAre(sim.picture, MapPicture::kSize - 1, MapPicture::kSize - 1, 0, kBlack);
+        if (!black) Fail("the map picture is not cleared to black");
     }
 };
 
@@ -504,6 +544,7 @@ struct TextureHarness {
     Sim sim{ui, clock};
     std::vector<uint8_t> cells{1, 1, 2, 0, 2, 1, 1, 1, 0, 0, 3, 2, 1, 2, 1, 2};
     std::string mapPath, inputPath;
+    FullCheckCount full;
 
     TextureHarness() {
         sim.programDir = dir.path.string();
@@ -531,7 +572,7 @@ struct TextureHarness {
         if (d.Textures[1].loaded != fits || d.Textures[3].loaded != fits) Fail("the texture was taken or refused wrongly");
         if (!d.Textures[2].loaded) Fail("a bad texture kept a good one from being drawn");
         if (fits != d.ComposeProblem.empty()) Fail("the composition's problem does not match the texture");
-        CheckComposed(sim, cells);
+        CheckComposed(sim, cells, full.Due());
 
         // As an 8-bit bitmap: what is decoded writes back and decodes again to the same image.
         Bitmap8 image;

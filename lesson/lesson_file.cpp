@@ -19,7 +19,16 @@ public:
     Reader(const std::vector<uint8_t>& b, std::string* error) : b_(b), error_(error) {}
 
     bool Failed() const { return failed_; }
-    void SetItem(std::string item) { item_ = std::move(item); }
+    void SetItem(std::string item) {
+        item_ = std::move(item);
+        word_ = nullptr;
+    }
+    // The i-th of count items of a kind, put into words only when a message needs them.
+    void SetItem(const char* word, int i, int count) {
+        word_ = word;
+        i_ = i;
+        count_ = count;
+    }
 
     bool Fail(const std::string& why) {
         if (!failed_ && error_) *error_ = why;
@@ -29,7 +38,7 @@ public:
 
     bool Need(size_t n) {
         if (failed_) return false;
-        if (b_.size() - pos_ < n) return Fail("the file ends inside " + item_);
+        if (b_.size() - pos_ < n) return Fail("the file ends inside " + Item());
         return true;
     }
 
@@ -61,11 +70,11 @@ public:
         int16_t n = I16();
         if (failed_) return {};
         if (n < 0) {
-            Fail(std::string("the ") + what + " of " + item_ + " has a negative length (" + std::to_string(n) + ")");
+            Fail(std::string("the ") + what + " of " + Item() + " has a negative length (" + std::to_string(n) + ")");
             return {};
         }
         if (b_.size() - pos_ < static_cast<size_t>(n)) {
-            Fail(std::string("the ") + what + " of " + item_ + " is " + std::to_string(n) +
+            Fail(std::string("the ") + what + " of " + Item() + " is " + std::to_string(n) +
                  " bytes long, past the end of the file");
             return {};
         }
@@ -90,11 +99,14 @@ private:
     size_t pos_ = 0;
     bool failed_ = false;
     std::string item_;
-};
+    const char* word_ = nullptr;
+    int i_ = 0, count_ = 0;
 
-std::string Of(const char* word, int i, int count) {
-    return std::string(word) + " " + std::to_string(i) + " of " + std::to_string(count);
-}
+    std::string Item() const {
+        if (!word_) return item_;
+        return std::string(word_) + " " + std::to_string(i_) + " of " + std::to_string(count_);
+    }
+};
 
 // Reads a count and checks it against the supported maximum.
 int ReadCount(Reader& r, const char* countName, const char* plural, int max) {
@@ -152,7 +164,7 @@ std::optional<LessonFile> ParseLesson(const std::vector<uint8_t>& bytes, std::st
     if (classes < 0) return std::nullopt;
     f.Classes.resize(static_cast<size_t>(classes));
     for (int i = 0; i < classes; ++i) {
-        r.SetItem(Of("class", i + 1, classes));
+        r.SetItem("class", i + 1, classes);
         if (!r.Need(kClassBytes)) return std::nullopt;
         ResourceClass& c = f.Classes[static_cast<size_t>(i)];
         c.ClassName = r.Fixed(32);
@@ -171,7 +183,7 @@ std::optional<LessonFile> ParseLesson(const std::vector<uint8_t>& bytes, std::st
     if (resources < 0) return std::nullopt;
     f.Resources.resize(static_cast<size_t>(resources));
     for (int i = 0; i < resources; ++i) {
-        r.SetItem(Of("resource", i + 1, resources));
+        r.SetItem("resource", i + 1, resources);
         LessonResource& res = f.Resources[static_cast<size_t>(i)];
         res.Name = r.Var("name");
         res.ClassName = r.Fixed(32);
@@ -187,7 +199,7 @@ std::optional<LessonFile> ParseLesson(const std::vector<uint8_t>& bytes, std::st
     if (events < 0) return std::nullopt;
     f.Events.resize(static_cast<size_t>(events));
     for (int i = 0; i < events; ++i) {
-        r.SetItem(Of("event", i + 1, events));
+        r.SetItem("event", i + 1, events);
         ScenarioEvent& e = f.Events[static_cast<size_t>(i)];
         e.Done = r.I16();
         e.EventTime = r.I32();

@@ -658,9 +658,21 @@ inline LessonFile LessonFromJson(const nlohmann::json& doc, const MapLoader& loa
 }
 
 inline std::vector<uint8_t> ReadBytes(const std::filesystem::path& p) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(p, ec)) throw InputError(p.string() + ": is a folder, not a file");
     std::ifstream in(p, std::ios::binary);
     if (!in) throw InputError(p.string() + ": cannot be read");
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+    // Through the stream, not its buffer: a failing read then sets the bad bit instead of throwing.
+    std::vector<uint8_t> bytes;
+    char chunk[65536];
+    for (;;) {
+        in.read(chunk, sizeof chunk);
+        const auto* b = reinterpret_cast<const uint8_t*>(chunk);
+        bytes.insert(bytes.end(), b, b + in.gcount());
+        if (!in) break;
+    }
+    if (in.bad()) throw InputError(p.string() + ": cannot be read");
+    return bytes;
 }
 
 inline std::string Lower(std::string s) {

@@ -7,6 +7,7 @@
 #include "driver/actions.h"
 #include "driver/headless.h"
 #include "support/headless_run.h"
+#include "support/lesson_bytes.h"
 #include "support/sim_fixture.h"
 
 namespace torvex::test {
@@ -252,6 +253,32 @@ TEST_F(ActionsTest, ResourcesAsJson) {
     EXPECT_EQ(j[0].dump(), R"({"name":"Crew 1","kind":"Crew","status":"Active","activity":"Available","cost":12.5})");
     EXPECT_EQ(j[1]["kind"], "Helicopter");
     EXPECT_EQ(j[1]["activity"], "");
+}
+
+// Files that are no plan are refused with a clear reason, quickly, and leave the plan held as it was.
+TEST(ActionsFile, UnreadableFilesAreRefusedAndChangeNothing) {
+    TempDir dir;
+    const std::string plan = dir.File("plan.json");
+    {
+        std::ofstream(plan) << R"([{"minute": 1, "do": "callup", "resource": "A"}])";
+    }
+    struct Case {
+        std::string path;
+        std::string message;
+    } cases[] = {
+        {dir.path(), "actions file " + dir.path() + " is a folder, not a file"},
+        {dir.File("none.json"), "cannot open actions file " + dir.File("none.json")},
+        {"/dev/zero", "actions file /dev/zero is larger than 16 MB"},
+    };
+    for (const Case& c : cases) {
+        ActionScript script;
+        std::string error;
+        ASSERT_TRUE(ReadActions(plan, script, &error)) << error;
+        EXPECT_FALSE(ReadActions(c.path, script, &error)) << c.path;
+        EXPECT_EQ(error, c.message);
+        ASSERT_EQ(script.actions.size(), 1u);
+        EXPECT_EQ(script.actions[0].resource, "A");
+    }
 }
 
 TEST(ActionsOption, RunnerTakesAnActionsFile) {

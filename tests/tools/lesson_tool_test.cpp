@@ -448,6 +448,17 @@ ToolRun Tool(const std::string& args, const fs::path& dir) {
 
 std::vector<uint8_t> Slurp(const fs::path& p) { return ReadBytes(p); }
 
+TEST(LessonTool, AFolderNamedAsAFileIsAnInputError) {
+    const fs::path dir = TempDir();
+    try {
+        ReadBytes(dir);
+        ADD_FAILURE() << "a folder was read";
+    } catch (const InputError& e) {
+        EXPECT_EQ(std::string(e.what()), dir.string() + ": is a folder, not a file");
+    }
+    EXPECT_THROW(ReadBytes(dir / "none.json"), InputError);
+}
+
 TEST(LessonTool, BuildShowBuildGivesTheSameBytes) {
     const fs::path dir = TempDir();
     const fs::path src = fs::path(TORVEX_SOURCE_DIR) / "lessons";
