@@ -481,6 +481,8 @@ struct FuelMapHarness {
             fs::remove(list);
 
         sim.display = MapDisplay{};
+        // Start-up writes its prompt to the message line every time: kept, it would grow with every input.
+        ui.messages.clear();
         ui.messageBoxes.clear();
         if (!LoadMainWindow(sim, window)) Fail("the start-up file was there but not read");
         const MapDisplay& d = sim.display;
