@@ -369,7 +369,10 @@ void Actions(const uint8_t* data, size_t size) {
             if (!std::isfinite(p[0]) || !std::isfinite(p[1])) Fail("an action's point is not finite");
         const std::string& w = a.what;
         const bool line = w == "crew" || w == "equipment" || w == "tanker";
-        if (!line && w != "helicopter" && w != "callup" && w != "release" && w != "abort") Fail("an unknown action was taken: " + w);
+        if (!line && w != "helicopter" && w != "callup" && w != "release" && w != "abort" && w != "marker" && w != "stop")
+            Fail("an unknown action was taken: " + w);
+        if (w == "marker" && a.points.size() != 2) Fail("a marker move without exactly its two points was taken");
+        if (w == "stop" && (!a.resource.empty() || !a.points.empty())) Fail("a stop took a resource or points");
         if (line && a.points.empty()) Fail("a line without points was taken");
         if (w == "tanker" && a.points.size() != 2) Fail("a tanker line without exactly two points was taken");
         if (w == "helicopter" && a.points.size() != 1) Fail("a helicopter drop without its point was taken");
@@ -513,6 +516,8 @@ struct PaletteHarness {
 
     void Check(const uint8_t* data, size_t size) {
         Write(dir.File("Ostrel.Pal"), data, size);
+        ui.messages.clear();
+        ui.messageBoxes.clear();
         sim.display.Palette.fill(PaletteEntry{1, 2, 3, 4});
         sim.picture.Set(0, 0, kWhite);
         sim.picture.Set(511, 511, kWhite);
@@ -564,6 +569,9 @@ struct TextureHarness {
     void Check(const uint8_t* data, size_t size) {
         const std::vector<uint8_t> bytes(data, data + size);
         Write(inputPath, data, size);
+        // A refused texture is told in a message box, which the headless window keeps.
+        ui.messages.clear();
+        ui.messageBoxes.clear();
 
         // As a fuel texture: taken only when it is the 8-bit 8 x 8 bitmap the map needs.
         MakeAir(sim, mapPath);
