@@ -76,6 +76,13 @@ struct FullCheckCount {
     bool Due() { return ++n % FullEvery() == 0; }
 };
 
+// The headless window keeps every message it was shown (start-up's prompt, a refused texture's box):
+// a harness lets go of them at each input, or a long campaign grows to the memory limit.
+void ForgetMessages(HeadlessUi& ui) {
+    ui.messages.clear();
+    ui.messageBoxes.clear();
+}
+
 // A folder of its own in memory-backed storage where there is one, removed with the harness.
 struct ScratchDir {
     fs::path path;
@@ -292,8 +299,7 @@ struct LessonHarness {
 
     // Back to the good lesson: nothing of the one loaded since may remain.
     void LoadGood() {
-        ui.messages.clear();
-        ui.messageBoxes.clear();
+        ForgetMessages(ui);
         if (!ReadLesson(sim, goodPath)) Fail("the good lesson no longer loads");
         sim.lesson.LessonPath = goodPath;
         const std::string now = Snapshot(sim);
@@ -307,8 +313,7 @@ struct LessonHarness {
         std::optional<LessonFile> parsed = ParseLesson(bytes, &why);
         CheckParsed(bytes, parsed, why);
 
-        ui.messages.clear();
-        ui.messageBoxes.clear();
+        ForgetMessages(ui);
         // Whatever is loaded (the good lesson, or the last taken one as it was played) is what a
         // refused file must leave; it is taken down only when a refusal will need it.
         if (!parsed && !loadedState) loadedState = Snapshot(sim);
@@ -484,9 +489,7 @@ struct FuelMapHarness {
             fs::remove(list);
 
         sim.display = MapDisplay{};
-        // Start-up writes its prompt to the message line every time: kept, it would grow with every input.
-        ui.messages.clear();
-        ui.messageBoxes.clear();
+        ForgetMessages(ui);
         if (!LoadMainWindow(sim, window)) Fail("the start-up file was there but not read");
         const MapDisplay& d = sim.display;
         if (d.FuelCount < 0 || d.FuelCount > kMaxFuelEntries) Fail("the fuel count is out of range");
@@ -516,8 +519,7 @@ struct PaletteHarness {
 
     void Check(const uint8_t* data, size_t size) {
         Write(dir.File("Ostrel.Pal"), data, size);
-        ui.messages.clear();
-        ui.messageBoxes.clear();
+        ForgetMessages(ui);
         sim.display.Palette.fill(PaletteEntry{1, 2, 3, 4});
         sim.picture.Set(0, 0, kWhite);
         sim.picture.Set(511, 511, kWhite);
@@ -569,9 +571,7 @@ struct TextureHarness {
     void Check(const uint8_t* data, size_t size) {
         const std::vector<uint8_t> bytes(data, data + size);
         Write(inputPath, data, size);
-        // A refused texture is told in a message box, which the headless window keeps.
-        ui.messages.clear();
-        ui.messageBoxes.clear();
+        ForgetMessages(ui);
 
         // As a fuel texture: taken only when it is the 8-bit 8 x 8 bitmap the map needs.
         MakeAir(sim, mapPath);
