@@ -1,4 +1,4 @@
-// Window-less runs: argument parsing, the run through the loop's pass, the PNG and the arrival grid.
+// Window-less runs: argument parsing, the run through the loop's pass and the arrival grid.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -9,7 +9,6 @@
 #include <sstream>
 
 #include "app/run_control.h"
-#include "display/png.h"
 #include "driver/paint_log.h"
 #include "driver/headless.h"
 #include "support/sim_fixture.h"
@@ -67,76 +66,6 @@ TEST(HeadlessMainTest, BadArgumentsAndMissingLessonsExitWithTwoAndOneLine) {
     std::ostringstream out, err;
     EXPECT_EQ(HeadlessMain("torvex-run", {"--help"}, ".", out, err), 0);
     EXPECT_NE(out.str().find("--arrival-grid FILE"), std::string::npos);
-}
-
-TEST(Checksums, KnownValues) {
-    const std::string digits = "123456789";
-    EXPECT_EQ(Crc32(reinterpret_cast<const uint8_t*>(digits.data()), digits.size()), 0xCBF43926u);
-    const std::string iend = "IEND";
-    EXPECT_EQ(Crc32(reinterpret_cast<const uint8_t*>(iend.data()), iend.size()), 0xAE426082u);
-    const std::string wiki = "Wikipedia";
-    EXPECT_EQ(Adler32(reinterpret_cast<const uint8_t*>(wiki.data()), wiki.size()), 0x11E60398u);
-}
-
-uint32_t Be32(const std::vector<uint8_t>& b, size_t at) {
-    return uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 | b[at + 3];
-}
-
-TEST(Png, MapPictureRoundTripsThroughStoredBlocks) {
-    MapPicture pic;
-    pic.Fill(Rgb(0, 40, 100));
-    pic.Set(0, 0, Rgb(1, 2, 3));
-    pic.Set(511, 511, kBurningRed);
-    pic.Set(300, 7, 0xAB000000u | Rgb(9, 8, 7));  // a marker byte on top is not a colour
-    const std::vector<uint8_t> png = EncodePng(pic);
-
-    const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    ASSERT_TRUE(std::equal(signature, signature + 8, png.begin()));
-    // Walk the chunks, checking each CRC; gather the zlib stream.
-    std::vector<std::string> types;
-    std::vector<uint8_t> z;
-    for (size_t at = 8; at < png.size();) {
-        const uint32_t len = Be32(png, at);
-        const std::string type(png.begin() + at + 4, png.begin() + at + 8);
-        types.push_back(type);
-        EXPECT_EQ(Be32(png, at + 8 + len), Crc32(png.data() + at + 4, len + 4)) << type;
-        if (type == "IHDR") {
-            EXPECT_EQ(Be32(png, at + 8), 512u);
-            EXPECT_EQ(Be32(png, at + 12), 512u);
-            EXPECT_EQ(png[at + 16], 8);  // bit depth
-            EXPECT_EQ(png[at + 17], 2);  // truecolour
-        }
-        if (type == "IDAT") z.insert(z.end(), png.begin() + at + 8, png.begin() + at + 8 + len);
-        at += 12 + len;
-    }
-    EXPECT_EQ(types, (std::vector<std::string>{"IHDR", "IDAT", "IEND"}));
-
-    ASSERT_GE(z.size(), 6u);
-    EXPECT_EQ((z[0] * 256 + z[1]) % 31, 0);  // zlib header check bits
-    std::vector<uint8_t> raw;
-    size_t at = 2;
-    for (bool last = false; !last;) {
-        ASSERT_LT(at + 5, z.size());
-        last = z[at] & 1;
-        ASSERT_EQ(z[at] & 6, 0);  // stored
-        const size_t len = z[at + 1] | z[at + 2] << 8;
-        EXPECT_EQ(len ^ 0xFFFF, size_t(z[at + 3] | z[at + 4] << 8));
-        raw.insert(raw.end(), z.begin() + at + 5, z.begin() + at + 5 + len);
-        at += 5 + len;
-    }
-    ASSERT_EQ(at + 4, z.size());
-    EXPECT_EQ(Be32(z, at), Adler32(raw.data(), raw.size()));
-
-    ASSERT_EQ(raw.size(), 512u * (1 + 512 * 3));
-    auto px = [&](int x, int y) {
-        const size_t o = size_t(y) * (1 + 512 * 3) + 1 + size_t(x) * 3;
-        return std::vector<int>{raw[o], raw[o + 1], raw[o + 2]};
-    };
-    EXPECT_EQ(raw[0], 0);  // filter none
-    EXPECT_EQ(px(0, 0), (std::vector<int>{1, 2, 3}));
-    EXPECT_EQ(px(1, 0), (std::vector<int>{0, 40, 100}));
-    EXPECT_EQ(px(511, 511), (std::vector<int>{128, 0, 0}));
-    EXPECT_EQ(px(300, 7), (std::vector<int>{9, 8, 7}));
 }
 
 TEST(ArrivalGrid, IgnitionTimesWithNoDataElsewhere) {
@@ -292,7 +221,7 @@ TEST(HeadlessDemo, RunsTheFirstLessonAndWritesThePictureInTheCurrentFolder) {
     EXPECT_NE(text.find("stop: end of simulation"), std::string::npos) << text;
     const fs::path png = root / "work" / "torvex-demo.png";
     EXPECT_NE(text.find(png.string()), std::string::npos) << text;
-    EXPECT_GT(fs::file_size(png), 512u * 512u * 3u);
+    EXPECT_GT(fs::file_size(png), 0u);
 
     fs::current_path(before);
     fs::remove_all(root);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "lesson/lesson.h"
+#include "support/png_pixels.h"
 #include "support/sim_fixture.h"
 
 namespace torvex::test {
@@ -87,31 +88,6 @@ std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
-uint32_t Be32(const std::vector<uint8_t>& b, size_t at) {
-    return uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 | b[at + 3];
-}
-
-// Pixel rows of a truecolour PNG made of stored deflate blocks (what the runner writes).
-std::vector<uint8_t> StoredPngPixels(const fs::path& file) {
-    std::ifstream f(file, std::ios::binary);
-    std::vector<uint8_t> png((std::istreambuf_iterator<char>(f)), {});
-    std::vector<uint8_t> z, raw;
-    for (size_t at = 8; at + 12 <= png.size();) {
-        const uint32_t len = Be32(png, at);
-        if (std::string(png.begin() + at + 4, png.begin() + at + 8) == "IDAT")
-            z.insert(z.end(), png.begin() + at + 8, png.begin() + at + 8 + len);
-        at += 12 + len;
-    }
-    for (size_t at = 2; at + 5 <= z.size();) {
-        const size_t len = z[at + 1] | z[at + 2] << 8;
-        const bool last = z[at] & 1;
-        raw.insert(raw.end(), z.begin() + at + 5, z.begin() + at + 5 + len);
-        at += 5 + len;
-        if (last) break;
-    }
-    return raw;
-}
-
 TEST_F(RunToolTest, PrintsTheMinutesWritesTheBurnAndRepeatsItself) {
     const fs::path png = dir / "final.png";
     Ran first = Run(Quoted(lesson) + " --png " + Quoted(png));
@@ -127,14 +103,14 @@ TEST_F(RunToolTest, PrintsTheMinutesWritesTheBurnAndRepeatsItself) {
     EXPECT_EQ(lines.back().rfind("stop: end of simulation", 0), 0u) << lines.back();
 
     // The burn shows on the picture: the ignition cell's pixels are burned black on the blue background.
-    const std::vector<uint8_t> raw = StoredPngPixels(png);
-    ASSERT_EQ(raw.size(), 512u * (1 + 512 * 3));
-    auto rgb = [&](int x, int y) {
-        const size_t o = size_t(y) * (1 + 512 * 3) + 1 + size_t(x) * 3;
-        return std::vector<int>{raw[o], raw[o + 1], raw[o + 2]};
-    };
-    EXPECT_EQ(rgb(256, 256), (std::vector<int>{0, 0, 0}));
-    EXPECT_NE(rgb(5, 5), (std::vector<int>{0, 0, 0}));
+    std::ifstream f(png, std::ios::binary);
+    RgbImage picture;
+    std::string error;
+    ASSERT_TRUE(DecodePng(std::vector<uint8_t>((std::istreambuf_iterator<char>(f)), {}), picture, &error)) << error;
+    ASSERT_EQ(picture.width, 512);
+    auto rgb = [&](int x, int y) { return picture.At(x, y); };
+    EXPECT_EQ(rgb(256, 256), (std::array<int, 3>{0, 0, 0}));
+    EXPECT_NE(rgb(5, 5), (std::array<int, 3>{0, 0, 0}));
 
     Ran second = Run(Quoted(lesson));
     ASSERT_EQ(second.status, 0) << Stderr();
