@@ -12,10 +12,12 @@ cmake --install "$build" --prefix "$prefix" >"$work/install.log"
 expect=(bin/torvex-run bin/torvex-lesson bin/torvex-behave
         share/torvex/FuelMap.cfg share/torvex/Fuels.cfg share/torvex/Ostrel.Pal share/torvex/Splash.bmp
         share/torvex/TorvexIntroSound.wav share/torvex/textures/ShortGrass.bmp share/torvex/photos/RoadRock.bmp
-        share/torvex/lessons/01-grass-fire.fgl share/torvex/lessons/actions/01-grass-fire.actions.json)
+        share/torvex/lessons/01-grass-fire.fgl share/torvex/lessons/actions/01-grass-fire.actions.json
+        share/doc/torvex/copyright share/doc/torvex/changelog.gz)
 if [ -x "$build/torvex/torvex" ]; then
   expect+=(bin/torvex share/applications/org.torvex.Torvex.desktop
-           share/icons/hicolor/scalable/apps/org.torvex.Torvex.svg share/metainfo/org.torvex.Torvex.metainfo.xml)
+           share/icons/hicolor/scalable/apps/org.torvex.Torvex.svg share/metainfo/org.torvex.Torvex.metainfo.xml
+           share/mime/packages/org.torvex.Torvex.xml)
 fi
 for f in "${expect[@]}"; do
   [ -e "$prefix/$f" ] || { echo "not installed: $f"; exit 1; }
