@@ -156,70 +156,91 @@ void HeadlessUi::WaitForEvents(int maxMs) {
     if (maxMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(maxMs));
 }
 
-HeadlessResult RunHeadless(Sim& sim, const HeadlessUi& ui, int32_t minuteLimit, const PassHook& afterEvents,
-                           const MinuteHook& onMinute, const std::function<void()>& afterPass) {
-    HeadlessResult result;
-    const size_t firstMessage = ui.messages.size();
+HeadlessPlay::HeadlessPlay(Sim& sim, const HeadlessUi& ui, int32_t minuteLimit, PassHook afterEvents,
+                           MinuteHook onMinute, std::function<void()> afterPass)
+    : sim_(sim),
+      ui_(ui),
+      minuteLimit_(minuteLimit),
+      afterEvents_(std::move(afterEvents)),
+      onMinute_(std::move(onMinute)),
+      afterPass_(std::move(afterPass)),
+      firstMessage_(ui.messages.size()) {
     PlayClicked(sim, true);
     if (sim.run.RunState != "RUN") {
-        result.stop = "not started";
-        return result;
+        result_.stop = "not started";
+        done_ = true;
+        return;
     }
+    lastTime_ = sim.run.SimTime;
+}
 
+bool HeadlessPlay::Pass() {
+    if (done_) return false;
+    Sim& sim = sim_;
     RunVars& run = sim.run;
-    int32_t lastMinute = INT32_MIN;
-    float lastTime = run.SimTime;
-    int still = 0;
-    bool limited = false, stalled = false;
-    while (run.RunState == "RUN" && !run.EndRequested) {
-        const float t = run.SimTime;
-        if (minuteLimit > 0 && t >= static_cast<float>(minuteLimit)) {
-            limited = true;
-            break;
-        }
-        // The loop's own turn of the window system, before the pass.
-        sim.ui.ProcessEvents();
-        if (run.RunState != "RUN") {
-            if (afterPass) afterPass();
-            break;
-        }
-        if (afterEvents)
-            RunPass(sim, [&](Sim& s) { afterEvents(s, Round32(s.run.SimTime)); });
-        else
-            RunPass(sim);
-        if (afterPass) afterPass();
-        // The panel this pass wrote shows the time the pass started from.
-        const int32_t minute = Round32(t);
-        if (minute != lastMinute) {
-            result.minutes.push_back(PanelLine(ui, minute));
-            lastMinute = minute;
-            if (onMinute) onMinute(result.minutes.back());
-        }
-        still = run.SimTime == lastTime ? still + 1 : 0;
-        lastTime = run.SimTime;
-        if (still >= kStallPasses && run.RunState == "RUN") {
-            stalled = true;
-            break;
-        }
+    if (run.RunState != "RUN" || run.EndRequested) return Stop();
+    const float t = run.SimTime;
+    if (minuteLimit_ > 0 && t >= static_cast<float>(minuteLimit_)) {
+        limited_ = true;
+        return Stop();
     }
-
-    const bool terminated = std::find(ui.messages.begin() + static_cast<std::ptrdiff_t>(firstMessage),
-                                      ui.messages.end(), "Simulation Terminated") != ui.messages.end();
-    if (limited)
-        result.stop = "minutes";
-    else if (stalled)
-        result.stop = "stalled";
-    else if (terminated)
-        result.stop = "end of simulation";
-    else if (run.FireStopped)
-        result.stop = "fire stopped";
+    // The loop's own turn of the window system, before the pass.
+    sim.ui.ProcessEvents();
+    if (run.RunState != "RUN") {
+        if (afterPass_) afterPass_();
+        return Stop();
+    }
+    if (afterEvents_)
+        RunPass(sim, [&](Sim& s) { afterEvents_(s, Round32(s.run.SimTime)); });
     else
-        result.stop = "stopped";
-    result.simTime = run.SimTime;
-    result.burnedCells = sim.fire.BurnedOutCount;
-    result.burningCells = sim.fire.BurningCount;
-    result.hectares = sim.fire.BurnedArea;
-    return result;
+        RunPass(sim);
+    if (afterPass_) afterPass_();
+    // The panel this pass wrote shows the time the pass started from.
+    const int32_t minute = Round32(t);
+    if (minute != lastMinute_) {
+        result_.minutes.push_back(PanelLine(ui_, minute));
+        lastMinute_ = minute;
+        if (onMinute_) onMinute_(result_.minutes.back());
+    }
+    still_ = run.SimTime == lastTime_ ? still_ + 1 : 0;
+    lastTime_ = run.SimTime;
+    if (still_ >= kStallPasses && run.RunState == "RUN") {
+        stalled_ = true;
+        return Stop();
+    }
+    return true;
+}
+
+bool HeadlessPlay::Stop() {
+    done_ = true;
+    const Sim& sim = sim_;
+    const RunVars& run = sim.run;
+    const auto& messages = ui_.messages;
+    const bool terminated = std::find(messages.begin() + static_cast<std::ptrdiff_t>(firstMessage_), messages.end(),
+                                      "Simulation Terminated") != messages.end();
+    if (limited_)
+        result_.stop = "minutes";
+    else if (stalled_)
+        result_.stop = "stalled";
+    else if (terminated)
+        result_.stop = "end of simulation";
+    else if (run.FireStopped)
+        result_.stop = "fire stopped";
+    else
+        result_.stop = "stopped";
+    result_.simTime = run.SimTime;
+    result_.burnedCells = sim.fire.BurnedOutCount;
+    result_.burningCells = sim.fire.BurningCount;
+    result_.hectares = sim.fire.BurnedArea;
+    return false;
+}
+
+HeadlessResult RunHeadless(Sim& sim, const HeadlessUi& ui, int32_t minuteLimit, const PassHook& afterEvents,
+                           const MinuteHook& onMinute, const std::function<void()>& afterPass) {
+    HeadlessPlay play(sim, ui, minuteLimit, afterEvents, onMinute, afterPass);
+    while (play.Pass()) {
+    }
+    return play.Result();
 }
 
 bool LoadHeadlessLesson(Sim& sim, HeadlessUi& ui, const std::string& lessonPath, std::string* error) {

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <array>
+#include <climits>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <ostream>
@@ -68,6 +70,37 @@ using MinuteHook = std::function<void(const MinuteLine& line)>;
 // afterPass: told after every pass (a recorder of the run's events).
 HeadlessResult RunHeadless(Sim& sim, const HeadlessUi& ui, int32_t minuteLimit, const PassHook& afterEvents = {},
                            const MinuteHook& onMinute = {}, const std::function<void()>& afterPass = {});
+
+// The same one pass at a time, for runs played side by side: Pass until it returns false, then
+// Result. Made, it presses Play; the hooks are those of RunHeadless.
+class HeadlessPlay {
+public:
+    HeadlessPlay(Sim& sim, const HeadlessUi& ui, int32_t minuteLimit, PassHook afterEvents = {},
+                 MinuteHook onMinute = {}, std::function<void()> afterPass = {});
+    HeadlessPlay(const HeadlessPlay&) = delete;
+    HeadlessPlay& operator=(const HeadlessPlay&) = delete;
+
+    // One pass of the loop; false (and no pass) once the run has stopped or reached the limit.
+    bool Pass();
+    // Complete once Pass has returned false.
+    const HeadlessResult& Result() const { return result_; }
+
+private:
+    bool Stop();
+
+    Sim& sim_;
+    const HeadlessUi& ui_;
+    int32_t minuteLimit_;
+    PassHook afterEvents_;
+    MinuteHook onMinute_;
+    std::function<void()> afterPass_;
+    size_t firstMessage_;
+    HeadlessResult result_;
+    int32_t lastMinute_ = INT32_MIN;
+    float lastTime_ = 0;
+    int still_ = 0;
+    bool limited_ = false, stalled_ = false, done_ = false;
+};
 
 // Prepares the map display as the main window would (palette, fuel map configuration named by
 // programDir/FuelMap.cfg) and reads the lesson. False with a one-line reason when it cannot be read.
