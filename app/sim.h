@@ -7,12 +7,14 @@
 #include <vector>
 
 #include "app/run_state.h"
+#include "behaviour/adapter.h"
 #include "behaviour/templates.h"
 #include "display/map_image.h"
 #include "display/picture.h"
 #include "driver/clock.h"
 #include "driver/paint_log.h"
 #include "fire/grid.h"
+#include "fire/memo.h"
 #include "lesson/lesson.h"
 #include "resources/deploy.h"
 #include "resources/roster.h"
@@ -53,7 +55,9 @@ struct Sim {
     RunVars run;
     Lesson lesson;
     FireEngine fire;
+    FireMemo fireMemo;
     SpreadData spread;
+    FireBehaviourLibrary behaviourLibrary;
     RosterState roster;
     PaintLogState paint;
     ClockState clock;

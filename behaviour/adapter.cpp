@@ -17,7 +17,29 @@ std::string FuelModelName(int model) {
     return FuelModelNames[model];
 }
 
-void StartFireBehaviourPercent(int16_t m1h, int16_t m10h, int16_t m100h, int16_t herb, int16_t woody) {
+namespace {
+
+// The library's operations act on this run's instance while it lives; the one current before
+// (a caller's further out on the thread) comes back after.
+class Current {
+public:
+    explicit Current(FireBehaviourLibrary& library) : before_(Korrin32_MakeCurrent(&library.Instance())) {}
+    ~Current() { Korrin32_MakeCurrent(before_); }
+    Current(const Current&) = delete;
+    Current& operator=(const Current&) = delete;
+
+private:
+    Korrin32_Instance* before_;
+};
+
+}  // namespace
+
+FireBehaviourLibrary::FireBehaviourLibrary() : instance_(Korrin32_NewInstance()) {}
+FireBehaviourLibrary::~FireBehaviourLibrary() { Korrin32_FreeInstance(instance_); }
+
+void StartFireBehaviourPercent(FireBehaviourLibrary& library, int16_t m1h, int16_t m10h, int16_t m100h, int16_t herb,
+                               int16_t woody) {
+    const Current use(library);
     Korrin32_Create();
     // Divided in single precision, so the library receives the float nearest to percent / 100.
     auto fraction = [](int16_t percent) { return static_cast<float>(percent) / 100.0f; };
@@ -26,7 +48,7 @@ void StartFireBehaviourPercent(int16_t m1h, int16_t m10h, int16_t m100h, int16_t
 
 void StartFireBehaviour(Sim& sim) {
     const InitialConditions& c = sim.lesson.Conditions;
-    StartFireBehaviourPercent(c.Moisture1Hour, c.Moisture10Hour, c.Moisture100Hour, c.MoistureHerbaceous,
+    StartFireBehaviourPercent(sim.behaviourLibrary, c.Moisture1Hour, c.Moisture10Hour, c.Moisture100Hour, c.MoistureHerbaceous,
                               c.MoistureWoody);
 }
 
@@ -39,9 +61,11 @@ float BackingDirection(float maxSpreadDirection) {
     return static_cast<float>(Round32(sum) % 360);
 }
 
-FireBehaviour GetFireBehaviour(int16_t model, int16_t windSpeedMph, int16_t windDirection, float& maxSpreadDirection) {
+FireBehaviour GetFireBehaviour(FireBehaviourLibrary& library, int16_t model, int16_t windSpeedMph,
+                               int16_t windDirection, float& maxSpreadDirection) {
     FireBehaviour b;
     if (model < 1 || model > 13) return b;
+    const Current use(library);
     float head = 0, lengthToBreadth = 0;
     Korrin32_Cell(model, LibraryWind(windSpeedMph), static_cast<float>(windDirection), 0.0f, 0.0f, &head,
                   &maxSpreadDirection, &lengthToBreadth);

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+struct Korrin32_Instance;
+
 namespace torvex {
 
 struct Sim;
@@ -20,12 +22,30 @@ struct FireBehaviour {
     float FlameLength = 0;     // m
 };
 
+// One run's instance of the fire-behaviour library: what the library remembers between calls (the
+// moistures, the last fuel model asked for). The adapter makes it current on the calling thread
+// for the length of each of its calls, so the library's operations keep their arguments.
+class FireBehaviourLibrary {
+public:
+    FireBehaviourLibrary();
+    ~FireBehaviourLibrary();
+    FireBehaviourLibrary(const FireBehaviourLibrary&) = delete;
+    FireBehaviourLibrary& operator=(const FireBehaviourLibrary&) = delete;
+
+    Korrin32_Instance& Instance() const { return *instance_; }
+
+private:
+    Korrin32_Instance* instance_;
+};
+
 // Creates the library and hands it the lesson's five fuel moistures.
 void StartFireBehaviour(Sim& sim);
 // The same from five whole percents, for callers without a lesson (tools).
-void StartFireBehaviourPercent(int16_t m1h, int16_t m10h, int16_t m100h, int16_t herb, int16_t woody);
+void StartFireBehaviourPercent(FireBehaviourLibrary& library, int16_t m1h, int16_t m10h, int16_t m100h, int16_t herb,
+                               int16_t woody);
 // Behaviour of one fuel model for one wind; maxSpreadDirection is in-out.
-FireBehaviour GetFireBehaviour(int16_t model, int16_t windSpeedMph, int16_t windDirection, float& maxSpreadDirection);
+FireBehaviour GetFireBehaviour(FireBehaviourLibrary& library, int16_t model, int16_t windSpeedMph,
+                               int16_t windDirection, float& maxSpreadDirection);
 
 // The wind handed to the library: (88 x speed, rounded) \ 2, the midflame wind in ft/min.
 float LibraryWind(int16_t windSpeedMph);

@@ -142,7 +142,7 @@ void BuildSpreadTemplates(Sim& sim) {
     float maxSpreadDirection = 0;
 
     for (int16_t f = 1; f <= kFuelModels; ++f) {
-        FireBehaviour b = GetFireBehaviour(f, speed, direction, maxSpreadDirection);
+        FireBehaviour b = GetFireBehaviour(sim.behaviourLibrary, f, speed, direction, maxSpreadDirection);
         YieldToWindow(sim);
         sp.FuelHeadRate[f] = b.HeadRate;
         sp.FuelBackRate[f] = b.BackRate;

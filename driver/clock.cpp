@@ -49,29 +49,6 @@ std::string TwoDigits(int32_t v) {
     return s.substr(s.size() - 2);
 }
 
-// The text last made from a label's figure: most passes show the figures of the pass before, and
-// formatting them anew on every pass was a noticeable share of a headless run. A pure memo, so one
-// serves every running program.
-template <typename Figure>
-class LastText {
-public:
-    explicit LastText(std::string (*make)(Figure)) : make_(make) {}
-    const std::string& Of(Figure v) {
-        if (!made_ || v != figure_) {
-            text_ = make_(v);
-            figure_ = v;
-            made_ = true;
-        }
-        return text_;
-    }
-
-private:
-    std::string (*make_)(Figure);
-    bool made_ = false;
-    Figure figure_{};
-    std::string text_;
-};
-
 // Tenths of an area figure. 32-bit rounding: with 16 bits the figure would stick at 3,276.7.
 double Tenths(double area) { return Round32(area * 10.0) / 10.0; }
 
@@ -104,16 +81,15 @@ void UpdateClock(Sim& sim) {
     const float simTime = sim.run.SimTime;
     const int32_t m = ClockMinute(sim);
 
-    static LastText<int32_t> dayText(DayText), timeText(TimeText), elapsedText(ElapsedText), costText(CostText);
-    static LastText<int16_t> windDirectionText(WindDirectionText), windSpeedText(WindSpeedText);
+    PanelTexts& texts = c.Texts;
 
-    const std::string& day = dayText.Of(m);
+    const std::string& day = texts.day.Of(m);
     if (day != c.ShownDayText) {
         ui.SetText(Control::lblDay, day);
         c.ShownDayText = day;
     }
 
-    const std::string& time = timeText.Of(m);
+    const std::string& time = texts.time.Of(m);
     if (time != c.ShownTimeText) {
         ui.SetText(Control::lblTime, time);
         c.ShownTimeText = time;
@@ -130,15 +106,15 @@ void UpdateClock(Sim& sim) {
         c.ShownArea = area;
     }
 
-    ui.SetText(Control::lblElapse, elapsedText.Of(Round32(simTime)));
-    ui.SetText(Control::lblWD, windDirectionText.Of(sim.run.WindDirection));
-    ui.SetText(Control::lblWS, windSpeedText.Of(sim.run.WindSpeed));
+    ui.SetText(Control::lblElapse, texts.elapsed.Of(Round32(simTime)));
+    ui.SetText(Control::lblWD, texts.windDirection.Of(sim.run.WindDirection));
+    ui.SetText(Control::lblWS, texts.windSpeed.Of(sim.run.WindSpeed));
 
     float sum = 0;
     const auto& roster = sim.roster.Roster;
     for (int j = 1; j <= sim.roster.ResourceCount && j < static_cast<int>(roster.size()); ++j) sum += roster[j].Cost;
     const int32_t cost = Round32(sum);
-    ui.SetText(Control::lblCost, costText.Of(cost));
+    ui.SetText(Control::lblCost, texts.cost.Of(cost));
 
     const int16_t fuel = sim.fire.ActiveFuel;
     if (fuel != c.ShownFuel) {

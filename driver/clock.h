@@ -17,16 +17,6 @@ struct MinuteRecord {
     int16_t windDirection = 0;
 };
 
-struct ClockState {
-    std::string ShownDayText, ShownTimeText;
-    double ShownArea = -1;
-    int16_t ShownFuel = 0;
-    std::vector<MinuteRecord> MinuteHistory = std::vector<MinuteRecord>(2);
-    float OnSiteTime = 0;
-    bool Busy = false;
-    int32_t ResourceMinutes = 0;  // resource minute updates run so far (the minute beat)
-};
-
 // The one number-to-text rule of every label: shortest form (.5, -.5), 7 significant digits for
 // floats, 15 for doubles, no thousands separators.
 std::string NumberText(double v);
@@ -46,6 +36,45 @@ std::string WindDirectionText(int16_t degrees);
 double AcresToHectares(double value);
 int16_t FahrenheitToCelsius(int16_t t);
 int16_t MphToKph(int16_t v);
+
+// The text last made from a label's figure: most passes show the figures of the pass before, and
+// formatting them anew on every pass was a noticeable share of a headless run.
+template <typename Figure>
+class LastText {
+public:
+    explicit LastText(std::string (*make)(Figure)) : make_(make) {}
+    const std::string& Of(Figure v) {
+        if (!made_ || v != figure_) {
+            text_ = make_(v);
+            figure_ = v;
+            made_ = true;
+        }
+        return text_;
+    }
+
+private:
+    std::string (*make_)(Figure);
+    bool made_ = false;
+    Figure figure_{};
+    std::string text_;
+};
+
+// The panel's last texts; pure memos of their figures, so a reset need not forget them.
+struct PanelTexts {
+    LastText<int32_t> day{DayText}, time{TimeText}, elapsed{ElapsedText}, cost{CostText};
+    LastText<int16_t> windDirection{WindDirectionText}, windSpeed{WindSpeedText};
+};
+
+struct ClockState {
+    std::string ShownDayText, ShownTimeText;
+    double ShownArea = -1;
+    int16_t ShownFuel = 0;
+    std::vector<MinuteRecord> MinuteHistory = std::vector<MinuteRecord>(2);
+    float OnSiteTime = 0;
+    bool Busy = false;
+    int32_t ResourceMinutes = 0;  // resource minute updates run so far (the minute beat)
+    PanelTexts Texts;
+};
 
 // The clock's minute count: StartTime plus the rounded SimTime.
 int32_t ClockMinute(const Sim& sim);

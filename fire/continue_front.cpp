@@ -7,50 +7,12 @@
 #include <cmath>
 
 #include "app/sim.h"
+#include "fire/memo.h"
 #include "fire/spread.h"
 
 namespace torvex {
 
 namespace {
-
-// While a fire step runs the templates cannot change, so the step remembers, per fuel model, a small
-// table from angle to the first direction of that angle (the search every continuing ray makes) and
-// what a ray along that direction needs: its rate, slope and crossing length. A model's table is
-// checked against its template the first time one of its rays continues in a step, and rebuilt when
-// the template (or the cell size or direction count) differs from the one it was built from.
-struct DirectionLookup {
-    static constexpr size_t kSlots = 64;  // a power of two, four times the most directions
-    struct Ray {
-        float rate = 0;     // the template's, before FuelLeft
-        RayHeading heading;
-        double slope = 0;   // RaySlope of the angle; 0 along a column, where none is used
-        double span = 0;    // CrossingLength of the angle
-    };
-    struct Slot {
-        uint32_t key = 0xFFFFFFFFu;  // empty: a NaN pattern, and NaN angles are never stored
-        int32_t direction = 0;       // 0: empty
-        Ray ray;
-    };
-    struct Model {
-        bool checked = false;  // in this step
-        bool built = false;
-        // The multiplier of the slot hash; when no tried one gives every angle a slot of its own,
-        // `collisions` is set and a lookup probes on.
-        uint32_t multiplier = 0;
-        bool collisions = false;
-        int count = 0;
-        float cellSize = 0;
-        double diagonal = 0;
-        DirectionSet source{};
-        std::array<Slot, kSlots> slots{};
-    };
-    const SpreadData* builtFrom = nullptr;  // null outside a step
-    int count = 0;
-    float cellSize = 0;
-    double diagonal = 0;
-    std::array<Model, kFuelModels + 1> models{};
-};
-DirectionLookup lookup;
 
 // Equal angles give equal keys: 0 and -0 compare equal, so they share one.
 uint32_t AngleKey(float a) {
@@ -71,13 +33,13 @@ bool SameSet(const DirectionSet& a, const DirectionSet& b, int count) {
 
 // Places each distinct angle of the set; false when two distinct angles meet in one slot.
 bool FillSlots(DirectionLookup::Model& m, const DirectionSet& set, uint32_t multiplier, bool probe) {
-    m.slots.fill({});
+    m.table.fill({});
     for (int d = 1; d <= m.count; ++d) {
         const float a = set[d].Angle;
         if (a != a) continue;  // a NaN angle matches no ray
         const uint32_t key = AngleKey(a);
         for (size_t s = SlotOf(key, multiplier);; s = (s + 1) & (DirectionLookup::kSlots - 1)) {
-            DirectionLookup::Slot& slot = m.slots[s];
+            DirectionLookup::Slot& slot = m.table[s];
             if (slot.direction == 0) {
                 slot.key = key;
                 slot.direction = d;
@@ -92,7 +54,7 @@ bool FillSlots(DirectionLookup::Model& m, const DirectionSet& set, uint32_t mult
     return true;
 }
 
-void BuildModelLookup(const Sim& sim, int model) {
+void BuildModelLookup(DirectionLookup& lookup, const Sim& sim, int model) {
     DirectionLookup::Model& m = lookup.models[model];
     const DirectionSet& set = sim.spread.DirectionTemplates[model];
     m.count = lookup.count;
@@ -110,23 +72,23 @@ void BuildModelLookup(const Sim& sim, int model) {
 
 // The step's remembered ray for the first direction of the model's template whose Angle equals a
 // exactly; null when there is none or no step is running (then the caller works it out itself).
-const DirectionLookup::Ray* KnownRay(const Sim& sim, int model, float a, bool* searched) {
+const DirectionLookup::Ray* KnownRay(DirectionLookup& lookup, const Sim& sim, int model, float a, bool* searched) {
     // The direction count and the cell size change only when the run is reset, which waits for the
     // step to end, so what the step began with holds until it returns.
-    *searched = lookup.builtFrom == &sim.spread;
+    *searched = lookup.inStep;
     if (!*searched) return nullptr;
     DirectionLookup::Model& m = lookup.models[model];
     if (!m.checked) [[unlikely]] {
         if (!m.built || m.count != lookup.count || m.cellSize != lookup.cellSize || m.diagonal != lookup.diagonal ||
             !SameSet(m.source, sim.spread.DirectionTemplates[model], lookup.count))
-            BuildModelLookup(sim, model);
+            BuildModelLookup(lookup, sim, model);
         m.checked = true;
     }
     if (a != a) return nullptr;  // matches no direction
     const uint32_t key = AngleKey(a);
     size_t s = SlotOf(key, m.multiplier);
     for (;;) {
-        const DirectionLookup::Slot& slot = m.slots[s];
+        const DirectionLookup::Slot& slot = m.table[s];
         if (slot.key == key) return &slot.ray;
         if (!m.collisions || slot.direction == 0) return nullptr;
         s = (s + 1) & (DirectionLookup::kSlots - 1);
@@ -144,15 +106,16 @@ int FirstDirectionWithAngle(const Sim& sim, int model, float a) {
 
 }  // namespace
 
-void PrepareDirectionLookup(const Sim& sim) {
-    lookup.builtFrom = &sim.spread;
+void PrepareDirectionLookup(Sim& sim) {
+    DirectionLookup& lookup = sim.fireMemo.directions;
+    lookup.inStep = true;
     lookup.count = DirectionCountOf(sim);
     lookup.cellSize = sim.fire.CellSize;
     lookup.diagonal = sim.fire.DiagonalLength;
     for (DirectionLookup::Model& m : lookup.models) m.checked = false;
 }
 
-void ReleaseDirectionLookup() { lookup.builtFrom = nullptr; }
+void ReleaseDirectionLookup(Sim& sim) { sim.fireMemo.directions.inStep = false; }
 
 float DirectionalRate(const Sim& sim, const FrontElement& e) {
     const MapCell& cell = sim.fire.Cell(e.CellX, e.CellY);
@@ -215,7 +178,7 @@ void ContinueElement(Sim& sim, const FrontElement& e) {
     CellCrossing x;
     double span;
     bool searched;
-    if (const DirectionLookup::Ray* known = KnownRay(sim, cell.FuelModel, e.Angle, &searched)) {
+    if (const DirectionLookup::Ray* known = KnownRay(sim.fireMemo.directions, sim, cell.FuelModel, e.Angle, &searched)) {
         // A whole cell of fuel scales the rate by exactly 1.
         r = cell.FuelLeft == 100 ? known->rate : static_cast<float>(cell.FuelLeft * double(known->rate) / 100.0);
         if (!(r > 0.0f)) return;
@@ -227,8 +190,10 @@ void ContinueElement(Sim& sim, const FrontElement& e) {
                    : DirectionalRate(sim, e);
         // A fuel that does not burn this way stops the ray rather than giving it an endless arrival time.
         if (!(r > 0.0f)) return;
-        x = CellExit(e.X, e.Y, e.Angle);
-        span = CrossingLength(e.Angle, fire.CellSize, fire.DiagonalLength);
+        AngleMemo& angles = sim.fireMemo.angles;
+        const RayHeading h = HeadingOf(e.Angle);
+        x = CellExitWithSlope(e.X, e.Y, h, h.alongColumn ? 0.0 : angles.Slope(e.Angle));
+        span = angles.Span(e.Angle, fire.CellSize, fire.DiagonalLength);
     }
 
     const double t = double(e.ArrivalTime) + double(fire.CellSize) * x.distance / r;

@@ -18,8 +18,8 @@ void ContinueElement(Sim& sim, const FrontElement& e);
 // The fire step's tables from angle to template direction and that ray's rate, slope and crossing
 // length, valid once the step's templates are final and released when it returns; without them
 // ContinueFront works each out itself.
-void PrepareDirectionLookup(const Sim& sim);
-void ReleaseDirectionLookup();
+void PrepareDirectionLookup(Sim& sim);
+void ReleaseDirectionLookup(Sim& sim);
 // Rate (m/min) of the fire in e's cell in the direction e.Angle, scaled by the cell's FuelLeft.
 // 0 when the fuel's ellipse is degenerate (no head and back rate, or no length).
 float DirectionalRate(const Sim& sim, const FrontElement& e);

@@ -201,8 +201,9 @@ void FireStep(Sim& sim) {
 
     PrepareDirectionLookup(sim);
     struct Release {
-        ~Release() { ReleaseDirectionLookup(); }
-    } release;
+        Sim& sim;
+        ~Release() { ReleaseDirectionLookup(sim); }
+    } release{sim};
     const int32_t n = f.ActiveCount;
     int32_t i = 1;
     while (i <= n) {

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "app/sim.h"
+#include "fire/memo.h"
 
 namespace torvex {
 
@@ -38,30 +39,9 @@ EntryRange EntryRangeOf(const FrontElement& e) {
     return {180, 0};
 }
 
-// Slot of a remembered angle: the angles in use differ mostly in their high bits.
-size_t AngleSlot(uint32_t bits, size_t slots) { return (bits * 2654435761u) >> 24 & (slots - 1); }
-
 }  // namespace
 
-namespace {
-// -tan(a) and the crossing length are pure functions of the angle (and the cell size), so remembering
-// them changes no result; one run uses a few dozen angles. Empty slots hold an all-ones NaN pattern
-// together with the NaN its computation would give.
-struct SlopeEntry {
-    uint32_t bits = 0xFFFFFFFFu;
-    double slope = std::numeric_limits<double>::quiet_NaN();
-};
-std::array<SlopeEntry, 256> rememberedSlopes;
-
-inline double RememberedSlope(float a) {
-    const uint32_t bits = std::bit_cast<uint32_t>(a);
-    SlopeEntry& entry = rememberedSlopes[AngleSlot(bits, rememberedSlopes.size())];
-    if (entry.bits != bits) entry = {bits, -std::tan(double(a) * kPi / 180.0)};
-    return entry.slope;
-}
-}  // namespace
-
-double RaySlope(float a) { return RememberedSlope(a); }
+double RaySlope(float a) { return -std::tan(double(a) * kPi / 180.0); }
 
 int16_t Trunc16(double v) {
     // Far beyond any grid; a saturated value minus one still fits in 16 bits.
@@ -74,29 +54,14 @@ int16_t Trunc16(double v) {
 CellCrossing CellExit(float px, float py, float a) {
     // A ray along a column needs no slope.
     const RayHeading h = HeadingOf(a);
-    return CellExitWithSlope(px, py, h, h.alongColumn ? 0.0 : RememberedSlope(a));
+    return CellExitWithSlope(px, py, h, h.alongColumn ? 0.0 : RaySlope(a));
 }
 
-double ComputeCrossingLength(float a, float cellSizeM, double diagonalLengthM) {
+double CrossingLength(float a, float cellSizeM, double diagonalLengthM) {
     const int32_t k = Round32(a) / 90;
     float off = a - static_cast<float>(90 * k);
     if (off > 45.0f) off = 90.0f - off;
     return double(cellSizeM) + (diagonalLengthM - double(cellSizeM)) * double(off) / 45.0;
-}
-
-double CrossingLength(float a, float cellSizeM, double diagonalLengthM) {
-    struct Entry {
-        uint32_t bits = 0xFFFFFFFFu;
-        float cellSizeM = 0;
-        double diagonalLengthM = 0;
-        double span = std::numeric_limits<double>::quiet_NaN();
-    };
-    static std::array<Entry, 256> remembered;
-    const uint32_t bits = std::bit_cast<uint32_t>(a);
-    Entry& entry = remembered[AngleSlot(bits, remembered.size())];
-    if (entry.bits != bits || entry.cellSizeM != cellSizeM || entry.diagonalLengthM != diagonalLengthM)
-        entry = {bits, cellSizeM, diagonalLengthM, ComputeCrossingLength(a, cellSizeM, diagonalLengthM)};
-    return entry.span;
 }
 
 void SpreadFromFront(Sim& sim, int32_t i) {
@@ -127,18 +92,20 @@ void SpreadFromFront(Sim& sim, int32_t i) {
     }
 
     const EntryRange range = EntryRangeOf(e);
+    AngleMemo& angles = sim.fireMemo.angles;
     const double cellSize = fire.CellSize;
     for (int d = 1; d <= count; ++d) {
         const SpreadDirection dir = spread.CurrentDirections[d];
         if (!(dir.Rate > 0.0f) || !range.Uses(dir.Angle)) continue;
-        const CellCrossing x = CellExit(e.X, e.Y, dir.Angle);
+        const RayHeading h = HeadingOf(dir.Angle);
+        const CellCrossing x = CellExitWithSlope(e.X, e.Y, h, h.alongColumn ? 0.0 : angles.Slope(dir.Angle));
         if (!fire.InGrid(x.nx, x.ny)) continue;
         MapCell& next = fire.Cell(x.nx, x.ny);
         if (next.FuelLeft == 0) continue;
 
         const double rate = dir.Rate;
         const double t = double(e.ArrivalTime) + cellSize * x.distance / rate;
-        const double exitTime = t + CrossingLength(dir.Angle, fire.CellSize, fire.DiagonalLength) / rate;
+        const double exitTime = t + angles.Span(dir.Angle, fire.CellSize, fire.DiagonalLength) / rate;
         const double own = headRate > 0.0 ? headFlame * rate / headRate : 0.0;
         const double f = (double(e.FlameLength) * e.Rate + own * rate) / (double(e.Rate) + rate);
 

@@ -27,14 +27,13 @@ struct CellCrossing {
 CellCrossing CellExit(float px, float py, float a);
 // Length (metres) a ray at angle a travels across one cell: an edge straight, a diagonal at 45.
 double CrossingLength(float a, float cellSizeM, double diagonalLengthM);
-// The same with nothing remembered, for tables built from it.
-double ComputeCrossingLength(float a, float cellSizeM, double diagonalLengthM);
 // The due element ActiveFronts[i] ignites its cell and sends new rays across it.
 void SpreadFromFront(Sim& sim, int32_t i);
 
 // Whole part toward zero as a 16-bit value, saturating so that far-off crossings stay off the grid.
 int16_t Trunc16(double v);
-// -tan(a) for a ray at angle a (rows grow southwards); the few angles in use are remembered.
+// -tan(a) for a ray at angle a (rows grow southwards). The engine's hot paths take it, and the
+// crossing length, from the run's AngleMemo (fire/memo.h).
 double RaySlope(float a);
 
 // Records arrival time t and flame length f in the cell when they win the race.

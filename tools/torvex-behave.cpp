@@ -105,7 +105,8 @@ int main(int argc, char** argv) {
         }
     }
 
-    torvex::StartFireBehaviourPercent(static_cast<int16_t>(o.moisture[0]), static_cast<int16_t>(o.moisture[1]),
+    torvex::FireBehaviourLibrary library;
+    torvex::StartFireBehaviourPercent(library, static_cast<int16_t>(o.moisture[0]), static_cast<int16_t>(o.moisture[1]),
                                       static_cast<int16_t>(o.moisture[2]), static_cast<int16_t>(o.moisture[3]),
                                       static_cast<int16_t>(o.moisture[4]));
     nlohmann::ordered_json rows = nlohmann::ordered_json::array();
@@ -118,7 +119,7 @@ int main(int argc, char** argv) {
     }
     float maxSpreadDirection = 0;
     for (int16_t f = 1; f <= 13; ++f) {
-        torvex::FireBehaviour b = torvex::GetFireBehaviour(f, static_cast<int16_t>(o.wind),
+        torvex::FireBehaviour b = torvex::GetFireBehaviour(library, f, static_cast<int16_t>(o.wind),
                                                            static_cast<int16_t>(o.direction), maxSpreadDirection);
         double headCh = b.HeadRate * 60.0 / kMetresPerChain;
         double backCh = b.BackRate * 60.0 / kMetresPerChain;

@@ -1,4 +1,4 @@
-// The library's C interface over the surface fire model; its state is the last Korrin32_Cell.
+// The library's C interface over the surface fire model; an instance's state is the last Korrin32_Cell.
 #include "behaviour/korrin32/korrin32.h"
 
 #include <cmath>
@@ -22,14 +22,25 @@ struct LibraryState {
     Received received;
 };
 
-LibraryState& State() {
-    static LibraryState state;
-    return state;
-}
+// The instance the calling thread's operations act on: set by the caller around its calls, so it
+// holds no state of its own.
+thread_local Korrin32_Instance* current = nullptr;
+
+}  // namespace
+}  // namespace korrin32
+
+struct Korrin32_Instance {
+    korrin32::LibraryState state;
+};
+
+namespace korrin32 {
+namespace {
+
+LibraryState* State() { return current ? &current->state : nullptr; }
 
 }  // namespace
 
-const Received& LastReceived() { return State().received; }
+const Received& LastReceived(const Korrin32_Instance& instance) { return instance.state.received; }
 
 }  // namespace korrin32
 
@@ -37,13 +48,30 @@ using korrin32::State;
 
 extern "C" {
 
+Korrin32_Instance* Korrin32_NewInstance(void) { return new Korrin32_Instance(); }
+
+void Korrin32_FreeInstance(Korrin32_Instance* instance) {
+    if (korrin32::current == instance) korrin32::current = nullptr;
+    delete instance;
+}
+
+Korrin32_Instance* Korrin32_MakeCurrent(Korrin32_Instance* instance) {
+    Korrin32_Instance* before = korrin32::current;
+    korrin32::current = instance;
+    return before;
+}
+
 int32_t Korrin32_Create(void) {
-    State() = {};
+    korrin32::LibraryState* s = State();
+    if (!s) return 1;
+    *s = {};
     return 0;
 }
 
 int32_t Korrin32_Moisture(float m1, float m10, float m100, float herb, float woody) {
-    auto& s = State();
+    korrin32::LibraryState* sp = State();
+    if (!sp) return 1;
+    auto& s = *sp;
     s.moistures = {m1, m10, m100, herb, woody};
     s.received.moistures = {m1, m10, m100, herb, woody};
     return 0;
@@ -51,7 +79,14 @@ int32_t Korrin32_Moisture(float m1, float m10, float m100, float herb, float woo
 
 int32_t Korrin32_Cell(int16_t fuelModel, float windFtPerMin, float windDirection, float, float,
                       float* headRate, float* maxSpreadDirection, float* lengthToBreadth) {
-    auto& s = State();
+    korrin32::LibraryState* sp = State();
+    if (!sp) {
+        if (headRate) *headRate = 0;
+        if (maxSpreadDirection) *maxSpreadDirection = 0;
+        if (lengthToBreadth) *lengthToBreadth = 0;
+        return 1;
+    }
+    auto& s = *sp;
     s.received.cellCalls++;
     s.received.fuelModel = fuelModel;
     s.received.wind = windFtPerMin;
@@ -81,15 +116,22 @@ int32_t Korrin32_Cell(int16_t fuelModel, float windFtPerMin, float windDirection
 }
 
 float Korrin32_BurnRate(float direction) {
-    auto& s = State();
+    korrin32::LibraryState* sp = State();
+    if (!sp) return 0;
+    auto& s = *sp;
     s.received.burnRateCalls++;
     s.received.burnRateDirection = direction;
     double d = std::isfinite(direction) ? direction : s.maxSpreadDirection;
     return static_cast<float>(korrin32::EllipseRate(s.headRate, s.lengthToBreadth, d - s.maxSpreadDirection));
 }
 
-float Korrin32_FlameLength(void) { return static_cast<float>(State().flameLength); }
+float Korrin32_FlameLength(void) {
+    const korrin32::LibraryState* s = State();
+    return s ? static_cast<float>(s->flameLength) : 0.0f;
+}
 
-void Korrin32_Destroy(void) { State() = {}; }
+void Korrin32_Destroy(void) {
+    if (korrin32::LibraryState* s = State()) *s = {};
+}
 
 }  // extern "C"

@@ -8,6 +8,16 @@
 extern "C" {
 #endif
 
+/* What the library remembers between calls (the moistures, the last Korrin32_Cell) lives in an
+   instance that its caller owns. The operations below act on the instance made current on the
+   calling thread, so runs side by side, on one thread or several, never see each other's state.
+   Without a current instance they do nothing: Create and Cell return 1, the rates are 0. */
+typedef struct Korrin32_Instance Korrin32_Instance;
+Korrin32_Instance* Korrin32_NewInstance(void);
+void Korrin32_FreeInstance(Korrin32_Instance* instance);
+/* Makes instance (or none, with NULL) current on the calling thread; returns the one it replaces. */
+Korrin32_Instance* Korrin32_MakeCurrent(Korrin32_Instance* instance);
+
 /* Results are ignored by the caller; 0 means success. */
 int32_t Korrin32_Create(void);
 /* Moistures as fractions: 1-hour, 10-hour, 100-hour, live herbaceous, live woody. */

@@ -3,6 +3,8 @@
 
 #include <array>
 
+#include "behaviour/korrin32/korrin32.h"
+
 namespace korrin32 {
 
 struct Received {
@@ -15,6 +17,6 @@ struct Received {
     float burnRateDirection = 0;
 };
 
-const Received& LastReceived();
+const Received& LastReceived(const Korrin32_Instance& instance);
 
 }  // namespace korrin32

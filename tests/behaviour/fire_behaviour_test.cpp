@@ -22,6 +22,17 @@ constexpr float kFtPerMinPerMph = 88.0f;
 
 Moistures Dead(double dead, double live = 1.0) { return {dead, dead, dead, live, live}; }
 
+// The C interface's operations act on the instance current on the thread: one for each test here.
+class OwnLibrary {
+public:
+    OwnLibrary() : before_(Korrin32_MakeCurrent(&library.Instance())) {}
+    ~OwnLibrary() { Korrin32_MakeCurrent(before_); }
+    FireBehaviourLibrary library;
+
+private:
+    Korrin32_Instance* before_;
+};
+
 // Head rate (m/min) and flame length (m) through the C interface.
 struct Head {
     float rate, flame, maxDir, lb;
@@ -48,6 +59,7 @@ TEST(SurfaceFire, ShortGrassMatchesTheReferenceCalculation) {
 }
 
 TEST(SurfaceFire, MoreWindMeansFasterAndLongerFlamesInEveryModel) {
+    OwnLibrary own;
     const float winds[] = {0, 88, 220, 440, 880, 1760};
     Korrin32_Create();
     Korrin32_Moisture(0.06f, 0.07f, 0.08f, 1.0f, 1.0f);
@@ -99,6 +111,7 @@ TEST(SurfaceFire, LiveFuelRaisesTheLiveExtinctionMoistureWhenDeadFuelIsDry) {
 }
 
 TEST(Library, EllipseGivesHeadAtMaxSpreadDirectionAndBackingOpposite) {
+    OwnLibrary own;
     Korrin32_Create();
     Korrin32_Moisture(0.08f, 0.08f, 0.08f, 1.0f, 1.0f);
     struct Case { float wind, from, maxDir, lb; };
@@ -128,6 +141,7 @@ TEST(Library, EllipseGivesHeadAtMaxSpreadDirectionAndBackingOpposite) {
 // model's extinction moisture so given (12 % for short grass is a float just below 0.12) nothing
 // spreads; one percent drier it does.
 TEST(Library, NoSpreadAtTheExtinctionMoistureInWholePercents) {
+    OwnLibrary own;
     for (int16_t m = 1; m <= 13; ++m) {
         const int percent = static_cast<int>(std::lround(StandardModel(m)->deadExtinction * 100));
         for (int p : {percent - 1, percent, percent + 1}) {
@@ -148,6 +162,7 @@ TEST(Library, NoSpreadAtTheExtinctionMoistureInWholePercents) {
 }
 
 TEST(Library, RatesAreMetresPerMinuteAndFlameInMetres) {
+    OwnLibrary own;
     Korrin32_Create();
     Korrin32_Moisture(0.08f, 0.08f, 0.08f, 1.0f, 1.0f);
     Head h = Query(1, 440);
@@ -165,7 +180,7 @@ TEST(Adapter, MoisturesReachTheLibraryAsFractions) {
     c.MoistureHerbaceous = 120;
     c.MoistureWoody = 90;
     StartFireBehaviour(*fx.sim);
-    const auto& got = korrin32::LastReceived().moistures;
+    const auto& got = korrin32::LastReceived(fx.sim->behaviourLibrary.Instance()).moistures;
     EXPECT_EQ(got[0], 0.06f);
     EXPECT_EQ(got[1], 0.07f);
     EXPECT_EQ(got[2], 0.08f);
@@ -194,7 +209,7 @@ TEST(Adapter, CalmAirStillAsksTheLibraryForEveryModel) {
     sim.fire.EngineWindSpeed = 0;
     sim.fire.EngineWindDirection = 90;
     BuildSpreadTemplates(sim);
-    const korrin32::Received& r = korrin32::LastReceived();
+    const korrin32::Received& r = korrin32::LastReceived(sim.behaviourLibrary.Instance());
     EXPECT_EQ(r.cellCalls, 13);
     EXPECT_EQ(r.burnRateCalls, 13);
     EXPECT_EQ(r.wind, 0.0f);
@@ -208,31 +223,77 @@ TEST(Adapter, CalmAirStillAsksTheLibraryForEveryModel) {
 }
 
 TEST(Adapter, ModelOutOfRangeGivesZerosWithoutCallingTheLibrary) {
-    StartFireBehaviourPercent(8, 8, 8, 100, 100);
+    FireBehaviourLibrary library;
+    StartFireBehaviourPercent(library, 8, 8, 8, 100, 100);
     for (int16_t model : {int16_t(0), int16_t(14), int16_t(-1)}) {
         float maxDir = 123.5f;
-        FireBehaviour b = GetFireBehaviour(model, 10, 270, maxDir);
+        FireBehaviour b = GetFireBehaviour(library, model, 10, 270, maxDir);
         EXPECT_EQ(b.HeadRate, 0);
         EXPECT_EQ(b.BackRate, 0);
         EXPECT_EQ(b.LengthToBreadth, 0);
         EXPECT_EQ(b.FlameLength, 0);
         EXPECT_EQ(maxDir, 123.5f);
     }
-    EXPECT_EQ(korrin32::LastReceived().cellCalls, 0);
+    EXPECT_EQ(korrin32::LastReceived(library.Instance()).cellCalls, 0);
 }
 
 TEST(Adapter, BackRateIsTheLibraryRateInTheBackingDirection) {
-    StartFireBehaviourPercent(8, 8, 8, 100, 100);
+    FireBehaviourLibrary library;
+    StartFireBehaviourPercent(library, 8, 8, 8, 100, 100);
     float maxDir = 0;
-    FireBehaviour b = GetFireBehaviour(1, 10, 270, maxDir);
+    FireBehaviour b = GetFireBehaviour(library, 1, 10, 270, maxDir);
     EXPECT_EQ(maxDir, 90.0f);
-    EXPECT_EQ(korrin32::LastReceived().wind, 440.0f);
-    EXPECT_EQ(korrin32::LastReceived().burnRateDirection, 270.0f);
+    EXPECT_EQ(korrin32::LastReceived(library.Instance()).wind, 440.0f);
+    EXPECT_EQ(korrin32::LastReceived(library.Instance()).burnRateDirection, 270.0f);
     EXPECT_FLOAT_EQ(b.LengthToBreadth, 2.25f);
     double e = std::sqrt(2.25 * 2.25 - 1) / 2.25;
     EXPECT_NEAR(b.BackRate, b.HeadRate * (1 - e) / (1 + e), 1e-5);
     EXPECT_NEAR(b.HeadRate, 89 * 0.3048, 0.4);  // the reference short grass fire
     EXPECT_NEAR(b.FlameLength, 4.1 * 0.3048, 0.02);
+}
+
+TEST(Adapter, EachLibraryInstanceKeepsItsOwnMoisturesAndLastCell) {
+    // Alone: the dry and the damp library's behaviour of every model.
+    auto behaviourOf = [](FireBehaviourLibrary& library, int16_t model) {
+        float maxDir = 0;
+        return GetFireBehaviour(library, model, 10, 270, maxDir);
+    };
+    FireBehaviourLibrary dryAlone, dampAlone;
+    StartFireBehaviourPercent(dryAlone, 4, 5, 6, 60, 60);
+    StartFireBehaviourPercent(dampAlone, 12, 13, 14, 150, 150);
+    // Side by side, each started after the other and asked in turn.
+    FireBehaviourLibrary dry, damp;
+    StartFireBehaviourPercent(dry, 4, 5, 6, 60, 60);
+    StartFireBehaviourPercent(damp, 12, 13, 14, 150, 150);
+    for (int16_t model = 1; model <= 13; ++model) {
+        const FireBehaviour a = behaviourOf(dry, model), b = behaviourOf(damp, model);
+        const FireBehaviour a1 = behaviourOf(dryAlone, model), b1 = behaviourOf(dampAlone, model);
+        EXPECT_EQ(a.HeadRate, a1.HeadRate) << model;
+        EXPECT_EQ(a.BackRate, a1.BackRate) << model;
+        EXPECT_EQ(a.FlameLength, a1.FlameLength) << model;
+        EXPECT_EQ(b.HeadRate, b1.HeadRate) << model;
+        EXPECT_EQ(b.BackRate, b1.BackRate) << model;
+        EXPECT_EQ(b.FlameLength, b1.FlameLength) << model;
+        if (model <= 10) {
+            EXPECT_GT(a.HeadRate, b.HeadRate) << model;  // the moistures made a difference
+        }
+    }
+    EXPECT_EQ(korrin32::LastReceived(dry.Instance()).moistures[0], 0.04f);
+    EXPECT_EQ(korrin32::LastReceived(damp.Instance()).moistures[0], 0.12f);
+}
+
+TEST(Library, WithoutACurrentInstanceTheOperationsDoNothing) {
+    Korrin32_Instance* before = Korrin32_MakeCurrent(nullptr);
+    float head = 7, maxDir = 7, lb = 7;
+    EXPECT_EQ(Korrin32_Create(), 1);
+    EXPECT_EQ(Korrin32_Moisture(0.06f, 0.07f, 0.08f, 1.0f, 1.0f), 1);
+    EXPECT_EQ(Korrin32_Cell(1, 440, 270, 0, 0, &head, &maxDir, &lb), 1);
+    EXPECT_EQ(head, 0);
+    EXPECT_EQ(maxDir, 0);
+    EXPECT_EQ(lb, 0);
+    EXPECT_EQ(Korrin32_BurnRate(90), 0);
+    EXPECT_EQ(Korrin32_FlameLength(), 0);
+    Korrin32_MakeCurrent(before);
 }
 
 }  // namespace

@@ -15,8 +15,6 @@ class TemplatesTest : public ::testing::Test, public SimFixture {
 protected:
     Sim& s() { return *sim; }
     void SetUp() override { s().run.DirectionCount = 16; }
-    // The library is one per process: leave it as a fresh start would, not soaked at 40 %.
-    void TearDown() override { Korrin32_Create(); }
     // Lesson moistures in percent, then a build for the given engine wind.
     void Build(int16_t speed, int16_t direction, int16_t dead = 8, int16_t live = 100) {
         InitialConditions& c = s().lesson.Conditions;

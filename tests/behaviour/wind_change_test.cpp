@@ -30,7 +30,7 @@ TEST(WindChange, OnlyADirectionChangeReaimsTheFront) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.newDirection);
         EngineFixture t;
-        StartFireBehaviourPercent(6, 7, 8, 60, 90);  // the library's moistures outlive any one test
+        StartFireBehaviourPercent(t.sim.behaviourLibrary, 6, 7, 8, 60, 90);
         // A slow ray, a sixth of a cell from its target: not due in this step.
         t.AddActive(t.Ray(5.0f, 5.5f, 5, 5, 0.0f, 0.1f, 50.0f, 7));
         t.fire.AppendBurning() = BurningCell{2, 2, 1, 40.0f};

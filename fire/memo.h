@@ -1,0 +1,97 @@
+// What the fire engine remembers between calls to save work. Each entry is checked against what it
+// was made from before use, so no result depends on what a run remembered, and every run owns its
+// own: runs side by side, on one thread or several, share none of it.
+#pragma once
+
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <limits>
+
+#include "behaviour/templates.h"
+#include "fire/spread.h"
+
+namespace torvex {
+
+// -tan(a) and the crossing length are pure functions of the angle (and the cell size); one run
+// uses a few dozen angles. Empty slots hold an all-ones NaN pattern together with the NaN its
+// computation would give.
+class AngleMemo {
+public:
+    double Slope(float a) {
+        const uint32_t bits = std::bit_cast<uint32_t>(a);
+        SlopeEntry& entry = slopes_[SlotOf(bits)];
+        if (entry.bits != bits) entry = {bits, RaySlope(a)};
+        return entry.slope;
+    }
+    double Span(float a, float cellSizeM, double diagonalLengthM) {
+        const uint32_t bits = std::bit_cast<uint32_t>(a);
+        SpanEntry& entry = spans_[SlotOf(bits)];
+        if (entry.bits != bits || entry.cellSizeM != cellSizeM || entry.diagonalLengthM != diagonalLengthM)
+            entry = {bits, cellSizeM, diagonalLengthM, CrossingLength(a, cellSizeM, diagonalLengthM)};
+        return entry.span;
+    }
+
+private:
+    static constexpr size_t kSlots = 256;
+    // The angles in use differ mostly in their high bits.
+    static size_t SlotOf(uint32_t bits) { return (bits * 2654435761u) >> 24 & (kSlots - 1); }
+    struct SlopeEntry {
+        uint32_t bits = 0xFFFFFFFFu;
+        double slope = std::numeric_limits<double>::quiet_NaN();
+    };
+    struct SpanEntry {
+        uint32_t bits = 0xFFFFFFFFu;
+        float cellSizeM = 0;
+        double diagonalLengthM = 0;
+        double span = std::numeric_limits<double>::quiet_NaN();
+    };
+    std::array<SlopeEntry, kSlots> slopes_{};
+    std::array<SpanEntry, kSlots> spans_{};
+};
+
+// While a fire step runs the templates cannot change, so the step remembers, per fuel model, a small
+// table from angle to the first direction of that angle (the search every continuing ray makes) and
+// what a ray along that direction needs: its rate, slope and crossing length. A model's table is
+// checked against its template the first time one of its rays continues in a step, and rebuilt when
+// the template (or the cell size or direction count) differs from the one it was built from.
+// Filled and read by fire/continue_front.cpp.
+struct DirectionLookup {
+    static constexpr size_t kSlots = 64;  // a power of two, four times the most directions
+    struct Ray {
+        float rate = 0;     // the template's, before FuelLeft
+        RayHeading heading;
+        double slope = 0;   // RaySlope of the angle; 0 along a column, where none is used
+        double span = 0;    // CrossingLength of the angle
+    };
+    struct Slot {
+        uint32_t key = 0xFFFFFFFFu;  // empty: a NaN pattern, and NaN angles are never stored
+        int32_t direction = 0;       // 0: empty
+        Ray ray;
+    };
+    struct Model {
+        bool checked = false;  // in this step
+        bool built = false;
+        // The multiplier of the slot hash; when no tried one gives every angle a slot of its own,
+        // `collisions` is set and a lookup probes on.
+        uint32_t multiplier = 0;
+        bool collisions = false;
+        int count = 0;
+        float cellSize = 0;
+        double diagonal = 0;
+        DirectionSet source{};
+        std::array<Slot, kSlots> table{};  // not "slots": a Qt keyword
+    };
+    bool inStep = false;  // between PrepareDirectionLookup and ReleaseDirectionLookup
+    int count = 0;
+    float cellSize = 0;
+    double diagonal = 0;
+    std::array<Model, kFuelModels + 1> models{};
+};
+
+struct FireMemo {
+    AngleMemo angles;
+    DirectionLookup directions;
+};
+
+}  // namespace torvex
