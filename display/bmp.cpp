@@ -1,4 +1,4 @@
-// Windows bitmap files: encoding and decoding of 8-bit and 24-bit images.
+// Windows bitmap files: the reader and writer of 8-bit images, and the 24-bit writer.
 #include "display/bmp.h"
 
 #include <algorithm>
@@ -53,11 +53,6 @@ void WriteInfoHeader(uint8_t* p, int32_t width, int32_t height, uint16_t bits, u
     WriteLE32(p + 36, 0);
 }
 
-bool Fail(std::string* error, const std::string& what) {
-    if (error) *error = what;
-    return false;
-}
-
 }  // namespace
 
 std::vector<uint8_t> EncodeBitmap8(const Bitmap8& image) {
@@ -75,45 +70,100 @@ std::vector<uint8_t> EncodeBitmap8(const Bitmap8& image) {
     return out;
 }
 
-bool DecodeBitmap8(const std::vector<uint8_t>& bytes, Bitmap8& out, std::string* error) {
-    if (bytes.size() < kBmpFileHeaderBytes + kBmpInfoHeaderBytes) return Fail(error, "too short for a bitmap header");
-    const uint8_t* p = bytes.data();
-    if (p[0] != 'B' || p[1] != 'M') return Fail(error, "not a bitmap (no \"BM\" at the start)");
-    const uint32_t pixelOffset = ReadLE32(p + 10);
+std::optional<Bmp8View> ReadBmp8(const uint8_t* p, size_t size, std::string* error, std::optional<Bmp8Size> expected) {
+    auto fail = [error](const std::string& what) -> std::optional<Bmp8View> {
+        if (error) *error = what;
+        return std::nullopt;
+    };
+    if (size < kBmpFileHeaderBytes + kBmpInfoHeaderBytes)
+        return fail("is " + std::to_string(size) + " bytes, too short for the bitmap headers");
+    if (p[0] != 'B' || p[1] != 'M') return fail("does not start with \"BM\"");
+    const uint32_t infoSize = ReadLE32(p + kBmpFileHeaderBytes);
+    if (infoSize < kBmpInfoHeaderBytes)
+        return fail("has an info header of " + std::to_string(infoSize) + " bytes, fewer than 40");
+    if (infoSize > size - kBmpFileHeaderBytes) return fail("ends inside its info header");
     const uint8_t* info = p + kBmpFileHeaderBytes;
-    const uint32_t infoSize = ReadLE32(info);
-    if (infoSize < kBmpInfoHeaderBytes || kBmpFileHeaderBytes + infoSize > bytes.size())
-        return Fail(error, "unsupported bitmap info header");
     const int32_t width = int32_t(ReadLE32(info + 4));
     const int32_t rawHeight = int32_t(ReadLE32(info + 8));
     const uint16_t bits = ReadLE16(info + 14);
-    const uint32_t compression = ReadLE32(info + 16);
-    uint32_t coloursUsed = ReadLE32(info + 32);
-    if (bits != 8) return Fail(error, "not an 8-bit bitmap (" + std::to_string(bits) + " bits per pixel)");
-    if (compression != 0) return Fail(error, "compressed bitmaps are not supported");
-    if (width <= 0 || rawHeight == 0 || rawHeight == INT32_MIN || width > 65535 || rawHeight > 65535 ||
-        rawHeight < -65535)
-        return Fail(error, "bitmap size out of range");
+    if (bits != 8) return fail("has " + std::to_string(bits) + " bits per pixel, not 8");
+    if (ReadLE32(info + 16) != 0) return fail("is compressed");
+    if (width <= 0 || width > 65535 || rawHeight == 0 || rawHeight > 65535 || rawHeight < -65535)
+        return fail("is " + std::to_string(width) + " x " + std::to_string(rawHeight) +
+                    " pixels; 1 to 65535 each way are supported");
     const int32_t height = rawHeight < 0 ? -rawHeight : rawHeight;
-    if (coloursUsed == 0 || coloursUsed > 256) coloursUsed = 256;
+    if (expected && (width != expected->width || height != expected->height))
+        return fail("is " + std::to_string(width) + " x " + std::to_string(height) + ", not " +
+                    std::to_string(expected->width) + " x " + std::to_string(expected->height));
+    uint32_t colours = ReadLE32(info + 32);
+    if (colours == 0) colours = 256;  // none given: as many as 8 bits can index
+    if (colours > 256) return fail("lists " + std::to_string(colours) + " colours; 8 bits index at most 256");
     const size_t tableAt = kBmpFileHeaderBytes + infoSize;
-    const size_t tableBytes = size_t(coloursUsed) * 4;
-    if (tableAt + tableBytes > bytes.size() || pixelOffset < tableAt)
-        return Fail(error, "colour table cut short");
-    const size_t stride = Bmp8RowStride(width);
-    if (size_t(pixelOffset) + stride * size_t(height - 1) + size_t(width) > bytes.size())
-        return Fail(error, "pixel rows cut short");
+    const size_t tableEnd = tableAt + 4 * size_t(colours);
+    if (tableEnd > size) return fail("ends inside its colour table");
 
-    Bitmap8 img;
-    img.width = width;
-    img.height = height;
-    img.reserved = ReadLE32(p + 6);
-    std::memcpy(img.colourTable.data(), p + tableAt, tableBytes);
-    img.pixels.resize(size_t(width) * height);
-    for (int32_t r = 0; r < height; ++r) {
-        const int32_t stored = rawHeight < 0 ? height - 1 - r : r;  // top-down files are turned over
-        std::memcpy(img.pixels.data() + size_t(r) * width, p + pixelOffset + size_t(stored) * stride, size_t(width));
+    Bmp8View v;
+    v.width = width;
+    v.height = height;
+    v.topDown = rawHeight < 0;
+    v.reserved = ReadLE32(p + 6);
+    v.pixelOffset = ReadLE32(p + 10);
+    v.colourTable = p + tableAt;
+    v.colourCount = int(colours);
+    v.stride = Bmp8RowStride(width);
+    if (v.pixelOffset < tableEnd)
+        return fail("has its pixels at byte " + std::to_string(v.pixelOffset) + ", inside its headers and colour table (" +
+                    std::to_string(tableEnd) + " bytes)");
+    if (v.pixelOffset > size)
+        return fail("has its pixels at byte " + std::to_string(v.pixelOffset) + ", past its end (" +
+                    std::to_string(size) + " bytes)");
+    // The last row may end without its padding.
+    const size_t rowBytes = v.stride * size_t(v.height - 1) + size_t(width);
+    if (rowBytes > size - v.pixelOffset)
+        return fail("is cut short: " + std::to_string(v.height) + " rows of " + std::to_string(width) + " pixels need " +
+                    std::to_string(rowBytes) + " bytes from byte " + std::to_string(v.pixelOffset) + ", the file has " +
+                    std::to_string(size) + " bytes");
+    v.pixels = p + v.pixelOffset;
+    return v;
+}
+
+uint32_t Bmp8View::Colour(int index) const {
+    if (index < 0 || index >= colourCount) return 0;
+    const uint8_t* e = colourTable + 4 * size_t(index);
+    return uint32_t(e[2]) | (uint32_t(e[1]) << 8) | (uint32_t(e[0]) << 16);
+}
+
+float Bmp8View::CellSize() const {
+    float f;
+    std::memcpy(&f, &reserved, 4);
+    return f;
+}
+
+std::array<uint32_t, 256> Bmp8ColoursAsFarAsRead(const uint8_t* p, size_t size) {
+    std::array<uint32_t, 256> colours{};
+    // A header that cannot say how long it is counts as the usual 40 bytes.
+    uint64_t infoSize = kBmpInfoHeaderBytes;
+    if (size >= kBmpFileHeaderBytes + 4) infoSize = std::max<uint64_t>(infoSize, ReadLE32(p + kBmpFileHeaderBytes));
+    const uint64_t tableAt = kBmpFileHeaderBytes + infoSize;
+    for (size_t i = 0; i < colours.size(); ++i) {
+        const uint64_t at = tableAt + 4 * i;
+        if (at + 3 > size) break;
+        colours[i] = uint32_t(p[at + 2]) | (uint32_t(p[at + 1]) << 8) | (uint32_t(p[at]) << 16);
     }
+    return colours;
+}
+
+bool DecodeBitmap8(const std::vector<uint8_t>& bytes, Bitmap8& out, std::string* error) {
+    const std::optional<Bmp8View> v = ReadBmp8(bytes, error);
+    if (!v) return false;
+    Bitmap8 img;
+    img.width = v->width;
+    img.height = v->height;
+    img.reserved = v->reserved;
+    std::memcpy(img.colourTable.data(), v->colourTable, 4 * size_t(v->colourCount));
+    img.pixels.resize(size_t(v->width) * v->height);
+    for (int32_t r = 0; r < v->height; ++r)
+        std::memcpy(img.pixels.data() + size_t(r) * v->width, v->RowFromBottom(r), size_t(v->width));
     out = std::move(img);
     return true;
 }

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "app/common.h"
@@ -30,12 +31,16 @@ bool ParseWhole(const std::string& text, long& out) {
     return ec == std::errc() && ptr == e;
 }
 
-// A texture of one composition: its whole file once it has been checked, or why it could not be used.
+// A texture of one composition: its bytes and their view once checked, or why it could not be used.
 struct TextureFile {
     bool tried = false;
     std::vector<uint8_t> bytes;
+    std::optional<Bmp8View> view;  // into bytes, which are not touched again
     std::string problem;
 };
+
+// Room for headers longer than the usual 1078 bytes before a texture's pixels.
+constexpr size_t kTextureHeaderRoom = 64 * 1024;
 
 // Reads texture f the first time a run needs it: opened once per composition, not per run.
 TextureFile& UseTexture(Sim& sim, std::vector<TextureFile>& files, int f, int mapW, int mapH) {
@@ -49,28 +54,24 @@ TextureFile& UseTexture(Sim& sim, std::vector<TextureFile>& files, int f, int ma
         t.problem = "fuel " + std::to_string(f) + " has no texture file";
         return t;
     }
-    const size_t stride = Bmp8RowStride(2 * mapW);
-    const size_t needed = kBmp8HeaderBytes + stride * size_t(2 * mapH);
-    // Nothing past the pixels the map needs is read: a path naming a device that never ends is
-    // still one bounded read.
-    if (!ReadFileBytes(path, t.bytes, needed)) {
+    // A bounded read: a path naming a device that never ends is still one read.
+    const size_t most = kTextureHeaderRoom + Bmp8RowStride(2 * mapW) * size_t(2 * mapH);
+    if (!ReadFileBytes(path, t.bytes, most)) {
         t.problem = "texture " + path + " could not be opened";
         return t;
     }
-    bool ok = t.bytes.size() >= needed;
-    if (ok) {
-        const uint8_t* info = t.bytes.data() + kBmpFileHeaderBytes;
-        ok = t.bytes[0] == 'B' && t.bytes[1] == 'M' && int32_t(ReadLE32(info + 4)) == 2 * mapW &&
-             int32_t(ReadLE32(info + 8)) == 2 * mapH && ReadLE16(info + 14) == 8 && ReadLE32(info + 16) == 0;
-    }
-    if (!ok) {
-        t.problem = "texture " + path + " is not an 8-bit " + std::to_string(2 * mapW) + " x " +
-                    std::to_string(2 * mapH) + " bitmap";
+    std::string why;
+    t.view = ReadBmp8(t.bytes, &why, Bmp8Size{2 * mapW, 2 * mapH});
+    if (!t.view) {
+        t.problem = "texture " + path + " " + why;
         t.bytes.clear();
         return t;
     }
+    // The strip transfer reads the colours from the kept info block: the 40-byte header, then the
+    // table wherever the file put it.
     std::memcpy(header.fileHeader.data(), t.bytes.data(), header.fileHeader.size());
-    std::memcpy(header.infoBlock.data(), t.bytes.data() + kBmpFileHeaderBytes, header.infoBlock.size());
+    std::memcpy(header.infoBlock.data(), t.bytes.data() + kBmpFileHeaderBytes, kBmpInfoHeaderBytes);
+    std::memcpy(header.infoBlock.data() + kBmpInfoHeaderBytes, t.view->colourTable, 4 * size_t(t.view->colourCount));
     header.loaded = true;
     return t;
 }
@@ -81,39 +82,32 @@ std::string ComposeMap(Sim& sim, const std::string& path) {
     d.MapImage.clear();
     d.MapImageWidth = d.MapImageHeight = 0;
     for (auto& header : d.Textures) header = TextureHeader{};
-    std::vector<uint8_t> map;
+    std::vector<uint8_t> bytes;
     constexpr size_t kLargestMap = kBmp8HeaderBytes + size_t(kMaxMapSide) * kMaxMapSide;
-    if (!ReadFileBytes(path, map, kLargestMap)) return "Map file " + path + " could not be opened";
-    if (map.size() < kBmp8HeaderBytes || map[0] != 'B' || map[1] != 'M')
-        return "Map file " + path + " is not a bitmap";
-    const uint8_t* info = map.data() + kBmpFileHeaderBytes;
-    const int32_t w = int32_t(ReadLE32(info + 4));
-    const int32_t h = int32_t(ReadLE32(info + 8));
-    if (ReadLE16(info + 14) != 8 || ReadLE32(info + 16) != 0)
-        return "Map file " + path + " is not an uncompressed 8-bit bitmap";
-    if (w < 1 || h < 1 || w > kMaxMapSide || h > kMaxMapSide)
+    if (!ReadFileBytes(path, bytes, kTextureHeaderRoom + kLargestMap)) return "Map file " + path + " could not be opened";
+    std::string why;
+    const std::optional<Bmp8View> map = ReadBmp8(bytes, &why);
+    if (!map) return "Map file " + path + " " + why;
+    const int32_t w = map->width;
+    const int32_t h = map->height;
+    if (w > kMaxMapSide || h > kMaxMapSide)
         return "Map file " + path + " is " + std::to_string(w) + " x " + std::to_string(h) + " cells, more than the picture holds";
-    const size_t mapStride = Bmp8RowStride(w);
-    if (map.size() < kBmp8HeaderBytes + mapStride * size_t(h)) return "Map file " + path + " is cut short";
 
     std::vector<TextureFile> textures(kMaxFuelEntries + 1);
     d.MapImageWidth = 2 * w;
     d.MapImageHeight = 2 * h;
     d.MapImage.assign(size_t(d.MapImageWidth) * d.MapImageHeight, 0);
-    const size_t texStride = Bmp8RowStride(2 * w);
 
     for (int32_t r = 0; r < h; ++r) {
-        const uint8_t* cells = map.data() + kBmp8HeaderBytes + size_t(r) * mapStride;
-        for (const MapRun& run : CutRuns(cells, w)) {
+        for (const MapRun& run : CutRuns(map->RowFromBottom(r), w)) {
             const int32_t e = run.first, j = run.length;
             const uint8_t f = run.fuel;
             if (f >= 1 && f <= d.FuelCount) {
                 TextureFile& t = UseTexture(sim, textures, f, w, h);
-                if (!t.bytes.empty()) {
-                    const size_t offset = kBmp8HeaderBytes + size_t(2 * r) * texStride + size_t(2 * e);
+                if (t.view) {
                     uint8_t* lower = d.MapImage.data() + size_t(2 * r) * d.MapImageWidth + 2 * e;
-                    std::memcpy(lower, t.bytes.data() + offset, size_t(2 * j));
-                    std::memcpy(lower + d.MapImageWidth, t.bytes.data() + offset + texStride, size_t(2 * j));
+                    std::memcpy(lower, t.view->RowFromBottom(2 * r) + 2 * e, size_t(2 * j));
+                    std::memcpy(lower + d.MapImageWidth, t.view->RowFromBottom(2 * r + 1) + 2 * e, size_t(2 * j));
                     VBwrite(sim, f, 2 * e, 2 * r, 2 * j);
                 }
             }

@@ -1,35 +1,12 @@
 // Contents of the fuel legend and the active-fuel window.
 #include "display/small_windows.h"
 
-#include <cstring>
-#include <fstream>
-#include <iterator>
 
 #include "app/sim.h"
 #include "display/bmp.h"
 #include "display/picture.h"
 
 namespace torvex {
-
-namespace {
-constexpr size_t kFileHeaderBytes = 14;
-constexpr size_t kInfoHeaderBytes = 40;
-constexpr size_t kColourTableOffset = kFileHeaderBytes + kInfoHeaderBytes;
-
-std::vector<uint8_t> ReadPrefix(const std::string& path, size_t maxBytes) {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<uint8_t> bytes(maxBytes);
-    if (!in) return {};
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(maxBytes));
-    bytes.resize(static_cast<size_t>(std::max<std::streamsize>(0, in.gcount())));
-    return bytes;
-}
-
-uint32_t Le32(const std::vector<uint8_t>& b, size_t at) {
-    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
-}
-uint16_t Le16(const std::vector<uint8_t>& b, size_t at) { return uint16_t(b[at] | b[at + 1] << 8); }
-}  // namespace
 
 const std::array<const char*, kLegendRows>& LegendCaptions() {
     static const std::array<const char*, kLegendRows> captions{
@@ -42,13 +19,12 @@ const std::array<const char*, kLegendRows>& LegendCaptions() {
 }
 
 std::array<uint32_t, kLegendRows + 1> LegendSwatchColours(const std::string& mapFilePath) {
+    // Enough for a long info header and the table entries the legend shows.
+    std::vector<uint8_t> head;
+    ReadFileBytes(mapFilePath, head, 4096);  // what could not be read stays black
+    const std::array<uint32_t, 256> table = Bmp8ColoursAsFarAsRead(head.data(), head.size());
     std::array<uint32_t, kLegendRows + 1> colours{};
-    std::vector<uint8_t> head = ReadPrefix(mapFilePath, kColourTableOffset + 4 * (kLegendRows + 1));
-    for (int i = 1; i <= kLegendRows; ++i) {
-        size_t at = kColourTableOffset + 4 * static_cast<size_t>(i);
-        if (at + 3 > head.size()) break;
-        colours[i] = Rgb(head[at + 2], head[at + 1], head[at]);  // stored blue, green, red
-    }
+    for (int i = 1; i <= kLegendRows; ++i) colours[i] = table[size_t(i)];
     return colours;
 }
 
@@ -67,26 +43,18 @@ std::vector<uint32_t> LegendSwatchPixels(const std::array<uint32_t, kLegendRows 
 }
 
 std::optional<CellImage> ReadMapBitmapImage(const std::string& mapFilePath) {
-    constexpr size_t kHeader = kFileHeaderBytes + kInfoHeaderBytes + 1024;
+    constexpr int kLargest = 4096;
     std::vector<uint8_t> b;
-    if (!ReadFileBytes(mapFilePath, b, kHeader + size_t(4096) * 4096)) return std::nullopt;
-    if (b.size() < kHeader || b[0] != 'B' || b[1] != 'M') return std::nullopt;
-    int32_t w = static_cast<int32_t>(Le32(b, 18));
-    int32_t h = static_cast<int32_t>(Le32(b, 22));
-    if (Le16(b, 28) != 8 || w <= 0 || h <= 0 || w > 4096 || h > 4096) return std::nullopt;
-    size_t rowBytes = (static_cast<size_t>(w) + 3) / 4 * 4;
-    size_t offset = Le32(b, 10);
-    if (offset < kHeader || offset + rowBytes * static_cast<size_t>(h) > b.size()) return std::nullopt;
+    if (!ReadFileBytes(mapFilePath, b, 64 * 1024 + size_t(kLargest) * kLargest)) return std::nullopt;
+    const std::optional<Bmp8View> map = ReadBmp8(b);
+    if (!map || map->width > kLargest || map->height > kLargest) return std::nullopt;
     CellImage img;
-    img.width = w;
-    img.height = h;
-    img.pixels.resize(static_cast<size_t>(w) * h);
-    for (int y = 0; y < h; ++y) {
-        const uint8_t* row = &b[offset + rowBytes * static_cast<size_t>(h - 1 - y)];  // bottom-up
-        for (int x = 0; x < w; ++x) {
-            size_t e = kColourTableOffset + 4 * size_t(row[x]);
-            img.pixels[static_cast<size_t>(y) * w + x] = Rgb(b[e + 2], b[e + 1], b[e]);
-        }
+    img.width = map->width;
+    img.height = map->height;
+    img.pixels.resize(static_cast<size_t>(img.width) * img.height);
+    for (int y = 0; y < img.height; ++y) {
+        const uint8_t* row = map->RowFromTop(y);
+        for (int x = 0; x < img.width; ++x) img.pixels[static_cast<size_t>(y) * img.width + x] = map->Colour(row[x]);
     }
     return img;
 }

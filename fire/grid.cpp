@@ -2,19 +2,12 @@
 #include "fire/grid.h"
 
 #include <algorithm>
-#include <cstring>
+#include <optional>
 
+#include "display/bmp.h"
 #include "fire/spread.h"
 
 namespace torvex {
-
-namespace {
-int32_t ReadI32(const std::vector<uint8_t>& b, size_t at) {
-    uint32_t v = uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
-    return static_cast<int32_t>(v);
-}
-uint16_t ReadU16(const std::vector<uint8_t>& b, size_t at) { return uint16_t(b[at] | b[at + 1] << 8); }
-}  // namespace
 
 void FireEngine::GrowFronts() { FrontCapacity += 10000; }
 
@@ -45,37 +38,39 @@ BurningCell& FireEngine::AppendBurning() {
     return BurningCells[BurningCount];
 }
 
-bool ValidateMapBitmap(const std::vector<uint8_t>& b, std::string* error) {
-    auto fail = [&](const std::string& why) {
+namespace {
+
+// The map bitmap's view once it has passed every check; error set otherwise.
+std::optional<Bmp8View> ReadMapBitmap(const std::vector<uint8_t>& b, std::string* error) {
+    auto fail = [&](const std::string& why) -> std::optional<Bmp8View> {
         if (error) *error = why;
-        return false;
+        return std::nullopt;
     };
     if (b.size() < kMapBitmapBytes)
         return fail("the map bitmap is " + std::to_string(b.size()) + " bytes, not " + std::to_string(kMapBitmapBytes));
-    if (b[0] != 'B' || b[1] != 'M') return fail("the map bitmap does not start with \"BM\"");
-    int32_t width = ReadI32(b, 18), height = ReadI32(b, 22);
-    if (width != 256 || height != 256)
-        return fail("the map bitmap is " + std::to_string(width) + " x " + std::to_string(height) + ", not 256 x 256");
-    if (ReadU16(b, 28) != 8) return fail("the map bitmap is not an 8-bit bitmap");
-    if (ReadI32(b, 30) != 0) return fail("the map bitmap is compressed");
-    float cell;
-    std::memcpy(&cell, &b[6], 4);
+    std::string why;
+    std::optional<Bmp8View> v = ReadBmp8(b, &why, Bmp8Size{256, 256});
+    if (!v) return fail("the map bitmap " + why);
+    const float cell = v->CellSize();
     if (!(cell > 0.0f) || !(cell < 1.0e6f)) return fail("the map bitmap's cell size is not a positive number of metres");
-    return true;
+    return v;
 }
 
+}  // namespace
+
+bool ValidateMapBitmap(const std::vector<uint8_t>& b, std::string* error) { return ReadMapBitmap(b, error).has_value(); }
+
 bool BuildGrid(FireEngine& fire, const std::vector<uint8_t>& b, std::string* error) {
-    if (!ValidateMapBitmap(b, error)) return false;
-    float cell;
-    std::memcpy(&cell, &b[6], 4);
-    const int w = static_cast<int16_t>(ReadI32(b, 18));
-    const int h = static_cast<int16_t>(ReadI32(b, 22));
+    const std::optional<Bmp8View> map = ReadMapBitmap(b, error);
+    if (!map) return false;
+    const int w = map->width;
+    const int h = map->height;
     fire.GridWidth = static_cast<int16_t>(w);
     fire.GridHeight = static_cast<int16_t>(h);
-    fire.CellSize = cell;
+    fire.CellSize = map->CellSize();
     fire.FuelGrid.assign(static_cast<size_t>(w) * h, MapCell{});
     for (int y = 0; y < h; ++y) {
-        const uint8_t* row = &b[kMapBitmapHeaderBytes + static_cast<size_t>(h - 1 - y) * w];
+        const uint8_t* row = map->RowFromTop(y);
         for (int x = 0; x < w; ++x) {
             uint8_t v = row[x];
             if (v >= 14) v = 0;

@@ -573,12 +573,10 @@ struct TextureHarness {
         Write(inputPath, data, size);
         ForgetMessages(ui);
 
-        // As a fuel texture: taken only when it is the 8-bit 8 x 8 bitmap the map needs.
+        // As a fuel texture: taken only when the bitmap reader takes it as the 8 x 8 image the map needs.
         MakeAir(sim, mapPath);
         const MapDisplay& d = sim.display;
-        const bool fits = size >= kBmp8HeaderBytes + 64 && data[0] == 'B' && data[1] == 'M' &&
-                          ReadLE32(data + 18) == 8 && ReadLE32(data + 22) == 8 && ReadLE16(data + 28) == 8 &&
-                          ReadLE32(data + 30) == 0;
+        const bool fits = ReadBmp8(data, size, nullptr, Bmp8Size{8, 8}).has_value();
         if (d.Textures[1].loaded != fits || d.Textures[3].loaded != fits) Fail("the texture was taken or refused wrongly");
         if (!d.Textures[2].loaded) Fail("a bad texture kept a good one from being drawn");
         if (fits != d.ComposeProblem.empty()) Fail("the composition's problem does not match the texture");

@@ -381,9 +381,10 @@ bool WriteMapGeoTiff(const std::string& path, const std::vector<uint8_t>& bitmap
         }
         GDALRasterBandH band = GDALGetRasterBand(ds.get(), 1);
         GDALColorTableH colours = GDALCreateColorTable(GPI_RGB);
+        const Bmp8View view = *ReadBmp8(bitmap);  // MapFromBitmap has taken it
         for (int i = 0; i < 256; ++i) {
-            const size_t at = 54 + 4 * static_cast<size_t>(i);
-            const GDALColorEntry e{bitmap[at + 2], bitmap[at + 1], bitmap[at], 255};
+            const uint32_t c = view.Colour(i);
+            const GDALColorEntry e{short(c & 0xFF), short((c >> 8) & 0xFF), short(c >> 16), 255};
             GDALSetColorEntry(colours, i, &e);
         }
         GDALSetRasterColorTable(band, colours);

@@ -24,6 +24,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/common.h"
+#include "display/bmp.h"
 #include "lesson/code_page.h"
 #include "lesson/lesson.h"
 
@@ -100,38 +101,20 @@ inline const std::array<Colour, 16>& FuelColours() {
     return colours;
 }
 
-// The bitmap a lesson stores, in the one layout the program reads: bottom-up 256 x 256, the
-// cell size in the file header's reserved words.
-inline std::vector<uint8_t> MakeMapBitmap(const FuelMap& map) {
-    std::vector<uint8_t> b(kMapBitmapSize, 0);
-    b[0] = 'B';
-    b[1] = 'M';
-    Put32(b, 2, static_cast<uint32_t>(kMapBitmapSize));
-    Put32(b, 6, std::bit_cast<uint32_t>(map.cellSizeM));
-    Put32(b, 10, static_cast<uint32_t>(kPixelOffset));
-    Put32(b, 14, static_cast<uint32_t>(kInfoHeaderSize));
-    Put32(b, 18, kMapSide);
-    Put32(b, 22, kMapSide);
-    Put16(b, 26, 1);   // planes
-    Put16(b, 28, 8);   // bits per pixel
-    Put32(b, 30, 0);   // no compression
-    Put32(b, 34, kMapSide * kMapSide);
-    Put32(b, 38, 2835);  // 72 dpi
-    Put32(b, 42, 2835);
-    Put32(b, 46, 256);  // colours used
-    Put32(b, 50, 0);
+// The image a lesson stores, in the one layout the program reads: bottom-up 256 x 256, the cell
+// size in the file header's reserved words, the fuel colours in its table.
+inline Bitmap8 MapImage(const FuelMap& map) {
+    Bitmap8 image;
+    image.width = image.height = kMapSide;
+    image.SetCellSize(map.cellSizeM);
     const auto& colours = FuelColours();
-    for (size_t i = 0; i < colours.size(); ++i) {
-        b[54 + 4 * i] = colours[i].b;
-        b[54 + 4 * i + 1] = colours[i].g;
-        b[54 + 4 * i + 2] = colours[i].r;
-    }
-    for (int y = 0; y < kMapSide; ++y) {
-        const size_t row = kPixelOffset + static_cast<size_t>(kMapSide - 1 - y) * kMapSide;
-        std::copy_n(map.codes.begin() + static_cast<ptrdiff_t>(y) * kMapSide, kMapSide, b.begin() + row);
-    }
-    return b;
+    for (size_t i = 0; i < colours.size(); ++i) image.SetColour(int(i), colours[i].r, colours[i].g, colours[i].b);
+    image.pixels.resize(size_t{kMapSide} * kMapSide);
+    for (int y = 0; y < kMapSide; ++y)
+        std::copy_n(map.codes.begin() + static_cast<ptrdiff_t>(y) * kMapSide, kMapSide, &image.At(0, kMapSide - 1 - y));
+    return image;
 }
+inline std::vector<uint8_t> MakeMapBitmap(const FuelMap& map) { return EncodeBitmap8(MapImage(map)); }
 
 inline float BitmapCellSize(const std::vector<uint8_t>& bitmap) {
     return std::bit_cast<float>(Get32(bitmap, 6));
@@ -140,27 +123,27 @@ inline float BitmapCellSize(const std::vector<uint8_t>& bitmap) {
 // The same bounds the program's grid build accepts.
 inline bool UsableCellSize(float c) { return c > 0.0f && c < 1.0e6f; }
 
+// The codes of a 256 x 256 bitmap, row 0 the north edge, whichever way the file stores its rows.
+inline std::vector<uint8_t> CodesFromTop(const Bmp8View& bitmap) {
+    std::vector<uint8_t> codes(size_t{kMapSide} * kMapSide);
+    for (int y = 0; y < kMapSide; ++y)
+        std::copy_n(bitmap.RowFromTop(y), kMapSide, codes.begin() + static_cast<ptrdiff_t>(y) * kMapSide);
+    return codes;
+}
+
 // Reads a stored map bitmap back into codes; refuses anything the program would misread.
 inline FuelMap MapFromBitmap(const std::vector<uint8_t>& b) {
     if (b.size() != kMapBitmapSize)
         throw InputError("map bitmap: " + std::to_string(b.size()) + " bytes, expected " +
                          std::to_string(kMapBitmapSize));
-    if (b[0] != 'B' || b[1] != 'M') throw InputError("map bitmap: does not start with \"BM\"");
-    const int32_t w = static_cast<int32_t>(Get32(b, 18)), h = static_cast<int32_t>(Get32(b, 22));
-    if (w != kMapSide || h != kMapSide)
-        throw InputError("map bitmap: " + std::to_string(w) + " x " + std::to_string(h) +
-                         " pixels, expected 256 x 256 stored bottom-up");
-    if (Get16(b, 28) != 8 || Get32(b, 30) != 0)
-        throw InputError("map bitmap: not an uncompressed 8-bit bitmap");
+    std::string why;
+    const std::optional<Bmp8View> view = ReadBmp8(b, &why, Bmp8Size{kMapSide, kMapSide});
+    if (!view) throw InputError("map bitmap " + why);
     FuelMap map;
-    map.cellSizeM = BitmapCellSize(b);
+    map.cellSizeM = view->CellSize();
     if (!UsableCellSize(map.cellSizeM))
         throw InputError("map bitmap: cell size " + std::to_string(map.cellSizeM) + " is not a positive length");
-    for (int y = 0; y < kMapSide; ++y) {
-        const size_t row = kPixelOffset + static_cast<size_t>(kMapSide - 1 - y) * kMapSide;
-        std::copy_n(b.begin() + static_cast<ptrdiff_t>(row), kMapSide,
-                    map.codes.begin() + static_cast<ptrdiff_t>(y) * kMapSide);
-    }
+    map.codes = CodesFromTop(*view);
     return map;
 }
 
@@ -187,39 +170,20 @@ inline std::optional<std::string> FirstUnknownCode(const FuelMap& map) {
 // cell size comes from cellSizeM when given, else from the file's reserved words.
 inline std::vector<uint8_t> ImportBmp(const std::vector<uint8_t>& f, std::optional<float> cellSizeM) {
     auto fail = [](const std::string& what) { throw InputError("bitmap: " + what); };
-    if (f.size() < kFileHeaderSize + kInfoHeaderSize || f[0] != 'B' || f[1] != 'M')
-        fail("not a BMP file");
-    const uint32_t pixelsAt = Get32(f, 10);
-    const uint32_t infoSize = Get32(f, 14);
-    if (infoSize < kInfoHeaderSize || kFileHeaderSize + infoSize > f.size()) fail("unknown header layout");
-    const int32_t w = static_cast<int32_t>(Get32(f, 18));
-    const int32_t h = static_cast<int32_t>(Get32(f, 22));
-    if (Get16(f, 28) != 8) fail(std::to_string(Get16(f, 28)) + " bits per pixel, expected 8");
-    if (Get32(f, 30) != 0) fail("compressed, expected uncompressed pixels");
-    if (w != kMapSide || (h != kMapSide && h != -kMapSide))
-        fail(std::to_string(w) + " x " + std::to_string(h < 0 ? -h : h) + " pixels, expected 256 x 256");
-    uint32_t colourCount = Get32(f, 46);
-    if (colourCount == 0) colourCount = 256;
-    if (colourCount > 256) fail("colour table of " + std::to_string(colourCount) + " entries");
-    const size_t tableAt = kFileHeaderSize + infoSize;
-    if (tableAt + 4 * size_t{colourCount} > f.size()) fail("file ends inside the colour table");
-    if (size_t{pixelsAt} + kMapSide * kMapSide > f.size()) fail("file ends inside the pixels");
+    std::string why;
+    const std::optional<Bmp8View> view = ReadBmp8(f, &why, Bmp8Size{kMapSide, kMapSide});
+    if (!view) fail("the file " + why);
 
     FuelMap map;
-    map.cellSizeM = cellSizeM ? *cellSizeM : BitmapCellSize(f);
+    map.cellSizeM = cellSizeM ? *cellSizeM : view->CellSize();
     if (!UsableCellSize(map.cellSizeM))
         fail("holds no cell size; give \"cellsize\" (metres) in the lesson");
-    for (int y = 0; y < kMapSide; ++y) {
-        // Bottom-up files store the south row first; top-down ones (negative height) the north row.
-        const int stored = h > 0 ? kMapSide - 1 - y : y;
-        std::copy_n(f.begin() + pixelsAt + static_cast<ptrdiff_t>(stored) * kMapSide, kMapSide,
-                    map.codes.begin() + static_cast<ptrdiff_t>(y) * kMapSide);
-    }
+    map.codes = CodesFromTop(*view);
     if (auto bad = FirstUnknownCode(map)) fail(*bad + " is not a fuel code 0-15");
-    std::vector<uint8_t> b = MakeMapBitmap(map);
-    std::fill(b.begin() + 54, b.begin() + kPixelOffset, 0);
-    std::copy_n(f.begin() + static_cast<ptrdiff_t>(tableAt), 4 * colourCount, b.begin() + 54);
-    return b;
+    Bitmap8 image = MapImage(map);
+    image.colourTable = {};
+    std::copy_n(view->colourTable, 4 * size_t(view->colourCount), image.colourTable.begin());
+    return EncodeBitmap8(image);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,4 +1,4 @@
-// Palette, free-format items, bitmap files, the fuel table and the composition of the map picture.
+// Palette, free-format items, the fuel table and the composition of the map picture.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -49,39 +49,6 @@ TEST(FreeFormat, ItemsAreSplitAtCommasAndLineEnds) {
         {"", {}},
     };
     for (const Case& c : cases) EXPECT_EQ(AllItems(c.text), c.items) << "input: " << c.text;
-}
-
-TEST(Bitmap, EightBitRoundTripKeepsPixelsTableAndReservedWords) {
-    Bitmap8 img;
-    img.width = 6;  // rows padded to 8 bytes in the file
-    img.height = 3;
-    img.pixels = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18};
-    img.SetColour(5, 10, 20, 30);
-    img.SetCellSize(30.0f);
-    const auto bytes = EncodeBitmap8(img);
-    EXPECT_EQ(bytes.size(), kBmp8HeaderBytes + 8 * 3);
-
-    Bitmap8 back;
-    std::string error;
-    ASSERT_TRUE(DecodeBitmap8(bytes, back, &error)) << error;
-    EXPECT_EQ(back.width, 6);
-    EXPECT_EQ(back.height, 3);
-    EXPECT_EQ(back.pixels, img.pixels);
-    EXPECT_EQ(back.Colour(5), Rgb(10, 20, 30));
-    EXPECT_EQ(back.CellSize(), 30.0f);
-
-    auto cut = bytes;
-    cut.resize(cut.size() - 3);
-    EXPECT_FALSE(DecodeBitmap8(cut, back, &error));
-    EXPECT_NE(error.find("cut short"), std::string::npos);
-    EXPECT_EQ(back.pixels, img.pixels);  // a refused file leaves the target alone
-}
-
-TEST(Bitmap, LessonMapIsTheFullSizeFile) {
-    Bitmap8 img;
-    img.width = img.height = 256;
-    img.pixels.assign(65536, 0);
-    EXPECT_EQ(EncodeBitmap8(img).size(), kMapBitmapBytes);
 }
 
 // A program folder of its own per test, with textures that show where each picture pixel came from.

@@ -261,7 +261,7 @@ const Refusal kRefusals[] = {
     {"event type past the end", [] { return WithoutMap16(kEvents + 2 + 6, 30000); },
      "the type of event 1 of 2 is 30000 bytes long, past the end of the file"},
     {"map not 256 wide", [] { return With32(kMap + 18, 512); }, "the map bitmap is 512 x 256, not 256 x 256"},
-    {"map not 8-bit", [] { return With16(kMap + 28, 4); }, "the map bitmap is not an 8-bit bitmap"},
+    {"map not 8-bit", [] { return With16(kMap + 28, 4); }, "the map bitmap has 4 bits per pixel, not 8"},
 };
 
 TEST(LessonFile, MalformedFilesAreRefusedWithTheReason) {

@@ -232,7 +232,7 @@ TEST_F(LessonLoad, RefusedFilesChangeNothingAndSayWhy) {
         {"too many classes", Edited(26, {101, 0}), "the lesson has 101 resource classes; at most 100 are supported"},
         {"text past the end", Edited(30, {0xff, 0x7f}, 127),
          "the name of resource 1 of 1 is 32767 bytes long, past the end of the file"},
-        {"map not 8-bit", Edited(127 + 28, {24, 0}), "the map bitmap is not an 8-bit bitmap"},
+        {"map not 8-bit", Edited(127 + 28, {24, 0}), "the map bitmap has 24 bits per pixel, not 8"},
         {"empty file", {}, "the file ends inside the initial conditions"},
     };
     Open(a);
