@@ -77,14 +77,17 @@ TextureFile& UseTexture(Sim& sim, std::vector<TextureFile>& files, int f, int ma
 }
 
 // Everything of MakeAir between the background fill and the refresh; returns what could not be drawn.
-std::string ComposeMap(Sim& sim, const std::string& path) {
+std::string ComposeMap(Sim& sim, const std::string& path, const std::vector<uint8_t>* given) {
     MapDisplay& d = sim.display;
     d.MapImage.clear();
     d.MapImageWidth = d.MapImageHeight = 0;
     for (auto& header : d.Textures) header = TextureHeader{};
     std::vector<uint8_t> bytes;
     constexpr size_t kLargestMap = kBmp8HeaderBytes + size_t(kMaxMapSide) * kMaxMapSide;
-    if (!ReadFileBytes(path, bytes, kTextureHeaderRoom + kLargestMap)) return "Map file " + path + " could not be opened";
+    if (given)
+        bytes = *given;
+    else if (!ReadFileBytes(path, bytes, kTextureHeaderRoom + kLargestMap))
+        return "Map file " + path + " could not be opened";
     std::string why;
     const std::optional<Bmp8View> map = ReadBmp8(bytes, &why);
     if (!map) return "Map file " + path + " " + why;
@@ -230,10 +233,10 @@ void LoadMapFile(Sim& sim) {
     }
 }
 
-void MakeAir(Sim& sim, const std::string& path) {
+void MakeAir(Sim& sim, const std::string& path, const std::vector<uint8_t>* bytes) {
     sim.ui.SetPointer(Pointer::Hourglass);
     sim.picture.Fill(kBackground);
-    sim.display.ComposeProblem = ComposeMap(sim, path);
+    sim.display.ComposeProblem = ComposeMap(sim, path, bytes);
     sim.ui.RefreshMap();
     sim.ui.SetPointer(Pointer::Arrow);
     // Told once, in a box of its own: the message line keeps its prompts exact.

@@ -53,7 +53,9 @@ void Init_Palet(Sim& sim);
 void Init_Graphics(Sim& sim);
 void VBwrite(Sim& sim, int16_t f, int32_t tx, int32_t ty, int32_t n);
 void LoadMapFile(Sim& sim);
-void MakeAir(Sim& sim, const std::string& path);
+// The picture of the map file at path; from bytes instead when the caller holds the file's
+// contents (the lesson loader: another run in the process may replace the file before it is read).
+void MakeAir(Sim& sim, const std::string& path, const std::vector<uint8_t>* bytes = nullptr);
 
 // A data file's path as the program opens it: relative paths are taken from the program folder.
 // The fuel table keeps its photograph and texture paths already resolved this way.

@@ -2,6 +2,7 @@
 #include "lesson/lesson.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -89,8 +90,14 @@ bool WriteMapCopy(const std::vector<uint8_t>& bitmap, MapCopy copy, std::string*
         return false;
     }
     const std::string final = (fs::path(dir) / "Current.Fue").string();
-    const std::string temp = final + ".part-" + std::to_string(::getpid());
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // A name of its own for each write: runs on other threads may be writing theirs.
+    std::string temp = final + ".part-XXXXXX";
+    int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd >= 0 && ::fchmod(fd, 0644) != 0) {
+        ::close(fd);
+        ::unlink(temp.c_str());
+        fd = -1;
+    }
     if (fd < 0) {
         *why = "the map copy " + final + " cannot be written (" + std::strerror(errno) + ")";
         return false;
@@ -163,7 +170,7 @@ bool ReadLesson(Sim& sim, const std::string& name, MapCopy copy) {
     BuildRoster(sim.roster, file->Classes, file->Resources);
     file.reset();
 
-    MakeAir(sim, lesson.MapFilePath);
+    MakeAir(sim, lesson.MapFilePath, &lesson.MapBitmap);
     InitialiseRun(sim);
     return true;
 }
