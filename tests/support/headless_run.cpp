@@ -19,4 +19,9 @@ HeadlessResult HeadlessRun::Play(int32_t minuteLimit, const PassHook& also) {
     });
 }
 
+HeadlessPlay HeadlessRun::Start(int32_t minuteLimit) {
+    return HeadlessPlay(sim, ui, minuteLimit,
+                        [this](Sim& s, int32_t minute) { ApplyDueActions(s, script, minute, warn, "test"); });
+}
+
 }  // namespace torvex::test

@@ -24,6 +24,8 @@ struct HeadlessRun {
     // Plays to the end of the run or minuteLimit (0: none); in each pass the due actions are done,
     // then also is told.
     HeadlessResult Play(int32_t minuteLimit = 0, const PassHook& also = {});
+    // The same a pass at a time, for runs played side by side: Pass until false, then Result.
+    HeadlessPlay Start(int32_t minuteLimit = 0);
 
     HeadlessUi ui;
     FakeClock clock;
