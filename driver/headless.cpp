@@ -45,8 +45,12 @@ std::string Shortest(float v) {
 // A float as a JSON number with the digits the float holds, not its binary expansion.
 double JsonNumber(float v) { return std::stod(Shortest(v)); }
 
-MinuteLine PanelLine(const HeadlessUi& ui, int32_t minute) {
+MinuteLine PanelLine(const Sim& sim, const HeadlessUi& ui, int32_t minute) {
     MinuteLine l;
+    // The clock update that wrote the labels wrote their figures last in the history.
+    const MinuteRecord& shown = sim.clock.MinuteHistory.back();
+    l.area = shown.area;
+    l.dollars = static_cast<int32_t>(shown.cost);
     l.minute = minute;
     l.day = ui.Text(Control::lblDay);
     l.time = ui.Text(Control::lblTime);
@@ -198,7 +202,7 @@ bool HeadlessPlay::Pass() {
     // The panel this pass wrote shows the time the pass started from.
     const int32_t minute = Round32(t);
     if (minute != lastMinute_) {
-        result_.minutes.push_back(PanelLine(ui_, minute));
+        result_.minutes.push_back(PanelLine(sim, ui_, minute));
         lastMinute_ = minute;
         if (onMinute_) onMinute_(result_.minutes.back());
     }
@@ -454,22 +458,58 @@ std::string Signed(double v, int decimals) {
     return buf;
 }
 
-// Minute by minute, the second plan against the first: hectares and cost and their differences.
-nlohmann::ordered_json CompareJson(const RunStory& a, const RunStory& b) {
-    nlohmann::ordered_json minutes = nlohmann::ordered_json::array();
-    const size_t n = std::max(a.minutes.size(), b.minutes.size());
-    for (size_t m = 1; m < n; ++m) {
-        const MinuteRecord& ra = a.minutes[std::min(m, a.minutes.size() - 1)];
-        const MinuteRecord& rb = b.minutes[std::min(m, b.minutes.size() - 1)];
-        minutes.push_back({{"minute", m},
-                           {"hectares_a", JsonNumber(ra.area)},
-                           {"hectares_b", JsonNumber(rb.area)},
-                           {"hectares_difference", std::round((JsonNumber(rb.area) - JsonNumber(ra.area)) * 10) / 10},
-                           {"cost_a", ra.cost},
-                           {"cost_b", rb.cost},
-                           {"cost_difference", rb.cost - ra.cost}});
+// One minute of the comparison: each plan's minute line, the one it prints when run alone, or null
+// where that plan showed no such minute (it skipped it, or had stopped).
+struct ComparedMinute {
+    int32_t minute = 0;
+    const MinuteLine* a = nullptr;
+    const MinuteLine* b = nullptr;
+};
+
+std::vector<ComparedMinute> CompareMinutes(const HeadlessResult& a, const HeadlessResult& b) {
+    std::vector<ComparedMinute> out;
+    auto ia = a.minutes.begin(), ib = b.minutes.begin();
+    while (ia != a.minutes.end() || ib != b.minutes.end()) {
+        ComparedMinute c;
+        c.minute = ib == b.minutes.end() || (ia != a.minutes.end() && ia->minute < ib->minute) ? ia->minute : ib->minute;
+        if (ia != a.minutes.end() && ia->minute == c.minute) c.a = &*ia++;
+        if (ib != b.minutes.end() && ib->minute == c.minute) c.b = &*ib++;
+        out.push_back(c);
     }
-    return minutes;
+    return out;
+}
+
+// The hectares to the tenth and the dollars, B less A.
+double HectaresDifference(const ComparedMinute& c) {
+    return std::round((JsonNumber(c.b->area) - JsonNumber(c.a->area)) * 10) / 10;
+}
+int32_t CostDifference(const ComparedMinute& c) { return c.b->dollars - c.a->dollars; }
+
+nlohmann::ordered_json CompareJson(const std::vector<ComparedMinute>& minutes) {
+    nlohmann::ordered_json out = nlohmann::ordered_json::array();
+    auto hectares = [](const MinuteLine* l) { return l ? nlohmann::ordered_json(JsonNumber(l->area)) : nullptr; };
+    auto cost = [](const MinuteLine* l) { return l ? nlohmann::ordered_json(l->dollars) : nullptr; };
+    for (const ComparedMinute& c : minutes) {
+        const bool both = c.a && c.b;
+        out.push_back({{"minute", c.minute},
+                       {"hectares_a", hectares(c.a)},
+                       {"hectares_b", hectares(c.b)},
+                       {"hectares_difference", both ? nlohmann::ordered_json(HectaresDifference(c)) : nullptr},
+                       {"cost_a", cost(c.a)},
+                       {"cost_b", cost(c.b)},
+                       {"cost_difference", both ? nlohmann::ordered_json(CostDifference(c)) : nullptr}});
+    }
+    return out;
+}
+
+// The panel's own texts of each plan, "-" where a plan showed no such minute.
+std::string CompareLine(const ComparedMinute& c) {
+    auto text = [](const MinuteLine* l, std::string MinuteLine::*field) { return l ? l->*field : std::string("-"); };
+    const bool both = c.a && c.b;
+    return "minute " + std::to_string(c.minute) + "  hectares A " + text(c.a, &MinuteLine::hectares) + "  B " +
+           text(c.b, &MinuteLine::hectares) + "  B-A " + (both ? Signed(HectaresDifference(c), 1) : "-") +
+           "  cost A " + text(c.a, &MinuteLine::cost) + "  B " + text(c.b, &MinuteLine::cost) + "  B-A " +
+           (both ? Signed(CostDifference(c), 0) : "-");
 }
 
 }  // namespace
@@ -527,7 +567,7 @@ int HeadlessMain(std::string_view program, const std::vector<std::string>& args,
         }
         if (comparing) {
             j["compare"] = {{"plan", b.planName},
-                            {"minutes", CompareJson(storyA, storyB)},
+                            {"minutes", CompareJson(CompareMinutes(result, b.result))},
                             {"final",
                              {{"sim_time", JsonNumber(b.result.simTime)},
                               {"burned_cells", b.result.burnedCells},
@@ -541,13 +581,7 @@ int HeadlessMain(std::string_view program, const std::vector<std::string>& args,
     } else {
         if (comparing) {
             out << "compare: A " << a.planName << ", B " << b.planName << "\n";
-            for (const auto& m : CompareJson(storyA, storyB))
-                out << "minute " << m["minute"].get<int>() << "  hectares A " << HectaresText(m["hectares_a"].get<double>())
-                    << "  B " << HectaresText(m["hectares_b"].get<double>()) << "  B-A "
-                    << Signed(m["hectares_difference"].get<double>(), 1) << "  cost A "
-                    << CostText(static_cast<int32_t>(m["cost_a"].get<double>())) << "  B "
-                    << CostText(static_cast<int32_t>(m["cost_b"].get<double>())) << "  B-A "
-                    << Signed(m["cost_difference"].get<double>(), 0) << "\n";
+            for (const ComparedMinute& c : CompareMinutes(result, b.result)) out << CompareLine(c) << "\n";
             out << "A " << SummaryLine(result) << "  cost " << CostText(storyA.headline.cost) << "\n";
             out << "B " << SummaryLine(b.result) << "  cost " << CostText(storyB.headline.cost) << "\n";
             out << "difference B-A: hectares " << Signed(b.result.hectares - result.hectares, 2) << ", cost "

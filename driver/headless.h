@@ -45,6 +45,8 @@ private:
 struct MinuteLine {
     int32_t minute = 0;  // elapsed minutes shown (SimTime rounded)
     std::string day, time, elapsed, hectares, cost, windKph, windDirection;
+    float area = 0;       // the hectares and the cost shown, as numbers
+    int32_t dollars = 0;
 };
 
 struct HeadlessResult {

@@ -7,9 +7,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <nlohmann/json.hpp>
+#include <regex>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "lesson/lesson.h"
@@ -284,8 +287,52 @@ TEST_F(RunToolTest, ComparesTwoPlansMinuteByMinute) {
     const std::vector<std::string> lines = Lines(r.out);
     ASSERT_GE(lines.size(), 4u);
     EXPECT_EQ(lines[0], "compare: A 01-grass-fire.actions.json, B nothing.json");
-    EXPECT_EQ(lines[1].rfind("minute 1  hectares A ", 0), 0u) << lines[1];
+    EXPECT_EQ(lines[1], "minute 0  hectares A 0  B 0  B-A +0.0  cost A $0  B $0  B-A +0");
     EXPECT_EQ(lines.back().rfind("difference B-A: hectares ", 0), 0u) << lines.back();
+}
+
+// Plan A in a comparison is the plan run alone, minute for minute: the same hectares and cost at
+// every minute it prints alone, and no figures at any other minute (before, a comparison printed the
+// minute history, a different sample, and padded the plan that stopped first with its last minute).
+TEST_F(RunToolTest, ComparedPlansShowTheMinutesEachShowsAlone) {
+    const std::string demo = TORVEX_PROGRAM_DIR "/lessons/01-grass-fire.fgl";
+    ASSERT_TRUE(fs::exists(demo)) << "demo lesson not built";
+    const fs::path nothing = dir / "nothing.json";
+    std::ofstream(nothing) << "[]";
+    const std::string plan = TORVEX_SOURCE_DIR "/lessons/actions/01-grass-fire.actions.json";
+
+    // minute -> "hectares cost" as each printed it.
+    auto figures = [](const std::string& out, const std::regex& line) {
+        std::map<int, std::string> m;
+        std::smatch g;
+        for (const std::string& l : Lines(out))
+            if (std::regex_match(l, g, line)) m[std::stoi(g[1])] = g[2].str() + " " + g[3].str();
+        return m;
+    };
+    const std::regex alone(R"(minute (\d+)  day .*  hectares (\S+)  cost (\S+)  wind .*)");
+    const std::regex columnA(R"(minute (\d+)  hectares A (\S+)  B \S+  B-A \S+  cost A (\S+)  B .*)");
+    const std::regex columnB(R"(minute (\d+)  hectares A \S+  B (\S+)  B-A \S+  cost A \S+  B (\S+)  B-A .*)");
+
+    const Ran a = Run("'" + demo + "' --actions '" + plan + "'");
+    const Ran b = Run("'" + demo + "' --actions " + Quoted(nothing));
+    const Ran both = Run("'" + demo + "' --actions '" + plan + "' --compare " + Quoted(nothing));
+    ASSERT_EQ(both.status, 0) << Stderr();
+    const std::map<int, std::string> aAlone = figures(a.out, alone), bAlone = figures(b.out, alone);
+    ASSERT_GT(aAlone.size(), 4000u);
+    // Doing nothing lets the fire run longer: plan A has stopped before B's last minutes.
+    ASSERT_GT(bAlone.rbegin()->first, aAlone.rbegin()->first);
+
+    std::map<int, std::string> aCompared = figures(both.out, columnA), bCompared = figures(both.out, columnB);
+    for (auto* m : {&aCompared, &bCompared}) std::erase_if(*m, [](const auto& e) { return e.second == "- -"; });
+    for (const auto& [compared, byItself, name] : {std::tuple{&aCompared, &aAlone, "A"}, {&bCompared, &bAlone, "B"}}) {
+        EXPECT_EQ(compared->size(), byItself->size()) << name;
+        for (const auto& [minute, shown] : *compared)
+            if (!byItself->count(minute) || byItself->at(minute) != shown) {
+                ADD_FAILURE() << name << " minute " << minute << ": " << shown << " compared, "
+                              << (byItself->count(minute) ? byItself->at(minute) : "no line") << " alone";
+                break;
+            }
+    }
 }
 
 }  // namespace
