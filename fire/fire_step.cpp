@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstring>
 #include <utility>
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !defined(TORVEX_NO_SIMD)
 #include <emmintrin.h>
 #endif
 
@@ -94,7 +94,7 @@ int32_t CarryOverUntilDue(FireEngine& f, int32_t from, int32_t last) {
         // Room for every element left: each is copied as it is read, in one pass, two at a time.
         MakeFrontRoom(f.NextFronts, f.NextCount + (last - from + 1));
         FrontElement* out = f.NextFronts.data() + f.NextCount + 1 - from;
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !defined(TORVEX_NO_SIMD)
         // The element as three loads and stores whose registers give the maxima directly (the
         // compiler reloads each field); MAXSS keeps its second operand unless the first is greater,
         // as the comparisons below do, NaN and signed zeros included.
@@ -140,7 +140,7 @@ int32_t CarryOverUntilDue(FireEngine& f, int32_t from, int32_t last) {
                 break;
             }
         }
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !defined(TORVEX_NO_SIMD)
         maxRate = _mm_cvtss_f32(rateMax);
         maxFlame = _mm_cvtss_f32(flameMax);
 #endif

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !defined(TORVEX_NO_SIMD)
 #include <emmintrin.h>
 #endif
 
@@ -51,7 +51,7 @@ namespace ray {
 // Whole part of a position, through integer conversion (std::trunc is a library sequence on baseline
 // x86-64); positions are a few hundred cells at most, anything else is whole already.
 inline double TruncPosition(float v) {
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !defined(TORVEX_NO_SIMD)
     // The conversion gives INT32_MIN for anything it cannot hold; every other result is exact, and
     // a float beyond 2^23 is whole, so this equals the portable form below.
     const int32_t i = _mm_cvttss_si32(_mm_set_ss(v));
@@ -64,7 +64,7 @@ inline double TruncPosition(float v) {
 // The cell a crossing coordinate falls in; a whole coordinate reached while moving toward smaller
 // indices belongs to the cell before the line.
 inline int16_t CellIndex(double q, bool backward) {
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !defined(TORVEX_NO_SIMD)
     // Whole part by one conversion (INT32_MIN when out of its range): strictly inside +-30000 it
     // is the answer before the step back; anything else takes the general path.
     const int32_t whole = _mm_cvttsd_si32(_mm_set_sd(q));

@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 
 constexpr uint32_t kBackground = Rgb(0, 40, 100);
 
-// The folder is made by the build (the torvex_assets target); without it there is nothing to check.
+// The folder is made by the build (the torvex_assets target, which the tests depend on).
 class ProgramFolder : public ::testing::Test {
 protected:
     test::SimFixture fx;
@@ -28,7 +28,7 @@ protected:
     fs::path dir = TORVEX_PROGRAM_DIR;
 
     void SetUp() override {
-        if (!fs::exists(dir / "Fuels.cfg")) GTEST_SKIP() << "program folder not generated yet: build torvex_assets";
+        ASSERT_TRUE(fs::exists(dir / "Fuels.cfg")) << "program folder not generated: build torvex_assets";
         sim.programDir = dir.string();
         Init_Graphics(sim);
         std::ifstream cfg(dir / "FuelMap.cfg");
@@ -98,7 +98,7 @@ TEST_F(ProgramFolder, EveryFuelIndexIsDrawnFromItsTexture) {
 // Draws each demo lesson's map as the program does and leaves a picture of it in the build folder.
 TEST_F(ProgramFolder, DemoLessonMapsAreDrawnWhole) {
     const fs::path lessons = dir / "lessons";
-    if (!fs::is_directory(lessons)) GTEST_SKIP() << "demo lessons not built yet";
+    ASSERT_TRUE(fs::is_directory(lessons)) << "demo lessons not built";
     const fs::path previews = dir.parent_path() / "map-previews";
     fs::create_directories(previews);
     int drawn = 0;

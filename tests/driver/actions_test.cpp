@@ -313,7 +313,7 @@ TEST(ActionsDemo, ActionsAtTheArrivalMinuteTakeEffect) {
     const std::string dir = TORVEX_PROGRAM_DIR;
     for (const Case& c : cases) {
         const std::string lesson = dir + "/lessons/" + c.lesson + ".fgl";
-        if (!std::ifstream(lesson)) GTEST_SKIP() << "demo lesson not built: " << lesson;
+        ASSERT_TRUE(std::ifstream(lesson)) << "demo lesson not built: " << lesson;
         HeadlessRun run(dir);
         std::string error;
         ASSERT_TRUE(run.Load(lesson, &error)) << error;
@@ -342,7 +342,7 @@ TEST(ActionsDemo, DozerLineHoldsTheFire) {
     const std::string dir = TORVEX_PROGRAM_DIR;
     const std::string lesson = dir + "/lessons/01-grass-fire.fgl";
     const std::string plan = std::string(TORVEX_SOURCE_DIR) + "/lessons/actions/01-grass-fire.actions.json";
-    if (!std::ifstream(lesson)) GTEST_SKIP() << "demo lesson not built: " << lesson;
+    ASSERT_TRUE(std::ifstream(lesson)) << "demo lesson not built: " << lesson;
     auto run = [&](bool withPlan, int& burnedEast) {
         HeadlessRun run(dir);
         std::string error;

@@ -93,7 +93,7 @@ TEST_P(ReferenceRun, DemoLessonEndsWithTheKnownFigures) {
     const DemoRun& demo = GetParam();
     const std::string dir = TORVEX_PROGRAM_DIR;
     const std::string lesson = dir + "/lessons/" + demo.lesson + ".fgl";
-    if (!std::ifstream(lesson)) GTEST_SKIP() << "demo lesson not built: " << lesson;
+    ASSERT_TRUE(std::ifstream(lesson)) << "demo lesson not built: " << lesson;
     TempDir maps;
     ScopedEnv mapDir("TORVEX_MAP_DIR", maps.path());
 

@@ -266,7 +266,7 @@ TEST_F(RunToolTest, BaselineReportAndAnimations) {
 // Two plans on the demo lesson: the sample dozer line against doing nothing.
 TEST_F(RunToolTest, ComparesTwoPlansMinuteByMinute) {
     const std::string demo = TORVEX_PROGRAM_DIR "/lessons/01-grass-fire.fgl";
-    if (!fs::exists(demo)) GTEST_SKIP() << "demo lesson not built";
+    ASSERT_TRUE(fs::exists(demo)) << "demo lesson not built: " << demo;
     const fs::path nothing = dir / "nothing.json";
     std::ofstream(nothing) << "[]";
     const std::string plan = TORVEX_SOURCE_DIR "/lessons/actions/01-grass-fire.actions.json";

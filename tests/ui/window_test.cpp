@@ -23,6 +23,7 @@
 #include "file_dialogs.h"
 #include "support/fake_ui.h"
 #include "support/lesson_bytes.h"
+#include "support/own_map_folder.h"
 #include "support/sim_fixture.h"
 #include "ui/qt/main_window.h"
 #include "ui/qt/map_widget.h"
@@ -438,5 +439,6 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::AddGlobalTestEnvironment(new torvex::test::OwnMapFolder);
     return RUN_ALL_TESTS();
 }
