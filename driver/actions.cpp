@@ -196,7 +196,19 @@ bool ParseActions(std::string_view text, ActionScript& script, std::string* erro
     };
     json j = json::parse(text, nullptr, false);
     if (j.is_discarded()) return fail("not valid JSON");
-    if (!j.is_array()) return fail("the file must hold a JSON array of actions");
+    // A plan is a bare array; a recorded run is {"version": V, "actions": [...]}, and only its
+    // points are exact.
+    int64_t version = 0;
+    if (j.is_object()) {
+        if (!j.contains("version") || !j["version"].is_number_integer() || j["version"].get<int64_t>() < 1)
+            return fail("\"version\" must be a whole number, 1 or more");
+        version = j["version"].get<int64_t>();
+        if (!j.contains("actions") || !j["actions"].is_array()) return fail("\"actions\" must be a JSON array");
+        json list = std::move(j["actions"]);
+        j = std::move(list);
+    } else if (!j.is_array()) {
+        return fail("the file must hold a JSON array of actions, or an object with \"version\" and \"actions\"");
+    }
     ActionScript out;
     for (size_t k = 0; k < j.size(); ++k) {
         const json& e = j[k];
@@ -243,6 +255,14 @@ bool ParseActions(std::string_view text, ActionScript& script, std::string* erro
                 return fail(where + ": the point [" + NumberText(p[0]) + ", " + NumberText(p[1]) +
                             "] is off the map (0 to 511)");
         if (e.contains("point")) {
+            if (!version)
+                return fail(where + ": an exact \"point\" needs the file's \"version\" (a recorded run has it); "
+                                    "without it the point may name another place in this engine's run");
+            if (version != kPointVersion)
+                return fail(where + ": its point was recorded by another version of the engine (version " +
+                            std::to_string(version) + ", this one is " + std::to_string(kPointVersion) +
+                            ") and would fall at another place in the run; record the run again, or remove the "
+                            "\"point\" entries to apply the actions at their minutes");
             if (!ParsePoint(e["point"], a.point))
                 return fail(where + ": \"point\" must be {\"after_step\": S} (with \"pacing\": true) or "
                                     "{\"step\": S, \"element\": E, \"yield\": Y}, whole numbers");

@@ -9,6 +9,14 @@ namespace torvex {
 
 struct Sim;
 
+// The version of the engine's numbering of exact points: fire steps, the front elements of a step and
+// the step's turns of the window system (yields). A file the window records carries it as "version",
+// and a point in a file of any other version is refused rather than applied at another place.
+// Bump it with every change that adds, removes or moves a yield, or numbers steps or elements
+// differently (the retold run of a recorded one, in the tests, then no longer matches); a change
+// that leaves every point where it was keeps it.
+constexpr int64_t kPointVersion = 1;
+
 struct ExactPoint {
     enum Place : uint8_t { None, BetweenPasses, Pacing, FireStep };
     Place place = None;

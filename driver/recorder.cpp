@@ -299,7 +299,10 @@ nlohmann::ordered_json Recorder::Json() const {
             list.push_back(std::move(note));
         }
     }
-    return list;
+    nlohmann::ordered_json file;
+    file["version"] = kPointVersion;
+    file["actions"] = std::move(list);
+    return file;
 }
 
 }  // namespace torvex

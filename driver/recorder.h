@@ -46,7 +46,8 @@ public:
     const std::vector<RecordEntry>& Entries() const { return entries_; }
     // Fireline built so far by roster entry i, in pixels, over every line it was given.
     double LineBuiltPixels(int i) const;
-    // The record as an actions file: the actions with their points, events and the stop as notes.
+    // The record as an actions file of this point version: the actions with their points, events and
+    // the stop as notes.
     nlohmann::ordered_json Json() const;
 
 private:

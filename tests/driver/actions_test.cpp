@@ -13,6 +13,11 @@
 namespace torvex::test {
 namespace {
 
+// A recorded run's file around the given JSON array of actions: this engine's point version, or another.
+std::string Recorded(const std::string& actions, int64_t version = kPointVersion) {
+    return "{\"version\": " + std::to_string(version) + ", \"actions\": " + actions + "}";
+}
+
 class ActionsTest : public ::testing::Test, public SimFixture {
 protected:
     void SetUp() override {
@@ -59,11 +64,14 @@ protected:
 
 TEST_F(ActionsTest, RefusedFilesSayWhichEntryIsWrong) {
     struct Case {
-        const char* text;
-        const char* message;
+        std::string text;
+        std::string message;
     } cases[] = {
         {"[{", "not valid JSON"},
-        {"{\"minute\": 1}", "the file must hold a JSON array of actions"},
+        {"\"minute\"", "the file must hold a JSON array of actions, or an object with \"version\" and \"actions\""},
+        {"{\"minute\": 1}", "\"version\" must be a whole number, 1 or more"},
+        {"{\"version\": 1.5, \"actions\": []}", "\"version\" must be a whole number, 1 or more"},
+        {"{\"version\": 1, \"actions\": {}}", "\"actions\" must be a JSON array"},
         {"[{\"do\": \"callup\", \"resource\": \"A\"}]", "action #1: \"minute\" must be a number of minutes, 0 or more"},
         {"[{\"minute\": 1, \"do\": \"callup\", \"resource\": \"A\"}, {\"minute\": 2, \"do\": \"dig\", \"resource\": \"A\"}]",
          "action #2: unknown \"do\" \"dig\" (callup, release, abort, crew, equipment, tanker, helicopter, marker or "
@@ -72,13 +80,24 @@ TEST_F(ActionsTest, RefusedFilesSayWhichEntryIsWrong) {
          "action #1: the point [512, 3] is off the map (0 to 511)"},
         {"[{\"minute\": 1, \"do\": \"marker\", \"resource\": \"C\", \"points\": [[1, 2]]}]",
          "action #1: a marker move takes exactly two points (from, to)"},
-        {"[{\"minute\": 1, \"do\": \"stop\", \"point\": {\"step\": 3}}]",
+        {Recorded("[{\"minute\": 1, \"do\": \"stop\", \"point\": {\"step\": 3}}]"),
          "action #1: \"point\" must be {\"after_step\": S} (with \"pacing\": true) or {\"step\": S, \"element\": E, "
          "\"yield\": Y}, whole numbers"},
-        {"[{\"minute\": 1, \"do\": \"stop\", \"point\": {\"step\": 3, \"element\": 0, \"yield\": 2}},"
-         " {\"note\": \"Arrive On Site\"},"
-         " {\"minute\": 1, \"do\": \"stop\", \"point\": {\"after_step\": 2, \"pacing\": true}}]",
+        {Recorded("[{\"minute\": 1, \"do\": \"stop\", \"point\": {\"step\": 3, \"element\": 0, \"yield\": 2}},"
+                  " {\"note\": \"Arrive On Site\"},"
+                  " {\"minute\": 1, \"do\": \"stop\", \"point\": {\"after_step\": 2, \"pacing\": true}}]"),
          "action #3: its point comes before that of action #1"},
+        // Exact points only from a recorded run of this engine's point version: elsewhere they could
+        // name another place in the run.
+        {"[{\"minute\": 1, \"do\": \"callup\", \"resource\": \"A\"},"
+         " {\"minute\": 1, \"do\": \"stop\", \"point\": {\"after_step\": 2}}]",
+         "action #2: an exact \"point\" needs the file's \"version\" (a recorded run has it); without it the point may "
+         "name another place in this engine's run"},
+        {Recorded("[{\"minute\": 1, \"do\": \"stop\", \"point\": {\"after_step\": 2}}]", kPointVersion + 1),
+         "action #1: its point was recorded by another version of the engine (version " +
+             std::to_string(kPointVersion + 1) + ", this one is " + std::to_string(kPointVersion) +
+             ") and would fall at another place in the run; record the run again, or remove the \"point\" entries "
+             "to apply the actions at their minutes"},
         {"[{\"minute\": 1, \"do\": \"tanker\", \"resource\": \"T\", \"points\": [[1, 2]]}]",
          "action #1: a tanker line takes exactly two points"},
         {"[{\"minute\": 1, \"do\": \"helicopter\", \"resource\": \"H\"}]", "action #1: \"at\" must be [x, y]"},
@@ -177,7 +196,7 @@ TEST_F(ActionsTest, ActionsBeforeArrivalWaitForIt) {
 // A recorded file: notes are only read past, points come back as written, and the plan is
 // checked against the lesson before anything is applied.
 TEST_F(ActionsTest, RecordedFilesRoundTripAndAreCheckedAgainstTheLesson) {
-    ActionScript script = Script(R"J([
+    ActionScript script = Script(Recorded(R"J([
         {"minute": 0, "note": "Ignition at cell (3, 4)"},
         {"minute": 2, "do": "callup", "resource": "Heli 1", "point": {"after_step": 7}},
         {"minute": 2, "do": "crew", "resource": "Crew 1", "points": [[10, 10], [20.5, 10]], "burnout": "right",
@@ -185,7 +204,7 @@ TEST_F(ActionsTest, RecordedFilesRoundTripAndAreCheckedAgainstTheLesson) {
         {"minute": 3, "do": "marker", "resource": "Crew 1", "points": [[20, 10], [30, 12]],
          "point": {"step": 8, "element": 41, "yield": 9}},
         {"minute": 9, "do": "stop"}
-    ])J");
+    ])J"));
     ASSERT_EQ(script.actions.size(), 4u);
     EXPECT_EQ(script.actions[0].number, 2);
     EXPECT_EQ(script.actions[2].point.place, ExactPoint::FireStep);
@@ -196,6 +215,8 @@ TEST_F(ActionsTest, RecordedFilesRoundTripAndAreCheckedAgainstTheLesson) {
     EXPECT_EQ(ActionJson(script.actions[3]).dump(), R"({"minute":9,"do":"stop"})");
     std::string error;
     EXPECT_TRUE(CheckActions(*sim, script, &error)) << error;
+    // Actions by minute need no version, whichever engine wrote them.
+    EXPECT_EQ(Script(Recorded(R"([{"minute": 9, "do": "stop"}])", kPointVersion + 1)).actions.size(), 1u);
 
     struct Case {
         const char* action;
@@ -223,11 +244,11 @@ TEST_F(ActionsTest, RecordedFilesRoundTripAndAreCheckedAgainstTheLesson) {
 
 // Retelling: each action comes at its own point; one whose point was passed comes late, with a warning.
 TEST_F(ActionsTest, ActionsComeAtTheirExactPoints) {
-    ActionScript script = Script(R"([
+    ActionScript script = Script(Recorded(R"([
         {"minute": 0, "do": "callup", "resource": "Heli 1", "point": {"after_step": 3}},
         {"minute": 0, "do": "crew", "resource": "Crew 1", "points": [[100, 100], [140, 100]],
          "point": {"step": 5, "element": 12, "yield": 4}}
-    ])");
+    ])"));
     std::ostringstream warn;
     sim->yield.steps = 2;
     ApplyActionsAtPoint(*sim, script, warn, "t");

@@ -15,6 +15,7 @@
 #include <tuple>
 #include <vector>
 
+#include "driver/exact_point.h"
 #include "lesson/lesson.h"
 #include "support/png_pixels.h"
 #include "support/sim_fixture.h"
@@ -213,7 +214,8 @@ TEST_F(RunToolTest, RefusesBadArgumentsAndUnreadableLessonsWithStatusTwo) {
 // An exact point the run never reaches is refused after the run, naming the entry.
 TEST_F(RunToolTest, AnExactPointPastTheEndIsRefused) {
     const fs::path late = dir / "late.json";
-    std::ofstream(late) << R"([{"minute": 1, "do": "stop", "point": {"after_step": 999999}}])";
+    std::ofstream(late) << "{\"version\": " << kPointVersion
+                        << R"(, "actions": [{"minute": 1, "do": "stop", "point": {"after_step": 999999}}]})";
     Ran r = Run(Quoted(lesson) + " --actions " + Quoted(late));
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(Stderr().find("action #1 (stop at minute 1): its point (after fire step 999999) lies past the run's end"),

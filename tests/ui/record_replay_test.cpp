@@ -156,8 +156,10 @@ TEST_F(RecordReplayTest, AWindowRunRetoldHeadlessIsTheSameRun) {
     EXPECT_FALSE(window.Record().Running());
 
     // The record: five actions with their exact points, the events as notes.
-    const nlohmann::ordered_json record = window.Record().Json();
-    if (getenv("TORVEX_SHOW_RECORD")) std::cout << record.dump(1) << "\n";
+    const nlohmann::ordered_json file = window.Record().Json();
+    if (getenv("TORVEX_SHOW_RECORD")) std::cout << file.dump(1) << "\n";
+    EXPECT_EQ(file["version"], kPointVersion);
+    const nlohmann::ordered_json& record = file["actions"];
     std::vector<std::string> dos;
     for (const auto& e : record)
         if (e.contains("do")) dos.push_back(e["do"]);
@@ -181,7 +183,7 @@ TEST_F(RecordReplayTest, AWindowRunRetoldHeadlessIsTheSameRun) {
     Sim& replay = retold.sim;
     std::string error;
     ASSERT_TRUE(retold.Load(lessonPath, &error)) << error;
-    ASSERT_TRUE(ParseActions(record.dump(), retold.script, &error)) << error;
+    ASSERT_TRUE(ParseActions(file.dump(), retold.script, &error)) << error;
     ASSERT_TRUE(CheckActions(replay, retold.script, &error)) << error;
     retold.ui.onEvents = [&] { ApplyActionsAtPoint(replay, retold.script, retold.warn, "test"); };
     HeadlessResult r = RunHeadless(replay, retold.ui, 0);
