@@ -622,25 +622,31 @@ int HeadlessMain(std::string_view program, const std::vector<std::string>& args,
     return status;
 }
 
-int HeadlessDemoMain(const std::string& programDir, std::ostream& out) {
-    std::vector<fs::path> lessons;
+int HeadlessDemoMain(const std::string& programDir, const std::string& lessonPath, std::ostream& out,
+                     std::ostream& err) {
+    std::string lesson = lessonPath;
     std::error_code ec;
-    const fs::path dir = fs::path(programDir) / "lessons";
-    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
-        if (it->path().extension() == ".fgl") lessons.push_back(it->path());
-    if (lessons.empty()) {
-        out << "Torvex: no display, and no demo lesson in " << dir.string() << ".\n";
-        return 1;
+    if (lesson.empty()) {
+        std::vector<fs::path> lessons;
+        const fs::path dir = fs::path(programDir) / "lessons";
+        for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+            if (it->path().extension() == ".fgl") lessons.push_back(it->path());
+        if (lessons.empty()) {
+            err << "Torvex: no display, and no demo lesson in " << dir.string() << ".\n";
+            return 1;
+        }
+        lesson = std::min_element(lessons.begin(), lessons.end())->string();
+        out << "Torvex: no display; running the demo lesson " << lesson << " without a window.\n";
+    } else {
+        out << "Torvex: running the lesson " << lesson << " without a window.\n";
     }
-    std::sort(lessons.begin(), lessons.end());
 
     auto session = std::make_unique<Session>(programDir);
     Sim& sim = session->sim;
     sim.unpaced = true;
     std::string error;
-    out << "Torvex: no display; running the demo lesson " << lessons.front().string() << " without a window.\n";
-    if (!LoadHeadlessLesson(sim, session->ui, lessons.front().string(), &error)) {
-        out << "Torvex: " << error << "\n";
+    if (!LoadHeadlessLesson(sim, session->ui, lesson, &error)) {
+        err << "Torvex: " << error << "\n";
         return 2;
     }
     HeadlessResult result = RunHeadless(sim, session->ui, kDemoMinutes);
@@ -649,7 +655,7 @@ int HeadlessDemoMain(const std::string& programDir, std::ostream& out) {
 
     const fs::path png = fs::absolute("torvex-demo.png", ec);
     if (!WritePng(sim.picture, png.string(), &error)) {
-        out << "Torvex: " << error << "\n";
+        err << "Torvex: " << error << "\n";
         return 1;
     }
     out << "Final map picture written to " << png.string() << "\n";

@@ -149,9 +149,11 @@ public:
 int HeadlessMain(std::string_view program, const std::vector<std::string>& args, const std::string& programDir,
                  std::ostream& out, std::ostream& err, bool progress = false, const RunWriters* writers = nullptr);
 
-// The program started without a display: runs the first demo lesson of programDir/lessons,
-// prints a summary to out and writes a picture of the final map. Returns the exit status.
-int HeadlessDemoMain(const std::string& programDir, std::ostream& out);
+// The program started without a display (or with --headless): runs lessonPath, or without one the
+// first demo lesson of programDir/lessons, for at most a simulated day, prints the last minute and a
+// summary to out and writes a picture of the final map; what goes wrong goes to err. Returns the exit status.
+int HeadlessDemoMain(const std::string& programDir, const std::string& lessonPath, std::ostream& out,
+                     std::ostream& err);
 
 // Folder of the running executable (the program folder); argv0's folder if it cannot be read.
 std::string ExecutableDir(const char* argv0);

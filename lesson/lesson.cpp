@@ -175,6 +175,18 @@ bool ReadLesson(Sim& sim, const std::string& name, MapCopy copy) {
     return true;
 }
 
+namespace {
+void LoadChosenLesson(Sim& sim, const std::string& name) {
+    // The dialog may run while a fire step has yielded; the load waits for the step to return.
+    RunWhenNoStep(sim, [name](Sim& s) {
+        if (!ReadLesson(s, name)) return;
+        s.ui.SetText(Control::frmAttack, "Torvex - " + name);
+        s.lesson.LessonPath = name;
+        LessonReady(s);
+    });
+}
+}  // namespace
+
 void OpenLesson(Sim& sim) {
     std::string name;
     for (;;) {
@@ -184,13 +196,15 @@ void OpenLesson(Sim& sim) {
         if (IsFile(name)) break;
         sim.ui.MessageBox("File <" + name + "> Not Found");
     }
-    // The dialog may run while a fire step has yielded; the load waits for the step to return.
-    RunWhenNoStep(sim, [name](Sim& s) {
-        if (!ReadLesson(s, name)) return;
-        s.ui.SetText(Control::frmAttack, "Torvex - " + name);
-        s.lesson.LessonPath = name;
-        LessonReady(s);
-    });
+    LoadChosenLesson(sim, name);
+}
+
+void OpenLessonFile(Sim& sim, const std::string& name) {
+    if (!IsFile(name)) {
+        sim.ui.MessageBox("File <" + name + "> Not Found");
+        return;
+    }
+    LoadChosenLesson(sim, name);
 }
 
 void ResetLesson(Sim& sim) {

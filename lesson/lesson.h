@@ -105,6 +105,9 @@ enum class MapCopy { Durable, Scratch };
 bool ReadLesson(Sim& sim, const std::string& name, MapCopy copy = MapCopy::Durable);
 // Menu File, "&Open Lesson" and "&Reset".
 void OpenLesson(Sim& sim);
+// The lesson named on the program's command line, loaded as Open Lesson loads a chosen file; a
+// name that is no file gets "File <name> Not Found".
+void OpenLessonFile(Sim& sim, const std::string& name);
 void ResetLesson(Sim& sim);
 
 }  // namespace torvex

@@ -1,7 +1,6 @@
 // torvex-assets: writes the program folder's data files (palette, fuel configuration, textures,
 // photographs, splash picture, intro sound), drawn and synthesised here, the same bytes every run.
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -12,6 +11,7 @@
 #include "tools/assets/raster.h"
 #include "tools/assets/sound.h"
 #include "tools/assets/textures.h"
+#include "tools/cli.h"
 
 namespace {
 
@@ -102,27 +102,25 @@ std::string FuelConfiguration() {
     return cfg;
 }
 
-void Usage(std::ostream& out) {
-    out << "Usage: torvex-assets OUTPUT_FOLDER\n"
-           "Writes the program's data files into OUTPUT_FOLDER:\n"
-           "  Ostrel.Pal               the 256-colour palette (1024 bytes)\n"
-           "  FuelMap.cfg, Fuels.cfg   the start-up file and the fuel map configuration it names\n"
-           "  textures/*.bmp           8-bit 512 x 512 aerial textures, one per fuel index 1-15\n"
-           "  photos/*.bmp             a picture of each fuel (257 x 257)\n"
-           "  Splash.bmp         the title picture (601 x 458)\n"
-           "  TorvexIntroSound.wav     the introduction sound (16-bit PCM)\n"
-           "The files are the same, byte for byte, on every run.\n";
-}
+const char* const kAbout = "Writes the program's data files into OUTPUT_FOLDER.";
+const char* const kFooter =
+    "  Ostrel.Pal               the 256-colour palette (1024 bytes)\n"
+    "  FuelMap.cfg, Fuels.cfg   the start-up file and the fuel map configuration it names\n"
+    "  textures/*.bmp           8-bit 512 x 512 aerial textures, one per fuel index 1-15\n"
+    "  photos/*.bmp             a picture of each fuel (257 x 257)\n"
+    "  Splash.bmp               the title picture (601 x 458)\n"
+    "  TorvexIntroSound.wav     the introduction sound (16-bit PCM)\n"
+    "The files are the same, byte for byte, on every run.";
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
-        const bool help = argc == 2;
-        Usage(help ? std::cout : std::cerr);
-        return help ? 0 : 2;
-    }
-    const fs::path out = argv[1];
+    CLI::App app(kAbout, "torvex-assets");
+    app.footer(kFooter);
+    std::string folder;
+    app.add_option("OUTPUT_FOLDER", folder, "where the files go")->required();
+    if (int status = torvex::cli::Parse(app, argc, argv, std::cout, std::cerr); status >= 0) return status;
+    const fs::path out = folder;
     std::error_code ec;
     fs::create_directories(out / "textures", ec);
     fs::create_directories(out / "photos", ec);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,25 +11,17 @@
 #include <nlohmann/json.hpp>
 
 #include "behaviour/adapter.h"
+#include "tools/cli.h"
 
 namespace {
 
 constexpr double kMetresPerChain = 20.1168;
 constexpr double kFeetPerMetre = 1 / 0.3048;
 
-const char* kUsage =
-    "Usage: torvex-behave [--wind MPH] [--direction DEG] [--moisture 1H,10H,100H,HERB,WOODY] [--json]\n"
-    "\n"
+const char* kAbout =
     "Prints, for fuel models 1 to 13, the fire behaviour the simulator uses for a lesson's conditions:\n"
     "head and backing rate of spread (m/min and chains/h), length-to-breadth of the fire ellipse and\n"
-    "flame length (m and ft).\n"
-    "\n"
-    "  --wind MPH        20-ft wind speed in whole mi/h, as a lesson stores it (0 to 200; default 10)\n"
-    "  --direction DEG   direction the wind comes from, whole degrees (0 to 360; default 0)\n"
-    "  --moisture LIST   five whole percents: 1-hour, 10-hour, 100-hour, herbaceous, woody\n"
-    "                    (0 to 500 each; default 8,8,8,100,100)\n"
-    "  --json            one JSON array of objects instead of the table\n"
-    "  --help            this text\n";
+    "flame length (m and ft).";
 
 struct Options {
     int wind = 10;
@@ -36,11 +29,6 @@ struct Options {
     int moisture[5] = {8, 8, 8, 100, 100};
     bool json = false;
 };
-
-int Fail(const std::string& message) {
-    std::fprintf(stderr, "torvex-behave: %s\nTry 'torvex-behave --help'.\n", message.c_str());
-    return 2;
-}
 
 bool ParseWhole(std::string_view text, int lo, int hi, int& out) {
     int v = 0;
@@ -60,11 +48,11 @@ std::string ParseMoistures(std::string_view text, int (&out)[5]) {
         size_t comma = text.find(',', start);
         bool last = i == 4;
         if (!last && comma == std::string_view::npos)
-            return "--moisture needs five comma-separated percents, got " + std::to_string(i + 1);
-        if (last && comma != std::string_view::npos) return "--moisture takes five percents, got more";
+            return "needs five comma-separated percents, got " + std::to_string(i + 1);
+        if (last && comma != std::string_view::npos) return "takes five percents, got more";
         std::string_view item = text.substr(start, last ? std::string_view::npos : comma - start);
         if (!ParseWhole(item, 0, 500, values[i]))
-            return std::string("--moisture: ") + kNames[i] + " moisture '" + std::string(item) +
+            return std::string(kNames[i]) + " moisture '" + std::string(item) +
                    "' is not a whole percent from 0 to 500";
         start = comma + 1;
     }
@@ -78,32 +66,27 @@ double Rounded(double v, double scale) { return std::round(v * scale) / scale; }
 
 int main(int argc, char** argv) {
     Options o;
-    for (int i = 1; i < argc; ++i) {
-        std::string_view a = argv[i];
-        auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
-        if (a == "--help" || a == "-h") {
-            std::fputs(kUsage, stdout);
-            return 0;
-        } else if (a == "--json") {
-            o.json = true;
-        } else if (a == "--wind") {
-            const char* v = value();
-            if (!v) return Fail("--wind needs a value");
-            if (!ParseWhole(v, 0, 200, o.wind)) return Fail(std::string("--wind '") + v + "' is not whole mi/h from 0 to 200");
-        } else if (a == "--direction") {
-            const char* v = value();
-            if (!v) return Fail("--direction needs a value");
-            if (!ParseWhole(v, 0, 360, o.direction))
-                return Fail(std::string("--direction '") + v + "' is not whole degrees from 0 to 360");
-        } else if (a == "--moisture") {
-            const char* v = value();
-            if (!v) return Fail("--moisture needs a value");
-            std::string err = ParseMoistures(v, o.moisture);
-            if (!err.empty()) return Fail(err);
-        } else {
-            return Fail("unknown argument '" + std::string(a) + "'");
-        }
-    }
+    CLI::App app(kAbout, "torvex-behave");
+    auto whole = [](const char* what, int lo, int hi, int& into) {
+        return torvex::cli::Check([=, &into](const std::string& v) -> std::string {
+            if (ParseWhole(v, lo, hi, into)) return {};
+            return "'" + v + "' is not " + what;
+        });
+    };
+    std::string wind, direction, moisture;
+    app.add_option("--wind", wind, "20-ft wind speed in whole mi/h, as a lesson stores it (0 to 200; default 10)")
+        ->type_name("MPH")
+        ->check(whole("whole mi/h from 0 to 200", 0, 200, o.wind));
+    app.add_option("--direction", direction, "direction the wind comes from, whole degrees (0 to 360; default 0)")
+        ->type_name("DEG")
+        ->check(whole("whole degrees from 0 to 360", 0, 360, o.direction));
+    app.add_option("--moisture", moisture,
+                   "five whole percents: 1-hour, 10-hour, 100-hour, herbaceous, woody (0 to 500 each; default "
+                   "8,8,8,100,100)")
+        ->type_name("1H,10H,100H,HERB,WOODY")
+        ->check(torvex::cli::Check([&](const std::string& v) { return ParseMoistures(v, o.moisture); }));
+    app.add_flag("--json", o.json, "one JSON array of objects instead of the table");
+    if (int status = torvex::cli::Parse(app, argc, argv, std::cout, std::cerr); status >= 0) return status;
 
     torvex::FireBehaviourLibrary library;
     torvex::StartFireBehaviourPercent(library, static_cast<int16_t>(o.moisture[0]), static_cast<int16_t>(o.moisture[1]),

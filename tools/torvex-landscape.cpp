@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/cli.h"
 #include "tools/lesson_json.h"
 #include "tools/map_png.h"
 
@@ -271,13 +272,13 @@ bool WriteBytes(const std::string& path, const std::vector<uint8_t>& b) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2 || std::string(argv[1]) == "--help") {
-        std::cout << "Usage: torvex-landscape OUTDIR [--png]\n"
-                     "Writes the demo lessons' fuel grids (and with --png a picture of each) into OUTDIR.\n";
-        return argc < 2 ? 1 : 0;
-    }
-    const std::string dir = argv[1];
-    const bool png = argc > 2 && std::string(argv[2]) == "--png";
+    CLI::App app("Writes the demo lessons' fuel grids (and with --png a picture of each) into OUTDIR.",
+                 "torvex-landscape");
+    std::string dir;
+    bool png = false;
+    app.add_option("OUTDIR", dir, "where the grids go")->required();
+    app.add_flag("--png", png, "also write a picture of each map");
+    if (int status = torvex::cli::Parse(app, argc, argv, std::cout, std::cerr); status >= 0) return status;
     const struct {
         const char* name;
         FuelMap (*make)();

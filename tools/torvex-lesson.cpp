@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "lesson/lesson.h"
+#include "tools/cli.h"
 #include "tools/gis_map.h"
 #include "tools/lesson_json.h"
 #include "tools/map_png.h"
@@ -19,20 +20,13 @@ using namespace torvex::lessontool;
 namespace {
 
 constexpr int kOk = 0;
-constexpr int kUsage = 1;    // bad command line, or a file that cannot be read or written
-constexpr int kBadFile = 2;  // the input is faulty
+constexpr int kUnreadable = 1;  // a file that cannot be read or written
+constexpr int kBadFile = 2;     // the input is faulty (a bad command line gives 2 as well)
 
-const char* const kHelp = R"(Usage:
-  torvex-lesson build LESSON.json -o LESSON.fgl
-      Builds a lesson file from its JSON description and the fuel map it names.
-  torvex-lesson show LESSON.fgl --map-out MAP.asc|MAP.bmp|MAP.tif [-o LESSON.json] [--png-out MAP.png]
-      Prints the lesson as JSON (or writes it to -o) and writes its fuel map; building what
-      show gives back yields the same bytes. A .tif map is a GeoTIFF, placed on the ground when
-      the lesson kept its georeference. --png-out writes a picture of the map.
-  torvex-lesson check LESSON.fgl
-      Says what is wrong with a lesson file; exit status 2 when it is faulty.
+constexpr const char* kExitStatus =
+    "Exit status: 0 done, 1 a file that cannot be read or written, 2 a bad command line or faulty input.";
 
-The JSON holds "conditions" (ConditionsSet, StartWindSpeed in mi/h, StartWindDirection,
+const std::string kFooter = R"(The JSON holds "conditions" (ConditionsSet, StartWindSpeed in mi/h, StartWindDirection,
 Temperature in F, RelativeHumidity, Moisture1Hour, Moisture10Hour, Moisture100Hour,
 MoistureHerbaceous, MoistureWoody, TimeRatio, RefuelTime, ReloadTime), "classes" (ClassName,
 Category, AirKind, AirSpareText, Endurance, AirSpareValue, DropLength in m, GroundKind,
@@ -51,13 +45,7 @@ or bare rock). "georeference": true keeps the window's place on the ground in th
 after the map, where the program does not look, so that show can write a placed GeoTIFF.
 // comments are allowed. Fields an event type or class category does not use may be left out.
 
-Exit status: 0 done, 1 usage or unreadable file, 2 faulty input.
-)";
-
-int Usage(const std::string& why) {
-    std::cerr << "torvex-lesson: " << why << "\n(torvex-lesson --help shows the usage)\n";
-    return kUsage;
-}
+)" + std::string(kExitStatus);
 
 // Writes beside the target and renames, so that a failure never leaves half a file.
 bool WriteFile(const fs::path& path, const std::vector<uint8_t>& bytes) {
@@ -96,7 +84,7 @@ std::optional<LessonFile> LoadLesson(const std::string& name, int* status,
         bytes = ReadBytes(name);
     } catch (const InputError& e) {
         std::cerr << "torvex-lesson: " << e.what() << "\n";
-        *status = kUsage;
+        *status = kUnreadable;
         return std::nullopt;
     }
     std::string why;
@@ -127,14 +115,7 @@ LoadedMap RasterMapLoader(const fs::path& path, const MapRequest& req) {
     return out;
 }
 
-int Build(const std::vector<std::string>& args) {
-    std::string input, output;
-    for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "-o" && i + 1 < args.size()) output = args[++i];
-        else if (input.empty() && args[i].rfind('-', 0) != 0) input = args[i];
-        else return Usage("build: unexpected argument " + args[i]);
-    }
-    if (input.empty() || output.empty()) return Usage("build needs LESSON.json and -o LESSON.fgl");
+int Build(const std::string& input, const std::string& output) {
     LessonFile lesson;
     std::vector<uint8_t> trailer;
     try {
@@ -154,25 +135,16 @@ int Build(const std::vector<std::string>& args) {
     bytes.insert(bytes.end(), trailer.begin(), trailer.end());
     if (!WriteFile(output, bytes)) {
         std::cerr << "torvex-lesson: " << output << ": cannot be written\n";
-        return kUsage;
+        return kUnreadable;
     }
     return kOk;
 }
 
-int Show(const std::vector<std::string>& args) {
-    std::string input, mapOut, jsonOut, pngOut;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const bool hasValue = i + 1 < args.size();
-        if (args[i] == "--map-out" && hasValue) mapOut = args[++i];
-        else if (args[i] == "-o" && hasValue) jsonOut = args[++i];
-        else if (args[i] == "--png-out" && hasValue) pngOut = args[++i];
-        else if (input.empty() && args[i].rfind('-', 0) != 0) input = args[i];
-        else return Usage("show: unexpected argument " + args[i]);
-    }
-    if (input.empty() || mapOut.empty()) return Usage("show needs LESSON.fgl and --map-out MAP.asc");
-    const std::string ext = Lower(fs::path(mapOut).extension().string());
+std::string MapExtension(const std::string& path) { return Lower(fs::path(path).extension().string()); }
+
+int Show(const std::string& input, const std::string& mapOut, const std::string& jsonOut, const std::string& pngOut) {
+    const std::string ext = MapExtension(mapOut);
     const bool tiff = ext == ".tif" || ext == ".tiff";
-    if (ext != ".asc" && ext != ".bmp" && !tiff) return Usage("show: --map-out must name a .asc, .bmp or .tif file");
 
     int status = kOk;
     std::optional<gis::Georeference> georeference;
@@ -205,15 +177,15 @@ int Show(const std::vector<std::string>& args) {
         std::string why;
         if (!gis::WriteMapGeoTiff(mapOut, lesson->MapBitmap, georeference, &why)) {
             std::cerr << "torvex-lesson: " << why << "\n";
-            return kUsage;
+            return kUnreadable;
         }
     } else if (!WriteFile(mapOut, mapBytes)) {
         std::cerr << "torvex-lesson: " << mapOut << ": cannot be written\n";
-        return kUsage;
+        return kUnreadable;
     }
     if (!pngOut.empty() && !WriteFile(pngOut, MapPreviewPng(lesson->MapBitmap, 2))) {
         std::cerr << "torvex-lesson: " << pngOut << ": cannot be written\n";
-        return kUsage;
+        return kUnreadable;
     }
 
     // The map is named as the JSON file will find it: relative to the JSON's own folder.
@@ -227,24 +199,23 @@ int Show(const std::vector<std::string>& args) {
     const std::string json = DumpJson(doc);
     if (jsonOut.empty()) {
         std::cout << json;
-        return std::cout.flush() ? kOk : kUsage;
+        return std::cout.flush() ? kOk : kUnreadable;
     }
     if (!WriteText(jsonOut, json)) {
         std::cerr << "torvex-lesson: " << jsonOut << ": cannot be written\n";
-        return kUsage;
+        return kUnreadable;
     }
     return kOk;
 }
 
-int Check(const std::vector<std::string>& args) {
-    if (args.size() != 1 || args[0].rfind('-', 0) == 0) return Usage("check needs one LESSON.fgl");
+int Check(const std::string& input) {
     int status = kOk;
-    std::optional<LessonFile> lesson = LoadLesson(args[0], &status);
+    std::optional<LessonFile> lesson = LoadLesson(input, &status);
     if (!lesson) return status;
     const std::vector<Finding> findings = CheckLesson(*lesson);
-    Report(args[0], findings);
+    Report(input, findings);
     if (AnyError(findings)) return kBadFile;
-    std::cout << args[0] << ": ok: " << lesson->Classes.size() << " classes, " << lesson->Resources.size()
+    std::cout << input << ": ok: " << lesson->Classes.size() << " classes, " << lesson->Resources.size()
               << " resources, " << lesson->Events.size() << " events, 256 x 256 map of "
               << FloatText(BitmapCellSize(lesson->MapBitmap)) << " m cells\n";
     return kOk;
@@ -253,16 +224,42 @@ int Check(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    CLI::App app("Makes and inspects lesson files.", "torvex-lesson");
+    app.footer(kFooter);
+    app.require_subcommand(1);
+
+    std::string input, output, mapOut, pngOut;
+    CLI::App* build = app.add_subcommand("build", "Builds a lesson file from its JSON description and the fuel map it names.");
+    build->add_option("LESSON.json", input, "the lesson's description")->required();
+    build->add_option("-o", output, "the lesson file to write")->type_name("LESSON.fgl")->required();
+
+    CLI::App* show = app.add_subcommand("show", "Prints the lesson as JSON (or writes it to -o) and writes its fuel map.");
+    show->footer("Building what show gives back yields the same bytes. A .tif map is a GeoTIFF, placed on the ground\n"
+                 "when the lesson kept its georeference.\n\n" + std::string(kExitStatus));
+    show->add_option("LESSON.fgl", input, "the lesson file")->required();
+    show->add_option("--map-out", mapOut, "the fuel map to write: an ESRI ASCII grid, an 8-bit BMP or a GeoTIFF")
+        ->type_name("MAP.asc|MAP.bmp|MAP.tif")
+        ->required()
+        ->check(cli::Check([](const std::string& path) -> std::string {
+            const std::string ext = MapExtension(path);
+            if (ext == ".asc" || ext == ".bmp" || ext == ".tif" || ext == ".tiff") return {};
+            return "must name a .asc, .bmp or .tif file, not '" + path + "'";
+        }));
+    show->add_option("-o", output, "write the JSON to this file instead of printing it")->type_name("LESSON.json");
+    show->add_option("--png-out", pngOut, "also write a picture of the map")->type_name("MAP.png");
+
+    CLI::App* check = app.add_subcommand("check", "Says what is wrong with a lesson file; exit status 2 when it is faulty.");
+    check->add_option("LESSON.fgl", input, "the lesson file")->required();
+    check->footer(kExitStatus);
+
     std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.empty()) return Usage("no command given");
-    const std::string command = args[0];
-    args.erase(args.begin());
-    if (command == "--help" || command == "-h" || command == "help") {
-        std::cout << kHelp;
-        return kOk;
+    if (!args.empty() && args[0] == "help") args[0] = "--help";
+    if (!args.empty() && args[0][0] != '-' && app.get_subcommands([&](CLI::App* c) { return c->check_name(args[0]); }).empty()) {
+        std::cerr << "torvex-lesson: unknown command " << args[0] << " (try torvex-lesson --help)\n";
+        return cli::kBadCommandLine;
     }
-    if (command == "build") return Build(args);
-    if (command == "show") return Show(args);
-    if (command == "check") return Check(args);
-    return Usage("unknown command " + command);
+    if (int status = cli::Parse(app, args, std::cout, std::cerr); status >= 0) return status;
+    if (build->parsed()) return Build(input, output);
+    if (show->parsed()) return Show(input, mapOut, output, pngOut);
+    return Check(input);
 }

@@ -199,9 +199,9 @@ TEST(HeadlessDemo, RunsTheFirstLessonAndWritesThePictureInTheCurrentFolder) {
     const fs::path before = fs::current_path();
     fs::current_path(root / "work");
 
-    std::ostringstream none;
-    EXPECT_EQ(HeadlessDemoMain((root / "prog").string(), none), 1);
-    EXPECT_NE(none.str().find("no demo lesson"), std::string::npos) << none.str();
+    std::ostringstream none, noneErr;
+    EXPECT_EQ(HeadlessDemoMain((root / "prog").string(), "", none, noneErr), 1);
+    EXPECT_NE(noneErr.str().find("no demo lesson"), std::string::npos) << noneErr.str();
 
     LessonFile l;
     l.Conditions.StartWindSpeed = 5;
@@ -214,14 +214,24 @@ TEST(HeadlessDemo, RunsTheFirstLessonAndWritesThePictureInTheCurrentFolder) {
         std::ofstream(root / "prog" / "lessons" / name, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 
-    std::ostringstream out;
-    EXPECT_EQ(HeadlessDemoMain((root / "prog").string(), out), 0);
+    std::ostringstream out, err;
+    EXPECT_EQ(HeadlessDemoMain((root / "prog").string(), "", out, err), 0);
     const std::string text = out.str();
     EXPECT_NE(text.find("a-first.fgl"), std::string::npos) << text;
     EXPECT_NE(text.find("stop: end of simulation"), std::string::npos) << text;
     const fs::path png = root / "work" / "torvex-demo.png";
     EXPECT_NE(text.find(png.string()), std::string::npos) << text;
     EXPECT_GT(fs::file_size(png), 0u);
+
+    // A lesson named on the command line runs instead of the demo; one that is not there is refused.
+    const std::string second = (root / "prog" / "lessons" / "b-second.fgl").string();
+    std::ostringstream named, namedErr;
+    EXPECT_EQ(HeadlessDemoMain((root / "prog").string(), second, named, namedErr), 0);
+    EXPECT_NE(named.str().find("running the lesson " + second), std::string::npos) << named.str();
+    EXPECT_NE(named.str().find("stop: end of simulation"), std::string::npos) << named.str();
+    std::ostringstream missing, missingErr;
+    EXPECT_EQ(HeadlessDemoMain((root / "prog").string(), (root / "none.fgl").string(), missing, missingErr), 2);
+    EXPECT_NE(missingErr.str().find("cannot open lesson"), std::string::npos) << missingErr.str();
 
     fs::current_path(before);
     fs::remove_all(root);

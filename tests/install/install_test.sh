@@ -41,5 +41,14 @@ cmp installed.txt built.txt
 
 if [ -x "$prefix/bin/torvex" ]; then
   "$prefix/bin/torvex" --help >/dev/null
+  # A mistake on the command line: the usage on stderr, status 2, and no run.
+  status=0
+  "$prefix/bin/torvex" --bogus >bogus.out 2>bogus.err || status=$?
+  [ $status -eq 2 ] && [ ! -s bogus.out ] && grep -q "^Usage: torvex" bogus.err || { echo "torvex --bogus: status $status"; exit 1; }
+  # A lesson named on the command line runs headless, here from a relative path.
+  cp "$prefix/share/torvex/lessons/03-slash-fire.fgl" .
+  TORVEX_MAP_DIR=$work/maps "$prefix/bin/torvex" 03-slash-fire.fgl --headless >slash.txt
+  grep -q "^Torvex: running the lesson $work/run/03-slash-fire.fgl without a window" slash.txt &&
+    grep -q "^stop: end of simulation" slash.txt || { echo "torvex LESSON --headless did not run it"; cat slash.txt; exit 1; }
 fi
 echo "installed and ran from $prefix"

@@ -83,16 +83,17 @@ TEST(BehaveTool, TableListsTheModelsAndHelpExplains) {
 TEST(BehaveTool, BadArgumentsExitTwoWithAReason) {
     struct Case { const char* args; const char* says; };
     const Case cases[] = {
-        {"--wind", "--wind needs a value"},
-        {"--wind fast", "--wind 'fast'"},
-        {"--wind 10.5", "--wind '10.5'"},
-        {"--wind -1", "--wind '-1'"},
-        {"--direction 400", "--direction '400'"},
+        {"--wind", "--wind: 1 required MPH missing"},
+        {"--wind fast", "--wind: 'fast'"},
+        {"--wind 10.5", "--wind: '10.5'"},
+        {"--wind -1", "--wind: '-1'"},
+        {"--direction 400", "--direction: '400'"},
         {"--moisture 8,8,8,100", "five"},
         {"--moisture 8,8,8,100,100,3", "got more"},
         {"--moisture 8,,8,100,100", "10-hour"},
         {"--moisture 8,8,8,100,x", "woody"},
-        {"--colour red", "unknown argument '--colour'"},
+        {"--colour red", "unknown option --colour"},
+        {"10", "unexpected argument 10"},
     };
     for (const Case& c : cases) {
         Result r = Behave(c.args);

@@ -516,8 +516,18 @@ TEST(LessonTool, CheckAndBuildRefuseFaultyInput) {
     EXPECT_NE(grid.err.find("grass.asc: grid line 4: expected 256 values, found 3"), std::string::npos) << grid.err;
 
     EXPECT_EQ(Tool("check " + (dir / "missing.fgl").string(), dir).status, 1);
-    EXPECT_EQ(Tool("frobnicate", dir).status, 1);
-    EXPECT_EQ(Tool("--help", dir).status, 0);
+    // A bad command line: the reason on stderr, status 2.
+    for (const char* args : {"frobnicate", "", "check", "check a.fgl b.fgl", "show a.fgl --map-out a.txt", "build a.json"}) {
+        const ToolRun bad = Tool(args, dir);
+        EXPECT_EQ(bad.status, 2) << args;
+        EXPECT_EQ(bad.err.rfind("torvex-lesson: ", 0), 0u) << args << ": " << bad.err;
+        EXPECT_TRUE(bad.out.empty()) << args;
+    }
+    for (const char* args : {"--help", "help", "show --help"}) {
+        const ToolRun help = Tool(args, dir);
+        EXPECT_EQ(help.status, 0) << args;
+        EXPECT_NE(help.out.find("Usage: torvex-lesson"), std::string::npos) << args;
+    }
 }
 
 // --------------------------------------------------------------------------------------------

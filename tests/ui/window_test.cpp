@@ -16,17 +16,21 @@
 #include <QWheelEvent>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "app/run_control.h"
 #include "app/sim.h"
 #include "behaviour/adapter.h"
 #include "file_dialogs.h"
 #include "support/fake_ui.h"
+#include "lesson/lesson.h"
 #include "support/lesson_bytes.h"
+#include "support/map_bitmap.h"
 #include "support/own_map_folder.h"
 #include "support/sim_fixture.h"
 #include "ui/qt/main_window.h"
 #include "ui/qt/map_widget.h"
+#include "ui/qt/program.h"
 #include "ui/qt/qt_ui.h"
 #include "ui/qt/small_windows.h"
 
@@ -425,6 +429,64 @@ TEST(SplashTest, AKeyOrAClickOpensTheMainWindowOnce) {
         QTest::keyClick(&splash, Qt::Key_A);
         EXPECT_EQ(opened, 1);
     }
+}
+
+// The command line: a lesson (taken from the folder the program was started in), --headless, --help;
+// anything else is a mistake that shows the usage and exits 2.
+TEST(WindowProgramTest, CommandLine) {
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        bool headless;
+        std::string lesson, says;
+    };
+    const std::string here = std::filesystem::current_path().string();
+    const Case cases[] = {
+        {{"torvex"}, -1, false, "", ""},
+        {{"torvex", "a.fgl"}, -1, false, here + "/a.fgl", ""},
+        {{"torvex", "lessons/../a.fgl", "--headless"}, -1, true, here + "/a.fgl", ""},
+        {{"torvex", "--headless", "/x/b.fgl"}, -1, true, "/x/b.fgl", ""},
+        {{"torvex", "--help"}, 0, false, "", "Usage: torvex [options] [LESSON.fgl]"},
+        {{"torvex", "--bogus"}, 2, false, "", "Unknown option 'bogus'"},
+        {{"torvex", "a.fgl", "b.fgl"}, 2, false, "", "one lesson at a time"},
+        {{"torvex", "--script"}, 2, false, "", "Missing value after '--script'"},
+    };
+    for (const Case& c : cases) {
+        const std::string line = ::testing::PrintToString(c.args);
+        WindowProgramOptions o;
+        std::ostringstream out, err;
+        EXPECT_EQ(ParseWindowProgramOptions(c.args, o, out, err), c.status) << line;
+        EXPECT_EQ(o.headless, c.headless) << line;
+        EXPECT_EQ(o.lessonPath, c.lesson) << line;
+        const std::string said = c.status == 2 ? err.str() : out.str();
+        EXPECT_NE(said.find(c.says), std::string::npos) << line << ": " << said;
+        if (c.status == 2) {
+            EXPECT_NE(said.find("Usage: torvex"), std::string::npos) << line;
+            EXPECT_TRUE(out.str().empty()) << line;
+        }
+    }
+}
+
+// torvex LESSON.fgl (a double-click on a lesson) opens the lesson in the window when the splash goes.
+TEST(WindowProgramTest, ALessonOnTheCommandLineOpensWhenTheSplashGoes) {
+    TempDir dir;
+    LessonFile l;
+    l.Conditions = SampleConditions();
+    l.Events = {MakeEvent(600, "IGNITE", 20, 20)};
+    l.MapBitmap = UniformMapBitmap(1);
+    const std::string lesson = dir.File("meadow.fgl");
+    WriteFileBytes(lesson, SerialiseLesson(l));
+    WindowProgramOptions o;
+    std::ostringstream out, err;
+    ASSERT_EQ(ParseWindowProgramOptions({"torvex", lesson}, o, out, err), -1);
+
+    WindowProgram program(TORVEX_PROGRAM_DIR, o);
+    EXPECT_TRUE(program.sim().lesson.LessonPath.empty());
+    program.splash().Dismiss();
+    EXPECT_TRUE(program.main().isVisible());
+    EXPECT_EQ(program.sim().lesson.LessonPath, lesson);
+    EXPECT_EQ(program.main().windowTitle().toStdString(), "Torvex - " + lesson);
+    EXPECT_EQ(program.sim().run.LessonLoaded, kTrue);
 }
 
 TEST(FileFilterTest, PairsBecomeQtFilters) {

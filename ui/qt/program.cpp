@@ -1,14 +1,16 @@
-// The windowed program: splash, main window, the main loop and the hand-off at its end.
+// The windowed program: its command line, splash, main window, the main loop and the hand-off at its end.
 #include "ui/qt/program.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QFont>
 #include <QStyleFactory>
-#include <memory>
+#include <filesystem>
 
 #include "app/run_control.h"
 #include "app/sim.h"
 #include "driver/hand_off.h"
+#include "lesson/lesson.h"
 #include "ui/clock.h"
 #include "ui/qt/icons.h"
 #include "ui/qt/main_window.h"
@@ -17,6 +19,105 @@
 #include "ui/qt/small_windows.h"
 
 namespace torvex {
+
+int ParseWindowProgramOptions(const std::vector<std::string>& args, WindowProgramOptions& options, std::ostream& out,
+                              std::ostream& err) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        "Torvex, a training simulator for wildland fire suppression. Without a display, or with --headless,\n"
+        "it runs the lesson (without one, the first demo lesson) for a simulated day without a window, prints\n"
+        "the last minute and a summary and writes the final map to torvex-demo.png.");
+    const QCommandLineOption help({"h", "help"}, "Show this help.");
+    const QCommandLineOption headless("headless", "Run without a window, even where a display exists.");
+    const QCommandLineOption script(
+        "script",
+        "Play trainee steps into the window: splash, ok, open PATH, play, pause, stop, replay, back N, forward N, "
+        "wait S, until-stopped S, legend, initcond, fuel, shot FILE, shot-legend FILE, shot-initcond FILE, "
+        "shot-fuel FILE, shot-screen FILE, latency S, click BUTTON, row N, line X1 Y1 X2 Y2 ..., unpaced, debrief, "
+        "shot-debrief FILE, quit.",
+        "step; step; ...");
+    parser.addOptions({help, headless, script});
+    parser.addPositionalArgument("LESSON.fgl", "The lesson to open.", "[LESSON.fgl]");
+
+    QStringList list;
+    for (const std::string& a : args) list << QString::fromLocal8Bit(a.c_str());
+    // Named as the user knows it, whatever path started it (and without a QApplication, which knows the path).
+    const auto usage = [&] {
+        const QString text = parser.helpText();
+        return ("Usage: torvex" + text.mid(text.indexOf(" [options]"))).toStdString();
+    };
+    QString mistake;
+    if (!parser.parse(list))
+        mistake = parser.errorText();
+    else if (parser.positionalArguments().size() > 1)
+        mistake = "one lesson at a time, not " + parser.positionalArguments().join(' ');
+    if (!mistake.isEmpty()) {
+        err << "torvex: " << mistake.toStdString() << "\n" << usage();
+        return 2;
+    }
+    if (parser.isSet(help)) {
+        out << usage();
+        return 0;
+    }
+    options.headless = parser.isSet(headless);
+    options.script = parser.value(script).toStdString();
+    if (!parser.positionalArguments().isEmpty()) {
+        const std::string lesson = parser.positionalArguments().front().toLocal8Bit().toStdString();
+        std::error_code ec;
+        const std::filesystem::path absolute = std::filesystem::absolute(lesson, ec);
+        options.lessonPath = ec ? lesson : absolute.lexically_normal().string();
+    }
+    return -1;
+}
+
+namespace {
+// The main window is made for a Sim that already knows its program folder.
+Sim& InFolder(Sim& sim, const std::string& programDir) {
+    sim.programDir = programDir;
+    return sim;
+}
+}  // namespace
+
+struct WindowProgram::Parts {
+    Parts(const std::string& programDir, const WindowProgramOptions& options)
+        : sim(ui, wall), main(InFolder(sim, programDir)), splash(programDir, [this, lesson = options.lessonPath] {
+              main.Load();
+              main.show();
+              main.activateWindow();
+              if (!lesson.empty()) OpenLessonFile(sim, lesson);
+          }) {
+        ui.Attach(&main, programDir);
+    }
+    QtUi ui;
+    SystemClock wall;
+    Sim sim;
+    MainWindow main;
+    SplashWindow splash;
+    std::unique_ptr<Script> script;
+};
+
+WindowProgram::WindowProgram(const std::string& programDir, const WindowProgramOptions& options)
+    : parts_(std::make_unique<Parts>(programDir, options)) {
+    parts_->splash.show();
+    parts_->splash.activateWindow();
+    parts_->splash.setFocus();
+    parts_->splash.PlayIntroSound();
+    if (!options.script.empty())
+        parts_->script = std::make_unique<Script>(QString::fromStdString(options.script), parts_->sim, parts_->ui,
+                                                  parts_->main, parts_->splash);
+}
+
+WindowProgram::~WindowProgram() = default;
+
+Sim& WindowProgram::sim() { return parts_->sim; }
+MainWindow& WindowProgram::main() { return parts_->main; }
+SplashWindow& WindowProgram::splash() { return parts_->splash; }
+
+int WindowProgram::Run() {
+    RunLoop(parts_->sim, [this] { parts_->main.AfterPass(); });
+    HandOff(parts_->sim.programDir);
+    return 0;
+}
 
 int RunWindowProgram(int argc, char** argv, const std::string& programDir, const WindowProgramOptions& options) {
     QApplication app(argc, argv);
@@ -30,30 +131,8 @@ int RunWindowProgram(int argc, char** argv, const std::string& programDir, const
     font.setStretch(QFont::SemiCondensed);
     QApplication::setFont(font);
 
-    QtUi ui;
-    SystemClock wall;
-    Sim sim(ui, wall);
-    sim.programDir = programDir;
-    MainWindow main(sim);
-    ui.Attach(&main, programDir);
-
-    SplashWindow splash(programDir, [&main] {
-        main.Load();
-        main.show();
-        main.activateWindow();
-    });
-    splash.show();
-    splash.activateWindow();
-    splash.setFocus();
-    splash.PlayIntroSound();
-
-    std::unique_ptr<Script> script;
-    if (!options.script.empty())
-        script = std::make_unique<Script>(QString::fromStdString(options.script), sim, ui, main, splash);
-
-    RunLoop(sim, [&] { main.AfterPass(); });
-    HandOff(programDir);
-    return 0;
+    WindowProgram program(programDir, options);
+    return program.Run();
 }
 
 }  // namespace torvex
