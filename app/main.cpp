@@ -8,6 +8,7 @@
 
 #include "driver/headless.h"
 #include "lesson/startup.h"
+#include "tools/run/runner.h"
 #include "ui/qt/program.h"
 
 int main(int argc, char** argv) {

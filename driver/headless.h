@@ -1,4 +1,4 @@
-// Running a lesson without a window: the instructors' runner and the program's headless demo.
+// Running a lesson without a window: the runner that the window's headless run, the tools and the tests share.
 #pragma once
 
 #include <array>
@@ -16,9 +16,6 @@
 namespace torvex {
 
 struct Sim;
-struct FireEngine;
-struct RunStory;
-struct Baseline;
 
 // Shows nothing, but keeps what the logic wrote: the panel labels, the message line, message boxes.
 class HeadlessUi : public NullUi {
@@ -104,56 +101,9 @@ private:
     bool limited_ = false, stalled_ = false, done_ = false;
 };
 
-// Prepares the map display as the main window would (palette, fuel map configuration named by
-// programDir/FuelMap.cfg) and reads the lesson. False with a one-line reason when it cannot be read.
+// Prepares the map display through the window's own start-up steps (palette, the fuel map
+// configuration that programDir/FuelMap.cfg names) and reads the lesson. False with a one-line reason when it cannot be read.
 bool LoadHeadlessLesson(Sim& sim, HeadlessUi& ui, const std::string& lessonPath, std::string* error);
-
-// Each cell's ignition time (fire minutes) as an ESRI ASCII grid, north row first; -9999 where no
-// fire was lit.
-void WriteArrivalGrid(const FireEngine& fire, std::ostream& out);
-bool WriteArrivalGrid(const FireEngine& fire, const std::string& path, std::string* error);
-
-struct HeadlessOptions {
-    std::string lessonPath;
-    int32_t minutes = 0;  // 0: until the run stops
-    bool paced = false;
-    std::string pngPath;
-    std::string arrivalGridPath;
-    std::string actionsPath;  // scripted trainee actions (driver/actions.h)
-    bool baseline = false;    // score against the lesson run without actions
-    std::string reportPath;   // the after-action review as HTML
-    std::string animationPath;
-    int32_t frameMinutes = 1;
-    std::string comparePath;  // a second plan run beside the first
-    bool json = false;
-    bool help = false;
-};
-
-// Parses the runner's arguments (without the program name). False with a one-line error.
-bool ParseHeadlessArgs(const std::vector<std::string>& args, HeadlessOptions& options, std::string* error);
-std::string HeadlessUsage(std::string_view program);
-
-// Writers of the outputs that live beside the tools (the HTML report, the animation).
-class RunWriters {
-public:
-    virtual ~RunWriters() = default;
-    virtual bool Report(const RunStory& run, const Baseline* unfought, const RunStory* other, const std::string& path,
-                        std::string* error) const = 0;
-    virtual bool Animation(const Sim& sim, const std::string& path, int frameMinutes, std::string* error) const = 0;
-};
-
-// `torvex-run`: parse, run, print. progress: stderr is a terminal, so a
-// progress indicator may be shown there once the run takes longer than a second. Returns the exit
-// status: 0 after a run, 1 when an output file cannot be written, 2 for bad arguments or lessons.
-// writers: without them --report and --animation are refused.
-int HeadlessMain(std::string_view program, const std::vector<std::string>& args, const std::string& programDir,
-                 std::ostream& out, std::ostream& err, bool progress = false, const RunWriters* writers = nullptr);
-
-// The program started without a display (or with --headless): runs lessonPath, or without one the
-// first demo lesson of programDir/lessons, for at most a simulated day, prints the last minute and a
-// summary to out and writes a picture of the final map; what goes wrong goes to err. Returns the exit status.
-int HeadlessDemoMain(const std::string& programDir, const std::string& lessonPath, std::ostream& out,
-                     std::ostream& err);
 
 // Folder of the running executable (the program folder); argv0's folder if it cannot be read.
 std::string ExecutableDir(const char* argv0);

@@ -29,6 +29,17 @@ std::string ProgramDataFolder(const std::string& executableDir) {
     return executableDir;
 }
 
+bool LoadFuelMapConfig(Sim& sim) {
+    Init_Graphics(sim);
+    std::ifstream cfg(InProgramDir(sim, kFuelMapConfig));
+    if (!cfg) return false;
+    std::istringstream text(ReadConfigText(cfg));
+    if (auto item = ReadFreeItem(text)) sim.display.FuelTablePath = *item;
+    cfg.close();
+    LoadMapFile(sim);
+    return true;
+}
+
 bool LoadMainWindow(Sim& sim, StartupWindow& window) {
     Ui& ui = sim.ui;
     window.InstallSizeLimits();
@@ -36,18 +47,10 @@ bool LoadMainWindow(Sim& sim, StartupWindow& window) {
     window.SetScrollSteps(5, 10);
     ui.SetVisible(Control::cmdReplay, false);
     ui.SetVisible(Control::spnReplay, false);
-    Init_Graphics(sim);
-
-    std::ifstream cfg(InProgramDir(sim, kFuelMapConfig));
-    if (!cfg) {
+    if (!LoadFuelMapConfig(sim)) {
         ui.MessageBox("Default Fuel Map must be set");
         return false;
     }
-    std::istringstream text(ReadConfigText(cfg));
-    if (auto item = ReadFreeItem(text)) sim.display.FuelTablePath = *item;
-    cfg.close();
-
-    LoadMapFile(sim);
 
     ui.SetEnabled(Control::mnuShow, false);
     ui.SetEnabled(Control::optBurnLeft, false);

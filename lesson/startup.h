@@ -25,6 +25,11 @@ inline constexpr const char* kFuelMapConfig = "FuelMap.cfg";
 // folder share/torvex beside the executable's bin/; the executable's folder when neither has it.
 std::string ProgramDataFolder(const std::string& executableDir);
 
+// The start-up steps that drawing the map needs, for the window and for a run without one: the
+// palette and off-screen map, then the fuel map configuration named by "FuelMap.cfg" in the
+// program folder, read by LoadMapFile. False, after the palette, when "FuelMap.cfg" cannot be opened.
+bool LoadFuelMapConfig(Sim& sim);
+
 // Load handler of frmAttack, in its order. Returns false when "FuelMap.cfg" could not be opened
 // (the message box was shown and the controls keep their designed states).
 bool LoadMainWindow(Sim& sim, StartupWindow& window);

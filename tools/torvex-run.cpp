@@ -5,13 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "driver/headless.h"
 #include "lesson/startup.h"
-#include "tools/report/writers.h"
+#include "tools/run/runner.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    const torvex::ReportWriters writers;
-    return torvex::HeadlessMain("torvex-run", args, torvex::ProgramDataFolder(torvex::ExecutableDir(argv[0])), std::cout, std::cerr,
-                                isatty(STDERR_FILENO) != 0, &writers);
+    return torvex::HeadlessMain("torvex-run", args, torvex::ProgramDataFolder(torvex::ExecutableDir(argv[0])), std::cout,
+                                std::cerr, isatty(STDERR_FILENO) != 0);
 }

@@ -6,6 +6,7 @@
 
 #include "driver/actions.h"
 #include "driver/headless.h"
+#include "tools/run/runner.h"
 #include "support/headless_run.h"
 #include "support/lesson_bytes.h"
 #include "support/sim_fixture.h"

@@ -11,6 +11,7 @@
 #include "app/run_control.h"
 #include "driver/paint_log.h"
 #include "driver/headless.h"
+#include "tools/run/runner.h"
 #include "support/sim_fixture.h"
 
 namespace torvex::test {

@@ -13,6 +13,7 @@
 #include "behaviour/ignition.h"
 #include "driver/actions.h"
 #include "driver/headless.h"
+#include "tools/run/runner.h"
 #include "fire/engine_fixture.h"
 #include "fire/fire_step.h"
 #include "support/headless_run.h"

@@ -1,0 +1,505 @@
+// torvex-run: the options, the outputs (minute lines, JSON, PNG, arrival grid, report,
+// animation), the comparison of two plans, and the window program's headless run.
+#include "tools/run/runner.h"
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <nlohmann/json.hpp>
+
+#include "app/sim.h"
+#include "display/png.h"
+#include "driver/actions.h"
+#include "driver/clock.h"
+#include "driver/recorder.h"
+#include "driver/story.h"
+#include "tools/report/animation.h"
+#include "tools/report/report_html.h"
+#include "ui/clock.h"
+
+namespace torvex {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The demo stops by itself at the latest after a simulated day.
+constexpr int32_t kDemoMinutes = 1440;
+
+std::string Shortest(float v) {
+    char buf[32];
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, r.ptr);
+}
+
+// A float as a JSON number with the digits the float holds, not its binary expansion.
+double JsonNumber(float v) { return std::stod(Shortest(v)); }
+
+
+std::string TextLine(const MinuteLine& l) {
+    return "minute " + std::to_string(l.minute) + "  day " + l.day + "  " + l.time + "  elapsed " + l.elapsed +
+           "  hectares " + l.hectares + "  cost " + l.cost + "  wind " + l.windKph + " km/h from " + l.windDirection;
+}
+
+std::string SummaryLine(const HeadlessResult& r) {
+    return "stop: " + r.stop + "  sim time " + Shortest(r.simTime) + " min  cells burned " +
+           std::to_string(r.burnedCells) + ", burning " + std::to_string(r.burningCells) + "  hectares " +
+           Shortest(r.hectares);
+}
+
+nlohmann::ordered_json Json(const HeadlessResult& r) {
+    nlohmann::ordered_json minutes = nlohmann::ordered_json::array();
+    for (const MinuteLine& l : r.minutes)
+        minutes.push_back({{"minute", l.minute},
+                           {"day", l.day},
+                           {"time", l.time},
+                           {"elapsed", l.elapsed},
+                           {"hectares", l.hectares},
+                           {"cost", l.cost},
+                           {"wind_kph", l.windKph},
+                           {"wind_direction", l.windDirection}});
+    nlohmann::ordered_json j;
+    j["minutes"] = std::move(minutes);
+    j["final"] = {{"sim_time", JsonNumber(r.simTime)},
+                  {"burned_cells", r.burnedCells},
+                  {"burning_cells", r.burningCells},
+                  {"hectares", JsonNumber(r.hectares)},
+                  {"stop", r.stop}};
+    return j;
+}
+
+// A progress indicator on a terminal, shown only once a run has taken more than a second.
+class Progress {
+public:
+    Progress(std::ostream& err, bool enabled) : err_(err), enabled_(enabled), start_(Clock::now()) {}
+    ~Progress() { Clear(); }
+    // Makes room for a line of other output; the indicator comes back at a later pass.
+    void Clear() {
+        if (shown_) err_ << "\r" << std::string(width_, ' ') << "\r" << std::flush;
+        shown_ = false;
+    }
+    void Pass(const Sim& sim, int32_t minute) {
+        if (!enabled_) return;
+        auto now = Clock::now();
+        if (now - start_ < std::chrono::seconds(1) || now - last_ < std::chrono::milliseconds(200)) return;
+        last_ = now;
+        std::string text = "torvex-run: minute " + std::to_string(minute) + ", " +
+                           HectaresText(sim.fire.BurnedArea) + " ha ...";
+        width_ = std::max(width_, text.size());
+        err_ << "\r" << text << std::flush;
+        shown_ = true;
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    std::ostream& err_;
+    bool enabled_;
+    Clock::time_point start_, last_{};
+    bool shown_ = false;
+    size_t width_ = 0;
+};
+
+// Everything one window-less run owns.
+struct Session {
+    explicit Session(const std::string& programDir) { sim.programDir = programDir; }
+    HeadlessUi ui;
+    SystemClock wall;
+    Sim sim{ui, wall};
+};
+
+}  // namespace
+
+void WriteArrivalGrid(const FireEngine& fire, std::ostream& out) {
+    out << "ncols " << fire.GridWidth << "\n"
+        << "nrows " << fire.GridHeight << "\n"
+        << "xllcorner 0\n"
+        << "yllcorner 0\n"
+        << "cellsize " << Shortest(fire.CellSize) << "\n"
+        << "NODATA_value -9999\n";
+    std::string row;
+    for (int y = 0; y < fire.GridHeight; ++y) {
+        row.clear();
+        for (int x = 0; x < fire.GridWidth; ++x) {
+            if (x) row += ' ';
+            // Ignited cells hold minus their ignition time; claimed-only and untouched ones never burned.
+            const float a = fire.Cell(x, y).ArrivalTime;
+            row += a < 0 ? Shortest(-a) : "-9999";
+        }
+        out << row << "\n";
+    }
+}
+
+bool WriteArrivalGrid(const FireEngine& fire, const std::string& path, std::string* error) {
+    std::ofstream f(path, std::ios::trunc);
+    if (f) WriteArrivalGrid(fire, f);
+    if (f) f.close();
+    if (!f) {
+        if (error) *error = "cannot write " + path;
+        return false;
+    }
+    return true;
+}
+
+std::string HeadlessUsage(std::string_view program) {
+    std::string p(program);
+    return "Usage: " + p +
+           " LESSON.fgl [--minutes N] [--paced] [--png FILE] [--arrival-grid FILE] [--actions FILE]\n"
+           "       [--baseline] [--report FILE.html] [--animation FILE.gif|FILE.webp [--frame-minutes N]]\n"
+           "       [--compare B.json] [--json]\n"
+           "Runs a lesson without a window, through the simulator's own loop, events, clock and fire,\n"
+           "until the end event, the fire stops or N simulated minutes have passed, and prints one\n"
+           "line per simulated minute and a summary.\n"
+           "  --minutes N          stop once the simulation has run N minutes\n"
+           "  --paced              hold to the lesson's time ratio after arrival and wait out the\n"
+           "                       five seconds of an injury, as the window does\n"
+           "  --png FILE           write the final map picture as a PNG\n"
+           "  --arrival-grid FILE  write each cell's ignition time (minutes) as an ESRI ASCII grid\n"
+           "  --actions FILE       carry out the trainee actions of a JSON file at their minutes (or at\n"
+           "                       the exact points a recorded file gives)\n"
+           "  --baseline           also run the lesson without any action to the same minute and\n"
+           "                       report the unfought fire and the hectares saved\n"
+           "  --report FILE        write the after-action review as one self-contained HTML page\n"
+           "  --animation FILE     write the run as an animated GIF or WebP, a frame per minute\n"
+           "  --frame-minutes N    one animation frame every N simulated minutes\n"
+           "  --compare FILE       run a second plan too and print the differences minute by minute\n"
+           "  --json               print one JSON object instead of text lines (with the resources)\n"
+           "  --help               show this help\n"
+           "Exit status: 0 after a run, 1 when an output cannot be written, 2 for bad arguments or an\n"
+           "unreadable lesson.\n";
+}
+
+bool ParseHeadlessArgs(const std::vector<std::string>& args, HeadlessOptions& o, std::string* error) {
+    auto fail = [&](std::string why) {
+        if (error) *error = std::move(why);
+        return false;
+    };
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& into) {
+            if (i + 1 >= args.size()) return false;
+            into = args[++i];
+            return true;
+        };
+        if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else if (a == "--paced") {
+            o.paced = true;
+        } else if (a == "--json") {
+            o.json = true;
+        } else if (a == "--minutes") {
+            std::string v;
+            if (!value(v)) return fail("--minutes needs a number of minutes");
+            int32_t n = 0;
+            auto r = std::from_chars(v.data(), v.data() + v.size(), n);
+            if (r.ec != std::errc() || r.ptr != v.data() + v.size() || n < 1)
+                return fail("--minutes needs a whole number of minutes from 1 up, not '" + v + "'");
+            o.minutes = n;
+        } else if (a == "--png") {
+            if (!value(o.pngPath) || o.pngPath.empty()) return fail("--png needs a file name");
+        } else if (a == "--arrival-grid") {
+            if (!value(o.arrivalGridPath) || o.arrivalGridPath.empty()) return fail("--arrival-grid needs a file name");
+        } else if (a == "--actions") {
+            if (!value(o.actionsPath) || o.actionsPath.empty()) return fail("--actions needs a file name");
+        } else if (a == "--baseline") {
+            o.baseline = true;
+        } else if (a == "--report") {
+            if (!value(o.reportPath) || o.reportPath.empty()) return fail("--report needs a file name");
+        } else if (a == "--animation") {
+            if (!value(o.animationPath) || o.animationPath.empty()) return fail("--animation needs a file name");
+            const std::string ext = fs::path(o.animationPath).extension().string();
+            if (ext != ".gif" && ext != ".webp")
+                return fail("--animation writes a .gif or .webp file, not '" + o.animationPath + "'");
+        } else if (a == "--frame-minutes") {
+            std::string v;
+            if (!value(v)) return fail("--frame-minutes needs a number of minutes");
+            int32_t n = 0;
+            auto r = std::from_chars(v.data(), v.data() + v.size(), n);
+            if (r.ec != std::errc() || r.ptr != v.data() + v.size() || n < 1)
+                return fail("--frame-minutes needs a whole number of minutes from 1 up, not '" + v + "'");
+            o.frameMinutes = n;
+        } else if (a == "--compare") {
+            if (!value(o.comparePath) || o.comparePath.empty()) return fail("--compare needs a file name");
+        } else if (a.size() > 1 && a[0] == '-') {
+            return fail("unknown option " + a);
+        } else if (o.lessonPath.empty()) {
+            o.lessonPath = a;
+        } else {
+            return fail("one lesson at a time (got " + o.lessonPath + " and " + a + ")");
+        }
+    }
+    if (!o.help && o.lessonPath.empty()) return fail("no lesson given");
+    return true;
+}
+
+namespace {
+
+// One plan run on the lesson: its session, its actions and the record of what happened.
+struct PlanRun {
+    std::unique_ptr<Session> session;
+    ActionScript actions;
+    Recorder record;
+    HeadlessResult result;
+    std::string planName;
+};
+
+// Loads the lesson and the plan and runs it; 0, or 2 with the reason written on err.
+int RunPlan(const std::string& name, const HeadlessOptions& o, const std::string& actionsPath,
+            const std::string& programDir, std::ostream& err, bool progress, const MinuteHook& print, PlanRun& run) {
+    run.session = std::make_unique<Session>(programDir);
+    run.planName = actionsPath.empty() ? "no actions" : fs::path(actionsPath).filename().string();
+    Sim& sim = run.session->sim;
+    sim.unpaced = !o.paced;
+    std::string error;
+    if (!LoadHeadlessLesson(sim, run.session->ui, o.lessonPath, &error)) {
+        err << name << ": " << error << "\n";
+        return 2;
+    }
+    ActionScript& actions = run.actions;
+    if (!actionsPath.empty() && (!ReadActions(actionsPath, actions, &error) || !CheckActions(sim, actions, &error))) {
+        err << name << ": " << (error.rfind(actionsPath, 0) == 0 ? "" : actionsPath + ": ") << error << "\n";
+        return 2;
+    }
+    // Recorded actions come at the exact points where the window delivered them.
+    run.session->ui.onEvents = [&] { ApplyActionsAtPoint(sim, actions, err, name); };
+    run.record.Start(sim);
+    std::vector<bool> noted(actions.actions.size(), false);
+    Progress meter(err, progress);
+    MinuteHook shown;
+    if (print)
+        shown = [&](const MinuteLine& l) {
+            meter.Clear();
+            print(l);
+        };
+    run.result = RunHeadless(
+        sim, run.session->ui, o.minutes,
+        [&](Sim& s, int32_t minute) {
+            meter.Pass(s, minute);
+            ApplyDueActions(s, actions, minute, err, name);
+        },
+        shown,
+        [&] {
+            for (size_t i = 0; i < actions.actions.size(); ++i)
+                if (actions.actions[i].applied && !noted[i]) {
+                    noted[i] = true;
+                    run.record.NoteAction(sim, actions.actions[i]);
+                }
+            run.record.AfterPass(sim);
+        });
+    meter.Clear();
+    WarnUnfinishedActions(actions, err, name);
+    return 0;
+}
+
+std::string Signed(double v, int decimals) {
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%+.*f", decimals, v);
+    return buf;
+}
+
+// One minute of the comparison: each plan's minute line, the one it prints when run alone, or null
+// where that plan showed no such minute (it skipped it, or had stopped).
+struct ComparedMinute {
+    int32_t minute = 0;
+    const MinuteLine* a = nullptr;
+    const MinuteLine* b = nullptr;
+};
+
+std::vector<ComparedMinute> CompareMinutes(const HeadlessResult& a, const HeadlessResult& b) {
+    std::vector<ComparedMinute> out;
+    auto ia = a.minutes.begin(), ib = b.minutes.begin();
+    while (ia != a.minutes.end() || ib != b.minutes.end()) {
+        ComparedMinute c;
+        c.minute = ib == b.minutes.end() || (ia != a.minutes.end() && ia->minute < ib->minute) ? ia->minute : ib->minute;
+        if (ia != a.minutes.end() && ia->minute == c.minute) c.a = &*ia++;
+        if (ib != b.minutes.end() && ib->minute == c.minute) c.b = &*ib++;
+        out.push_back(c);
+    }
+    return out;
+}
+
+// The hectares to the tenth and the dollars, B less A.
+double HectaresDifference(const ComparedMinute& c) {
+    return std::round((JsonNumber(c.b->area) - JsonNumber(c.a->area)) * 10) / 10;
+}
+int32_t CostDifference(const ComparedMinute& c) { return c.b->dollars - c.a->dollars; }
+
+nlohmann::ordered_json CompareJson(const std::vector<ComparedMinute>& minutes) {
+    nlohmann::ordered_json out = nlohmann::ordered_json::array();
+    auto hectares = [](const MinuteLine* l) { return l ? nlohmann::ordered_json(JsonNumber(l->area)) : nullptr; };
+    auto cost = [](const MinuteLine* l) { return l ? nlohmann::ordered_json(l->dollars) : nullptr; };
+    for (const ComparedMinute& c : minutes) {
+        const bool both = c.a && c.b;
+        out.push_back({{"minute", c.minute},
+                       {"hectares_a", hectares(c.a)},
+                       {"hectares_b", hectares(c.b)},
+                       {"hectares_difference", both ? nlohmann::ordered_json(HectaresDifference(c)) : nullptr},
+                       {"cost_a", cost(c.a)},
+                       {"cost_b", cost(c.b)},
+                       {"cost_difference", both ? nlohmann::ordered_json(CostDifference(c)) : nullptr}});
+    }
+    return out;
+}
+
+// The panel's own texts of each plan, "-" where a plan showed no such minute.
+std::string CompareLine(const ComparedMinute& c) {
+    auto text = [](const MinuteLine* l, std::string MinuteLine::*field) { return l ? l->*field : std::string("-"); };
+    const bool both = c.a && c.b;
+    return "minute " + std::to_string(c.minute) + "  hectares A " + text(c.a, &MinuteLine::hectares) + "  B " +
+           text(c.b, &MinuteLine::hectares) + "  B-A " + (both ? Signed(HectaresDifference(c), 1) : "-") +
+           "  cost A " + text(c.a, &MinuteLine::cost) + "  B " + text(c.b, &MinuteLine::cost) + "  B-A " +
+           (both ? Signed(CostDifference(c), 0) : "-");
+}
+
+}  // namespace
+
+
+int HeadlessMain(std::string_view program, const std::vector<std::string>& args, const std::string& programDir,
+                 std::ostream& out, std::ostream& err, bool progress) {
+    const std::string name(program);
+    HeadlessOptions o;
+    std::string error;
+    if (!ParseHeadlessArgs(args, o, &error)) {
+        err << name << ": " << error << " (try --help)\n";
+        return 2;
+    }
+    if (o.help) {
+        out << HeadlessUsage(name);
+        return 0;
+    }
+
+    const bool comparing = !o.comparePath.empty();
+    MinuteHook print;
+    if (!o.json && !comparing) print = [&](const MinuteLine& l) { out << TextLine(l) << "\n" << std::flush; };
+    PlanRun a;
+    if (int status = RunPlan(name, o, o.actionsPath, programDir, err, progress, print, a)) return status;
+    Sim& sim = a.session->sim;
+    const HeadlessResult& result = a.result;
+    PlanRun b;
+    if (comparing) {
+        if (int status = RunPlan(name, o, o.comparePath, programDir, err, progress, {}, b)) return status;
+    }
+
+    const bool withPictures = !o.reportPath.empty();
+    const RunStory storyA = TellRun(sim, a.record, a.planName, withPictures);
+    RunStory storyB;
+    if (comparing) storyB = TellRun(b.session->sim, b.record, b.planName, false);
+
+    Baseline unfought;
+    const bool scored = o.baseline || !o.reportPath.empty();
+    if (scored && !RunUnfought(sim, Round32(result.simTime), unfought, &error)) {
+        err << name << ": " << error << "\n";
+        return 2;
+    }
+    // To the hundredth, as precise as the figures it is made from.
+    const double saved = std::round((static_cast<double>(unfought.hectares) - result.hectares) * 100.0) / 100.0;
+
+    if (o.json) {
+        nlohmann::ordered_json j = Json(result);
+        j["final"]["resources"] = ResourcesJson(sim);
+        if (o.baseline) {
+            j["final"]["baseline"] = {{"hectares", JsonNumber(unfought.hectares)}, {"burned_cells", unfought.burnedCells}};
+            j["final"]["hectares_saved"] = saved;
+        }
+        if (comparing) {
+            j["compare"] = {{"plan", b.planName},
+                            {"minutes", CompareJson(CompareMinutes(result, b.result))},
+                            {"final",
+                             {{"sim_time", JsonNumber(b.result.simTime)},
+                              {"burned_cells", b.result.burnedCells},
+                              {"hectares", JsonNumber(b.result.hectares)},
+                              {"stop", b.result.stop},
+                              {"cost", storyB.headline.cost},
+                              {"hectares_difference", JsonNumber(b.result.hectares - result.hectares)},
+                              {"cost_difference", storyB.headline.cost - storyA.headline.cost}}}};
+        }
+        out << j.dump(2) << "\n";
+    } else {
+        if (comparing) {
+            out << "compare: A " << a.planName << ", B " << b.planName << "\n";
+            for (const ComparedMinute& c : CompareMinutes(result, b.result)) out << CompareLine(c) << "\n";
+            out << "A " << SummaryLine(result) << "  cost " << CostText(storyA.headline.cost) << "\n";
+            out << "B " << SummaryLine(b.result) << "  cost " << CostText(storyB.headline.cost) << "\n";
+            out << "difference B-A: hectares " << Signed(b.result.hectares - result.hectares, 2) << ", cost "
+                << Signed(storyB.headline.cost - storyA.headline.cost, 0) << "\n";
+        } else {
+            out << SummaryLine(result) << "\n";
+        }
+        if (o.baseline)
+            out << "baseline: unfought fire " << Shortest(unfought.hectares) << " hectares, " << unfought.burnedCells
+                << " cells burned; hectares saved " << NumberText(saved) << "\n";
+    }
+
+    int status = 0;
+    for (PlanRun* run : {&a, &b}) {
+        if (!run->session) continue;
+        if (!AllPointsReached(run->session->sim, run->actions, &error)) {
+            err << name << ": " << (run == &a ? o.actionsPath : o.comparePath) << ": " << error << "\n";
+            status = 2;
+        }
+    }
+    if (!o.pngPath.empty() && !WritePng(sim.picture, o.pngPath, &error)) {
+        err << name << ": " << error << "\n";
+        status = status ? status : 1;
+    }
+    if (!o.arrivalGridPath.empty() && !WriteArrivalGrid(sim.fire, o.arrivalGridPath, &error)) {
+        err << name << ": " << error << "\n";
+        status = status ? status : 1;
+    }
+    if (!o.reportPath.empty() &&
+        !WriteReport(storyA, &unfought, comparing ? &storyB : nullptr, o.reportPath, &error)) {
+        err << name << ": " << error << "\n";
+        status = status ? status : 1;
+    }
+    if (!o.animationPath.empty() && !WriteAnimation(sim, o.animationPath, o.frameMinutes, &error)) {
+        err << name << ": " << error << "\n";
+        status = status ? status : 1;
+    }
+    return status;
+}
+
+int HeadlessDemoMain(const std::string& programDir, const std::string& lessonPath, std::ostream& out,
+                     std::ostream& err) {
+    std::string lesson = lessonPath;
+    std::error_code ec;
+    if (lesson.empty()) {
+        std::vector<fs::path> lessons;
+        const fs::path dir = fs::path(programDir) / "lessons";
+        for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+            if (it->path().extension() == ".fgl") lessons.push_back(it->path());
+        if (lessons.empty()) {
+            err << "Torvex: no display, and no demo lesson in " << dir.string() << ".\n";
+            return 1;
+        }
+        lesson = std::min_element(lessons.begin(), lessons.end())->string();
+        out << "Torvex: no display; running the demo lesson " << lesson << " without a window.\n";
+    } else {
+        out << "Torvex: running the lesson " << lesson << " without a window.\n";
+    }
+
+    auto session = std::make_unique<Session>(programDir);
+    Sim& sim = session->sim;
+    sim.unpaced = true;
+    std::string error;
+    if (!LoadHeadlessLesson(sim, session->ui, lesson, &error)) {
+        err << "Torvex: " << error << "\n";
+        return 2;
+    }
+    HeadlessResult result = RunHeadless(sim, session->ui, kDemoMinutes);
+    if (!result.minutes.empty()) out << TextLine(result.minutes.back()) << "\n";
+    out << SummaryLine(result) << "\n";
+
+    const fs::path png = fs::absolute("torvex-demo.png", ec);
+    if (!WritePng(sim.picture, png.string(), &error)) {
+        err << "Torvex: " << error << "\n";
+        return 1;
+    }
+    out << "Final map picture written to " << png.string() << "\n";
+    return 0;
+}
+
+}  // namespace torvex

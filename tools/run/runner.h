@@ -1,0 +1,54 @@
+// torvex-run: the options, the outputs, the comparison of two plans; and the window program's
+// headless run, which prints as the runner does.
+#pragma once
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "driver/headless.h"
+
+namespace torvex {
+
+struct FireEngine;
+
+// Each cell's ignition time (fire minutes) as an ESRI ASCII grid, north row first; -9999 where no
+// fire was lit.
+void WriteArrivalGrid(const FireEngine& fire, std::ostream& out);
+bool WriteArrivalGrid(const FireEngine& fire, const std::string& path, std::string* error);
+
+struct HeadlessOptions {
+    std::string lessonPath;
+    int32_t minutes = 0;  // 0: until the run stops
+    bool paced = false;
+    std::string pngPath;
+    std::string arrivalGridPath;
+    std::string actionsPath;  // scripted trainee actions (driver/actions.h)
+    bool baseline = false;    // score against the lesson run without actions
+    std::string reportPath;   // the after-action review as HTML
+    std::string animationPath;
+    int32_t frameMinutes = 1;
+    std::string comparePath;  // a second plan run beside the first
+    bool json = false;
+    bool help = false;
+};
+
+// Parses the runner's arguments (without the program name). False with a one-line error.
+bool ParseHeadlessArgs(const std::vector<std::string>& args, HeadlessOptions& options, std::string* error);
+std::string HeadlessUsage(std::string_view program);
+
+// `torvex-run`: parse, run, print. progress: stderr is a terminal, so a
+// progress indicator may be shown there once the run takes longer than a second. Returns the exit
+// status: 0 after a run, 1 when an output file cannot be written, 2 for bad arguments or lessons.
+int HeadlessMain(std::string_view program, const std::vector<std::string>& args, const std::string& programDir,
+                 std::ostream& out, std::ostream& err, bool progress = false);
+
+// The program started without a display (or with --headless): runs lessonPath, or without one the
+// first demo lesson of programDir/lessons, for at most a simulated day, prints the last minute and a
+// summary to out and writes a picture of the final map; what goes wrong goes to err. Returns the exit status.
+int HeadlessDemoMain(const std::string& programDir, const std::string& lessonPath, std::ostream& out,
+                     std::ostream& err);
+
+}  // namespace torvex
