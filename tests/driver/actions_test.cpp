@@ -310,7 +310,7 @@ TEST(ActionsOption, RunnerTakesAnActionsFile) {
     EXPECT_EQ(o.actionsPath, "plan.json");
     HeadlessOptions missing;
     EXPECT_FALSE(ParseHeadlessArgs({"a.fgl", "--actions"}, missing, &error));
-    EXPECT_EQ(error, "--actions needs a file name");
+    EXPECT_EQ(error, "--actions: 1 required FILE missing");
 }
 
 // A trainee can act as soon as the panel shows the arrival minute: actions at that minute are done then.

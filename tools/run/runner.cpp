@@ -11,8 +11,10 @@
 #include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "app/sim.h"
+#include "tools/cli.h"
 #include "display/png.h"
 #include "driver/actions.h"
 #include "driver/clock.h"
@@ -145,95 +147,82 @@ bool WriteArrivalGrid(const FireEngine& fire, const std::string& path, std::stri
     return true;
 }
 
+namespace {
+
+// Whole minutes from 1 up, as --minutes and --frame-minutes take them.
+CLI::Validator WholeMinutes(int32_t& into) {
+    return cli::Check([&into](const std::string& v) -> std::string {
+        int32_t n = 0;
+        auto r = std::from_chars(v.data(), v.data() + v.size(), n);
+        if (r.ec != std::errc() || r.ptr != v.data() + v.size() || n < 1)
+            return "needs a whole number of minutes from 1 up, not '" + v + "'";
+        into = n;
+        return {};
+    });
+}
+
+// The runner's command line, read into o.
+void DescribeOptions(CLI::App& app, HeadlessOptions& o) {
+    app.description("Runs a lesson without a window and prints the panel minute by minute.");
+    app.footer("Exit status: 0 after a run, 1 when an output cannot be written, 2 for bad arguments or an\n"
+               "unreadable lesson.");
+    app.add_option("LESSON.fgl", o.lessonPath, "the lesson to run");
+    app.add_option("--minutes", "stop after N simulated minutes")->type_name("N")->check(WholeMinutes(o.minutes));
+    app.add_flag("--paced", o.paced, "keep the lesson's time ratio after arrival, as the window does");
+    app.add_option("--png", o.pngPath, "write the final map picture as a PNG")->type_name("FILE");
+    app.add_option("--arrival-grid", o.arrivalGridPath,
+                   "write each cell's ignition time (minutes) as an ESRI ASCII grid")
+        ->type_name("FILE");
+    app.add_option("--actions", o.actionsPath,
+                   "carry out the trainee actions of a JSON file at their minutes (or at the exact points a "
+                   "recorded file gives)")
+        ->type_name("FILE");
+    app.add_flag("--baseline", o.baseline,
+                 "also run the lesson without any action to the same minute and report the unfought fire and "
+                 "the hectares saved");
+    app.add_option("--report", o.reportPath, "write the after-action review as one self-contained HTML page")
+        ->type_name("FILE");
+    app.add_option("--animation", o.animationPath, "write the run as an animated GIF or WebP, a frame per minute")
+        ->type_name("FILE")
+        ->check(cli::Check([](const std::string& v) -> std::string {
+            const std::string ext = fs::path(v).extension().string();
+            if (ext == ".gif" || ext == ".webp") return {};
+            return "writes a .gif or .webp file, not '" + v + "'";
+        }));
+    app.add_option("--frame-minutes", "one animation frame every N simulated minutes")
+        ->type_name("N")
+        ->check(WholeMinutes(o.frameMinutes));
+    app.add_option("--compare", o.comparePath, "run a second plan too and print the differences minute by minute")
+        ->type_name("FILE");
+    app.add_flag("--json", o.json, "print one JSON object instead of text lines (with the resources)");
+}
+
+}  // namespace
+
 std::string HeadlessUsage(std::string_view program) {
-    std::string p(program);
-    return "Usage: " + p +
-           " LESSON.fgl [--minutes N] [--paced] [--png FILE] [--arrival-grid FILE] [--actions FILE]\n"
-           "       [--baseline] [--report FILE.html] [--animation FILE.gif|FILE.webp [--frame-minutes N]]\n"
-           "       [--compare B.json] [--json]\n"
-           "Runs a lesson without a window, through the simulator's own loop, events, clock and fire,\n"
-           "until the end event, the fire stops or N simulated minutes have passed, and prints one\n"
-           "line per simulated minute and a summary.\n"
-           "  --minutes N          stop once the simulation has run N minutes\n"
-           "  --paced              hold to the lesson's time ratio after arrival and wait out the\n"
-           "                       five seconds of an injury, as the window does\n"
-           "  --png FILE           write the final map picture as a PNG\n"
-           "  --arrival-grid FILE  write each cell's ignition time (minutes) as an ESRI ASCII grid\n"
-           "  --actions FILE       carry out the trainee actions of a JSON file at their minutes (or at\n"
-           "                       the exact points a recorded file gives)\n"
-           "  --baseline           also run the lesson without any action to the same minute and\n"
-           "                       report the unfought fire and the hectares saved\n"
-           "  --report FILE        write the after-action review as one self-contained HTML page\n"
-           "  --animation FILE     write the run as an animated GIF or WebP, a frame per minute\n"
-           "  --frame-minutes N    one animation frame every N simulated minutes\n"
-           "  --compare FILE       run a second plan too and print the differences minute by minute\n"
-           "  --json               print one JSON object instead of text lines (with the resources)\n"
-           "  --help               show this help\n"
-           "Exit status: 0 after a run, 1 when an output cannot be written, 2 for bad arguments or an\n"
-           "unreadable lesson.\n";
+    HeadlessOptions o;
+    CLI::App app("", std::string(program));
+    DescribeOptions(app, o);
+    return app.help();
 }
 
 bool ParseHeadlessArgs(const std::vector<std::string>& args, HeadlessOptions& o, std::string* error) {
-    auto fail = [&](std::string why) {
-        if (error) *error = std::move(why);
-        return false;
-    };
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        auto value = [&](std::string& into) {
-            if (i + 1 >= args.size()) return false;
-            into = args[++i];
-            return true;
-        };
-        if (a == "--help" || a == "-h") {
-            o.help = true;
-        } else if (a == "--paced") {
-            o.paced = true;
-        } else if (a == "--json") {
-            o.json = true;
-        } else if (a == "--minutes") {
-            std::string v;
-            if (!value(v)) return fail("--minutes needs a number of minutes");
-            int32_t n = 0;
-            auto r = std::from_chars(v.data(), v.data() + v.size(), n);
-            if (r.ec != std::errc() || r.ptr != v.data() + v.size() || n < 1)
-                return fail("--minutes needs a whole number of minutes from 1 up, not '" + v + "'");
-            o.minutes = n;
-        } else if (a == "--png") {
-            if (!value(o.pngPath) || o.pngPath.empty()) return fail("--png needs a file name");
-        } else if (a == "--arrival-grid") {
-            if (!value(o.arrivalGridPath) || o.arrivalGridPath.empty()) return fail("--arrival-grid needs a file name");
-        } else if (a == "--actions") {
-            if (!value(o.actionsPath) || o.actionsPath.empty()) return fail("--actions needs a file name");
-        } else if (a == "--baseline") {
-            o.baseline = true;
-        } else if (a == "--report") {
-            if (!value(o.reportPath) || o.reportPath.empty()) return fail("--report needs a file name");
-        } else if (a == "--animation") {
-            if (!value(o.animationPath) || o.animationPath.empty()) return fail("--animation needs a file name");
-            const std::string ext = fs::path(o.animationPath).extension().string();
-            if (ext != ".gif" && ext != ".webp")
-                return fail("--animation writes a .gif or .webp file, not '" + o.animationPath + "'");
-        } else if (a == "--frame-minutes") {
-            std::string v;
-            if (!value(v)) return fail("--frame-minutes needs a number of minutes");
-            int32_t n = 0;
-            auto r = std::from_chars(v.data(), v.data() + v.size(), n);
-            if (r.ec != std::errc() || r.ptr != v.data() + v.size() || n < 1)
-                return fail("--frame-minutes needs a whole number of minutes from 1 up, not '" + v + "'");
-            o.frameMinutes = n;
-        } else if (a == "--compare") {
-            if (!value(o.comparePath) || o.comparePath.empty()) return fail("--compare needs a file name");
-        } else if (a.size() > 1 && a[0] == '-') {
-            return fail("unknown option " + a);
-        } else if (o.lessonPath.empty()) {
-            o.lessonPath = a;
-        } else {
-            return fail("one lesson at a time (got " + o.lessonPath + " and " + a + ")");
-        }
+    CLI::App app("", "torvex-run");
+    DescribeOptions(app, o);
+    std::ostringstream out, err;
+    const int status = cli::Parse(app, args, out, err);
+    if (status == 0) {
+        o.help = true;
+        return true;
     }
-    if (!o.help && o.lessonPath.empty()) return fail("no lesson given");
-    return true;
+    std::string why = err.str();
+    if (status < 0 && o.lessonPath.empty()) why = "no lesson given";
+    if (why.empty()) return true;
+    // One line without the program's name and the hint, which the caller adds.
+    if (why.rfind("torvex-run: ", 0) == 0) why = why.substr(12);
+    if (const size_t hint = why.find(" (try torvex-run --help)"); hint != std::string::npos) why.resize(hint);
+    if (error) *error = why;
+    return false;
 }
 
 namespace {
