@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/headless.h"
+#include "app/headless.h"
 #include "lesson/startup.h"
 #include "tools/run/runner.h"
 #include "ui/qt/program.h"

@@ -144,18 +144,19 @@ void LookAtStop(YieldState& y) {
 }
 }  // namespace
 
-void YieldToWindow(Sim& sim, int32_t element) {
-    YieldState& y = sim.yield;
+// The window system gets its turn only when a time slice has passed or a stop is due.
+void Sim::Yield(int32_t element) {
+    YieldState& y = yield;
     // Reading the clock costs more than a counter test, so look at it every 64th call only.
     if (++y.calls != y.nextLook) return;
     y.nextLook = y.calls + 64;
     const bool stop = y.stopStep == y.steps && y.place == RunPlace::FireStep && y.calls - y.stepFirstCall == y.stopYield;
-    int64_t now = sim.wall.MonotonicMs();
+    int64_t now = wall.MonotonicMs();
     if (!stop && now - y.lastMs < y.sliceMs) return;
     if (stop) y.stopStep = 0;
     y.lastMs = now;
     y.element = element;
-    sim.ui.ProcessEvents();
+    ui.ProcessEvents();
     LookAtStop(y);
 }
 

@@ -24,9 +24,6 @@ void RunPass(Sim& sim, const std::function<void(Sim&)>& afterEvents = {});
 // afterPass: an observer told after every pass.
 void RunLoop(Sim& sim, const std::function<void()>& afterPass = {});
 
-// Lets the window system process pending events if a time slice has passed. element: the
-// front element the step handled last (0 before the first).
-void YieldToWindow(Sim& sim, int32_t element = 0);
 // Makes the yield-th yield of fire step `step` deliver events whatever the time slice.
 void StopAtYield(Sim& sim, int64_t step, uint32_t yield);
 // Runs fn now, or after the running fire step returns when one is in progress.

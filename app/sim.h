@@ -6,20 +6,16 @@
 #include <string>
 #include <vector>
 
-#include "app/run_state.h"
+#include "base/state.h"
 #include "behaviour/adapter.h"
 #include "behaviour/templates.h"
 #include "display/map_image.h"
-#include "display/picture.h"
 #include "driver/clock.h"
-#include "driver/paint_log.h"
 #include "fire/grid.h"
 #include "fire/memo.h"
 #include "lesson/lesson.h"
 #include "resources/deploy.h"
 #include "resources/roster.h"
-#include "ui/clock.h"
-#include "ui/ui.h"
 
 namespace torvex {
 
@@ -44,34 +40,28 @@ struct YieldState {
     uint32_t stopYield = 0;
 };
 
-struct Sim {
-    Sim(Ui& u, WallClock& w) : ui(u), wall(w) {}
-    Sim(const Sim&) = delete;
-    Sim& operator=(const Sim&) = delete;
+struct Sim final : BaseState, private WindowYield {
+    Sim(Ui& u, WallClock& w) : BaseState(u, w) { windowYield = this; }
 
-    Ui& ui;
-    WallClock& wall;
-
-    RunVars run;
     Lesson lesson;
     FireEngine fire;
     FireMemo fireMemo;
     SpreadData spread;
     FireBehaviourLibrary behaviourLibrary;
     RosterState roster;
-    PaintLogState paint;
     ClockState clock;
     MapDisplay display;
-    MapPicture picture;
     DeployState deploy;
     YieldState yield;
 
     // Work that must wait until the running fire step has returned (a lesson opened mid-step).
     std::vector<std::function<void(Sim&)>> afterStep;
-    // Folder the program's data files are looked up in by bare name.
-    std::string programDir = ".";
     // Headless tools leave out the five-second wait of an injury and the pacing.
     bool unpaced = false;
+
+private:
+    // The loop's time slicing of the yields inside long steps (app/run_control.cpp).
+    void Yield(int32_t element) override;
 };
 
 }  // namespace torvex

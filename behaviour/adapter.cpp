@@ -1,7 +1,7 @@
 // The thin adapter over our fire-behaviour library: moistures in, one fuel model's behaviour out.
 #include "behaviour/adapter.h"
 
-#include "app/common.h"
+#include "base/common.h"
 #include "app/sim.h"
 #include "behaviour/korrin32/korrin32.h"
 

@@ -4,8 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/common.h"
-#include "app/run_control.h"
+#include "base/common.h"
 #include "app/sim.h"
 #include "behaviour/adapter.h"
 

@@ -6,8 +6,8 @@
 
 #include "app/sim.h"
 #include "behaviour/ignition.h"
-#include "driver/clock.h"
-#include "driver/paint_log.h"
+#include "base/busy.h"
+#include "base/paint.h"
 #include "fire/spread.h"
 
 namespace torvex {

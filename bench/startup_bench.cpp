@@ -12,7 +12,7 @@
 
 #include "app/run_control.h"
 #include "app/sim.h"
-#include "driver/headless.h"
+#include "app/headless.h"
 #include "ui/clock.h"
 
 namespace {

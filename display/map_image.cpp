@@ -8,7 +8,7 @@
 #include <optional>
 #include <sstream>
 
-#include "app/common.h"
+#include "base/common.h"
 #include "app/sim.h"
 #include "display/bmp.h"
 #include "display/free_format.h"

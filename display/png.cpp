@@ -8,7 +8,7 @@
 #include <cstring>
 #include <fstream>
 
-#include "display/picture.h"
+#include "base/picture.h"
 
 namespace torvex {
 

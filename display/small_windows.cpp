@@ -4,7 +4,7 @@
 
 #include "app/sim.h"
 #include "display/bmp.h"
-#include "display/picture.h"
+#include "base/picture.h"
 
 namespace torvex {
 

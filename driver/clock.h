@@ -1,10 +1,12 @@
-// Simulation clock, status panel, pacing against the wall clock, and unit converters.
+// Simulation clock, status panel and pacing against the wall clock.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "base/formats.h"
 
 namespace torvex {
 
@@ -16,26 +18,6 @@ struct MinuteRecord {
     int16_t windSpeed = 0;  // mi/h
     int16_t windDirection = 0;
 };
-
-// The one number-to-text rule of every label: shortest form (.5, -.5), 7 significant digits for
-// floats, 15 for doubles, no thousands separators.
-std::string NumberText(double v);
-std::string NumberText(float v);
-inline std::string NumberText(int v) { return NumberText(static_cast<double>(v)); }
-inline std::string NumberText(int16_t v) { return NumberText(static_cast<double>(v)); }
-inline std::string NumberText(int64_t v) { return NumberText(static_cast<double>(v)); }
-
-std::string DayText(int32_t minuteOfClock);
-std::string TimeText(int32_t minuteOfClock);
-std::string ElapsedText(int32_t wholeMinutes);
-std::string HectaresText(double area);
-std::string CostText(int32_t dollars);
-std::string WindSpeedText(int16_t mph);
-std::string WindDirectionText(int16_t degrees);
-
-double AcresToHectares(double value);
-int16_t FahrenheitToCelsius(int16_t t);
-int16_t MphToKph(int16_t v);
 
 // The text last made from a label's figure: most passes show the figures of the pass before, and
 // formatting them anew on every pass was a noticeable share of a headless run.
@@ -71,7 +53,6 @@ struct ClockState {
     int16_t ShownFuel = 0;
     std::vector<MinuteRecord> MinuteHistory = std::vector<MinuteRecord>(2);
     float OnSiteTime = 0;
-    bool Busy = false;
     int32_t ResourceMinutes = 0;  // resource minute updates run so far (the minute beat)
     PanelTexts Texts;
 };
@@ -80,8 +61,6 @@ struct ClockState {
 int32_t ClockMinute(const Sim& sim);
 void UpdateClock(Sim& sim);
 void PaceToWallClock(Sim& sim);
-void SetBusy(Sim& sim, std::string_view mode, std::string_view message);
-void WaitSeconds(Sim& sim, double seconds);
 void ResetClock(Sim& sim);  // InitialiseRun's part: forget what was shown
 
 }  // namespace torvex

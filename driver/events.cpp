@@ -7,6 +7,7 @@
 #include "app/run_control.h"
 #include "app/sim.h"
 #include "behaviour/ignition.h"
+#include "base/busy.h"
 #include "driver/clock.h"
 
 namespace torvex {

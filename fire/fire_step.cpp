@@ -9,10 +9,9 @@
 #include <emmintrin.h>
 #endif
 
-#include "app/run_control.h"
 #include "app/sim.h"
 #include "behaviour/wind_change.h"
-#include "driver/paint_log.h"
+#include "base/paint.h"
 #include "fire/continue_front.h"
 #include "fire/spread.h"
 

@@ -1,7 +1,7 @@
 // The read-only texts of the Initial Conditions window.
 #include "lesson/init_cond.h"
 
-#include "driver/clock.h"
+#include "base/formats.h"
 #include "lesson/lesson.h"
 
 namespace torvex {

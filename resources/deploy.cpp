@@ -2,9 +2,9 @@
 // and the map mouse dispatch by deployment mode.
 #include "resources/deploy.h"
 
-#include "app/common.h"
+#include "base/common.h"
 #include "app/sim.h"
-#include "driver/paint_log.h"
+#include "base/paint.h"
 #include "resources/drops.h"
 #include "resources/lines.h"
 #include "resources/resource_list.h"

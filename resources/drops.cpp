@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/common.h"
+#include "base/common.h"
 #include "app/sim.h"
-#include "driver/paint_log.h"
+#include "base/paint.h"
 #include "resources/lines.h"
 
 namespace torvex {

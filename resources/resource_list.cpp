@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cctype>
 
-#include "app/common.h"
+#include "base/common.h"
 #include "app/sim.h"
-#include "driver/clock.h"
+#include "base/formats.h"
 
 namespace torvex {
 

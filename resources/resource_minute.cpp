@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/common.h"
+#include "base/common.h"
 #include "app/sim.h"
 #include "behaviour/ignition.h"
-#include "driver/paint_log.h"
+#include "base/paint.h"
 #include "resources/drops.h"
 #include "resources/lines.h"
 

@@ -23,7 +23,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/common.h"
+#include "base/common.h"
 #include "display/bmp.h"
 #include "lesson/code_page.h"
 #include "lesson/lesson.h"

@@ -5,7 +5,7 @@
 
 #include "behaviour/adapter.h"
 #include "behaviour/wind_change.h"
-#include "display/picture.h"
+#include "base/picture.h"
 #include "fire/engine_fixture.h"
 
 namespace torvex::test {

@@ -4,8 +4,8 @@
 
 #include <functional>
 
+#include "base/picture.h"
 #include "display/bmp.h"
-#include "display/picture.h"
 
 namespace torvex {
 namespace {

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "display/picture.h"
+#include "base/picture.h"
 #include "display/png.h"
 #include "support/png_pixels.h"
 

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "display/picture.h"
+#include "base/picture.h"
 #include "display/small_windows.h"
 #include "support/sim_fixture.h"
 

@@ -4,12 +4,12 @@
 #include <fstream>
 #include <sstream>
 
-#include "driver/actions.h"
-#include "driver/headless.h"
-#include "tools/run/runner.h"
+#include "app/actions.h"
+#include "app/headless.h"
 #include "support/headless_run.h"
 #include "support/lesson_bytes.h"
 #include "support/sim_fixture.h"
+#include "tools/run/runner.h"
 
 namespace torvex::test {
 namespace {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/run_control.h"
+#include "base/busy.h"
 #include "driver/clock.h"
 #include "support/sim_fixture.h"
 

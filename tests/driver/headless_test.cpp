@@ -8,11 +8,11 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/headless.h"
 #include "app/run_control.h"
 #include "driver/paint_log.h"
-#include "driver/headless.h"
-#include "tools/run/runner.h"
 #include "support/sim_fixture.h"
+#include "tools/run/runner.h"
 
 namespace torvex::test {
 namespace {

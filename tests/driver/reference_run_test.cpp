@@ -9,16 +9,16 @@
 #include <sstream>
 #include <string>
 
+#include "app/actions.h"
+#include "app/headless.h"
 #include "app/run_control.h"
 #include "behaviour/ignition.h"
-#include "driver/actions.h"
-#include "driver/headless.h"
-#include "tools/run/runner.h"
 #include "fire/engine_fixture.h"
 #include "fire/fire_step.h"
 #include "support/headless_run.h"
 #include "support/lesson_bytes.h"
 #include "support/sim_fixture.h"
+#include "tools/run/runner.h"
 
 namespace torvex::test {
 namespace {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "behaviour/ignition.h"
-#include "display/picture.h"
+#include "base/picture.h"
 #include "fire/engine_fixture.h"
 
 namespace torvex::test {

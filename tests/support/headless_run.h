@@ -6,8 +6,8 @@
 #include <string>
 
 #include "app/sim.h"
-#include "driver/actions.h"
-#include "driver/headless.h"
+#include "app/actions.h"
+#include "app/headless.h"
 #include "support/fake_ui.h"
 
 namespace torvex::test {

@@ -15,7 +15,7 @@
 #include <tuple>
 #include <vector>
 
-#include "driver/exact_point.h"
+#include "app/exact_point.h"
 #include "lesson/lesson.h"
 #include "support/png_pixels.h"
 #include "support/sim_fixture.h"

@@ -18,9 +18,9 @@
 #include <iostream>
 #include <sstream>
 
-#include "driver/actions.h"
-#include "driver/headless.h"
-#include "driver/recorder.h"
+#include "app/actions.h"
+#include "app/headless.h"
+#include "app/recorder.h"
 #include "fire/engine_fixture.h"
 #include "file_dialogs.h"
 #include "main_window_fixture.h"

@@ -15,9 +15,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "app/common.h"
+#include "base/common.h"
 #include "app/sim.h"
-#include "driver/story.h"
+#include "app/story.h"
 #include "tools/report/images.h"
 
 namespace torvex {

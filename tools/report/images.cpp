@@ -3,7 +3,7 @@
 
 #include <webp/encode.h>
 
-#include "display/picture.h"
+#include "base/picture.h"
 
 namespace torvex {
 

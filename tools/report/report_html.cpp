@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "driver/story.h"
+#include "app/story.h"
 #include "tools/report/images.h"
 #include "tools/report/svg_chart.h"
 

@@ -13,13 +13,13 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "app/actions.h"
+#include "app/recorder.h"
 #include "app/sim.h"
-#include "tools/cli.h"
+#include "app/story.h"
 #include "display/png.h"
-#include "driver/actions.h"
 #include "driver/clock.h"
-#include "driver/recorder.h"
-#include "driver/story.h"
+#include "tools/cli.h"
 #include "tools/report/animation.h"
 #include "tools/report/report_html.h"
 #include "ui/clock.h"

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/headless.h"
+#include "app/headless.h"
 
 namespace torvex {
 

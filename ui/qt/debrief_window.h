@@ -5,7 +5,7 @@
 #include <QDialog>
 #include <functional>
 
-#include "driver/story.h"
+#include "app/story.h"
 
 class QChartView;
 class QLabel;

@@ -23,11 +23,11 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/common.h"
+#include "base/common.h"
 #include "app/run_control.h"
 #include "app/sim.h"
 #include "driver/paint_log.h"
-#include "driver/story.h"
+#include "app/story.h"
 #include "lesson/lesson.h"
 #include "resources/deploy.h"
 #include "ui/qt/icons.h"

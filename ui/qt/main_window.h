@@ -8,7 +8,7 @@
 #include <functional>
 
 #include "display/layout.h"
-#include "driver/recorder.h"
+#include "app/recorder.h"
 #include "lesson/startup.h"
 #include "ui/qt/debrief_window.h"
 #include "ui/qt/small_windows.h"

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "display/picture.h"
+#include "base/picture.h"
 
 namespace torvex {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/common.h"
+#include "base/common.h"
 
 namespace torvex {
 

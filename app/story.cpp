@@ -1,12 +1,12 @@
 // The after-action review's material: headline, minutes, timeline, pictures, the unfought fire.
-#include "driver/story.h"
+#include "app/story.h"
 
 #include <algorithm>
 #include <memory>
 
-#include "app/common.h"
+#include "base/common.h"
 #include "app/sim.h"
-#include "driver/headless.h"
+#include "app/headless.h"
 #include "lesson/lesson.h"
 
 namespace torvex {

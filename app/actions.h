@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/exact_point.h"
+#include "app/exact_point.h"
 
 namespace torvex {
 

@@ -1,10 +1,10 @@
 // The after-action record of one run: the trainee's handlers as they ran, and the scenario's events.
-#include "driver/recorder.h"
+#include "app/recorder.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "app/common.h"
+#include "base/common.h"
 #include "app/sim.h"
 #include "driver/clock.h"
 #include "resources/lines.h"

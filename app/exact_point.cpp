@@ -1,5 +1,5 @@
 // The exact place of a run at which the window system delivered a handler, and its JSON form.
-#include "driver/exact_point.h"
+#include "app/exact_point.h"
 
 #include <climits>
 #include <tuple>

@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "display/picture.h"
+#include "base/picture.h"
 #include "driver/clock.h"
-#include "driver/recorder.h"
+#include "app/recorder.h"
 
 namespace torvex {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/actions.h"
+#include "app/actions.h"
 
 namespace torvex {
 

@@ -1,5 +1,5 @@
 // Scripted trainee actions: the JSON file, and carrying each action out through the window's handlers.
-#include "driver/actions.h"
+#include "app/actions.h"
 
 #include <algorithm>
 #include <climits>
@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <sstream>
 
-#include "app/common.h"
+#include "base/common.h"
 #include "driver/clock.h"
 #include "app/run_control.h"
 #include "app/sim.h"

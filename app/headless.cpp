@@ -1,6 +1,6 @@
 // Running a lesson without a window through the loop's own pass: the runner that the window's
 // headless run, the tools and the tests share.
-#include "driver/headless.h"
+#include "app/headless.h"
 
 #include <algorithm>
 #include <chrono>
