@@ -7,11 +7,11 @@
 #include <filesystem>
 #include <sstream>
 
-#include "base/common.h"
-#include "driver/clock.h"
 #include "app/run_control.h"
 #include "app/sim.h"
+#include "base/common.h"
 #include "display/bmp.h"
+#include "driver/clock.h"
 #include "lesson/code_page.h"
 #include "resources/deploy.h"
 #include "resources/resource_list.h"

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <thread>
 
+#include "app/actions.h"
+#include "app/recorder.h"
 #include "app/run_control.h"
 #include "app/sim.h"
 #include "driver/clock.h"

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "base/common.h"
 #include "app/sim.h"
+#include "base/common.h"
 #include "driver/clock.h"
 #include "resources/lines.h"
 

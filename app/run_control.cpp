@@ -16,6 +16,17 @@ constexpr uint32_t kCyan = Rgb(0, 255, 255);
 constexpr uint32_t kBlue = Rgb(0, 0, 255);
 }  // namespace
 
+Sim::Sim(Ui& u, WallClock& w) : DriverState(u, w) {
+    windowYield = this;
+    initialiseRun = [this] { InitialiseRun(*this); };
+}
+
+void StartFireBehaviour(Sim& sim) {
+    const InitialConditions& c = sim.lesson.Conditions;
+    StartFireBehaviourPercent(sim.behaviourLibrary, c.Moisture1Hour, c.Moisture10Hour, c.Moisture100Hour,
+                              c.MoistureHerbaceous, c.MoistureWoody);
+}
+
 void InitialiseRun(Sim& sim) {
     RunVars& run = sim.run;
     const InitialConditions& ic = sim.lesson.Conditions;
@@ -70,21 +81,6 @@ void InitialiseRun(Sim& sim) {
     sim.clock.ShownDayText.clear();
 }
 
-void ShowStoppedControls(Sim& sim, const char* message) {
-    Ui& ui = sim.ui;
-    ui.SetPressed(Control::btnPause, false);
-    ui.SetEnabled(Control::btnPause, false);
-    ui.SetPressed(Control::btnStop, false);
-    ui.SetEnabled(Control::btnStop, false);
-    ui.SetVisible(Control::btnPlay, false);
-    ui.SetVisible(Control::btnPause, false);
-    ui.SetVisible(Control::btnStop, false);
-    ui.SetVisible(Control::cmdReplay, true);
-    ui.SetVisible(Control::spnReplay, true);
-    ui.SetEnabled(Control::cmdReplay, true);
-    ui.SetText(Control::lblMsg, message);
-}
-
 void FireStoppedStop(Sim& sim) {
     sim.run.RunState = "STOP";
     sim.run.RunStarted = kFalse;
@@ -125,13 +121,6 @@ void StopClicked(Sim& sim, bool pressed) {
     sim.run.RunState = "STOP";
     sim.run.RunStarted = kFalse;
     ShowStoppedControls(sim, "Simulation Stopped");
-}
-
-void RunWhenNoStep(Sim& sim, std::function<void(Sim&)> fn) {
-    if (sim.fire.Stepping)
-        sim.afterStep.push_back(std::move(fn));
-    else
-        fn(sim);
 }
 
 namespace {
@@ -189,7 +178,7 @@ void RunPass(Sim& sim, const std::function<void(Sim&)>& afterEvents) {
         // A lesson opened while the step yielded is loaded now that the lists are free again.
         auto pending = std::move(sim.afterStep);
         sim.afterStep.clear();
-        for (auto& fn : pending) fn(sim);
+        for (auto& fn : pending) fn();
         if (run.RunState == "RUN" && run.FireStopped) FireStoppedStop(sim);
     }
     sim.ui.RefreshMap();

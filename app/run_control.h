@@ -9,13 +9,13 @@ namespace torvex {
 struct Sim;
 
 void InitialiseRun(Sim& sim);
+// Creates the library and hands it the lesson's five fuel moistures (InitialiseRun's part).
+void StartFireBehaviour(Sim& sim);
 void PlayClicked(Sim& sim, bool pressed);
 void PauseClicked(Sim& sim);
 void StopClicked(Sim& sim, bool pressed);
 // The stop after a fire step found no front left.
 void FireStoppedStop(Sim& sim);
-// The controls of a stopped run: run buttons hidden, Replay offered; then the message.
-void ShowStoppedControls(Sim& sim, const char* message);
 
 // One pass of the loop's simulation work, run after the window system had its turn. afterEvents runs
 // where a trainee's clicks are first serviced in a running pass: after the pass's events and panel.
@@ -26,7 +26,5 @@ void RunLoop(Sim& sim, const std::function<void()>& afterPass = {});
 
 // Makes the yield-th yield of fire step `step` deliver events whatever the time slice.
 void StopAtYield(Sim& sim, int64_t step, uint32_t yield);
-// Runs fn now, or after the running fire step returns when one is in progress.
-void RunWhenNoStep(Sim& sim, std::function<void(Sim&)> fn);
 
 }  // namespace torvex

@@ -1,21 +1,10 @@
-// One running program's state, owned in one place and passed to every operation.
+// One running program's state, owned in one place and passed to every operation: the state of every
+// layer (each layer's functions take their own layer's part) and the loop's own.
 #pragma once
 
 #include <cstdint>
-#include <functional>
-#include <string>
-#include <vector>
 
-#include "base/state.h"
-#include "behaviour/adapter.h"
-#include "behaviour/templates.h"
-#include "display/map_image.h"
-#include "driver/clock.h"
-#include "fire/grid.h"
-#include "fire/memo.h"
-#include "lesson/lesson.h"
-#include "resources/deploy.h"
-#include "resources/roster.h"
+#include "driver/state.h"
 
 namespace torvex {
 
@@ -40,24 +29,10 @@ struct YieldState {
     uint32_t stopYield = 0;
 };
 
-struct Sim final : BaseState, private WindowYield {
-    Sim(Ui& u, WallClock& w) : BaseState(u, w) { windowYield = this; }
+struct Sim final : DriverState, private WindowYield {
+    Sim(Ui& u, WallClock& w);
 
-    Lesson lesson;
-    FireEngine fire;
-    FireMemo fireMemo;
-    SpreadData spread;
-    FireBehaviourLibrary behaviourLibrary;
-    RosterState roster;
-    ClockState clock;
-    MapDisplay display;
-    DeployState deploy;
     YieldState yield;
-
-    // Work that must wait until the running fire step has returned (a lesson opened mid-step).
-    std::vector<std::function<void(Sim&)>> afterStep;
-    // Headless tools leave out the five-second wait of an injury and the pacing.
-    bool unpaced = false;
 
 private:
     // The loop's time slicing of the yields inside long steps (app/run_control.cpp).

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <memory>
 
-#include "base/common.h"
-#include "app/sim.h"
 #include "app/headless.h"
+#include "app/sim.h"
+#include "base/common.h"
 #include "lesson/lesson.h"
 
 namespace torvex {

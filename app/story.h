@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
+#include "app/recorder.h"
 #include "base/picture.h"
 #include "driver/clock.h"
-#include "app/recorder.h"
 
 namespace torvex {
 

@@ -2,7 +2,6 @@
 #include "behaviour/adapter.h"
 
 #include "base/common.h"
-#include "app/sim.h"
 #include "behaviour/korrin32/korrin32.h"
 
 namespace torvex {
@@ -44,12 +43,6 @@ void StartFireBehaviourPercent(FireBehaviourLibrary& library, int16_t m1h, int16
     // Divided in single precision, so the library receives the float nearest to percent / 100.
     auto fraction = [](int16_t percent) { return static_cast<float>(percent) / 100.0f; };
     Korrin32_Moisture(fraction(m1h), fraction(m10h), fraction(m100h), fraction(herb), fraction(woody));
-}
-
-void StartFireBehaviour(Sim& sim) {
-    const InitialConditions& c = sim.lesson.Conditions;
-    StartFireBehaviourPercent(sim.behaviourLibrary, c.Moisture1Hour, c.Moisture10Hour, c.Moisture100Hour, c.MoistureHerbaceous,
-                              c.MoistureWoody);
 }
 
 float LibraryWind(int16_t windSpeedMph) {

@@ -9,8 +9,6 @@ struct Korrin32_Instance;
 
 namespace torvex {
 
-struct Sim;
-
 // Names shown for fuel models 1..13; index 0 and anything else is "Water/Rock".
 extern const std::array<const char*, 14> FuelModelNames;
 std::string FuelModelName(int model);
@@ -38,9 +36,7 @@ private:
     Korrin32_Instance* instance_;
 };
 
-// Creates the library and hands it the lesson's five fuel moistures.
-void StartFireBehaviour(Sim& sim);
-// The same from five whole percents, for callers without a lesson (tools).
+// Creates the library and hands it five fuel moistures in whole percents.
 void StartFireBehaviourPercent(FireBehaviourLibrary& library, int16_t m1h, int16_t m10h, int16_t m100h, int16_t herb,
                                int16_t woody);
 // Behaviour of one fuel model for one wind; maxSpreadDirection is in-out.

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/sim.h"
+#include "behaviour/state.h"
 #include "fire/spread.h"
 
 namespace torvex {
@@ -22,7 +22,7 @@ struct Ray {
     FrontElement element;
 };
 
-Ray EmitRay(Sim& sim, double sx, double sy, const SpreadDirection& dir, double headRate, double headFlame) {
+Ray EmitRay(BehaviourState& sim, double sx, double sy, const SpreadDirection& dir, double headRate, double headFlame) {
     FireEngine& fire = sim.fire;
     const float A = dir.Angle;
     const double R = dir.Rate;
@@ -88,7 +88,7 @@ Ray EmitRay(Sim& sim, double sx, double sy, const SpreadDirection& dir, double h
 }
 
 // The cell's template into CurrentDirections, scaled by what fuel is left.
-void TakeTemplate(Sim& sim, const MapCell& cell, double& headRate, double& headFlame) {
+void TakeTemplate(BehaviourState& sim, const MapCell& cell, double& headRate, double& headFlame) {
     SpreadData& spread = sim.spread;
     spread.CurrentDirections = spread.DirectionTemplates[cell.FuelModel];
     headRate = spread.FuelHeadRate[cell.FuelModel];
@@ -99,11 +99,11 @@ void TakeTemplate(Sim& sim, const MapCell& cell, double& headRate, double& headF
     }
 }
 
-int DirectionCountOf(const Sim& sim) { return std::clamp<int>(sim.run.DirectionCount, 0, kMaxDirections); }
+int DirectionCountOf(const BehaviourState& sim) { return std::clamp<int>(sim.run.DirectionCount, 0, kMaxDirections); }
 
 }  // namespace
 
-void IgniteCell(Sim& sim, int16_t x, int16_t y) {
+void IgniteCell(BehaviourState& sim, int16_t x, int16_t y) {
     FireEngine& fire = sim.fire;
     if (!fire.InGrid(x, y)) return;
     MapCell& cell = fire.Cell(x, y);
@@ -131,7 +131,7 @@ void IgniteCell(Sim& sim, int16_t x, int16_t y) {
     }
 }
 
-void SeedFromPoint(Sim& sim, double px, double py) {
+void SeedFromPoint(BehaviourState& sim, double px, double py) {
     FireEngine& fire = sim.fire;
     // A front moved back along its ray can land off the map; nothing burns there.
     if (!(px >= 0.0 && py >= 0.0 && px < fire.GridWidth && py < fire.GridHeight)) return;

@@ -5,9 +5,9 @@
 
 namespace torvex {
 
-struct Sim;
+struct BehaviourState;
 
-void IgniteCell(Sim& sim, int16_t x, int16_t y);
-void SeedFromPoint(Sim& sim, double px, double py);
+void IgniteCell(BehaviourState& sim, int16_t x, int16_t y);
+void SeedFromPoint(BehaviourState& sim, double px, double py);
 
 }  // namespace torvex

@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "base/common.h"
-#include "app/sim.h"
 #include "behaviour/adapter.h"
+#include "behaviour/state.h"
 
 namespace torvex {
 
@@ -15,7 +15,7 @@ namespace {
 constexpr double kPi = 3.14159265358979;
 
 // A direction count the fixed-size sets can hold and the ellipse split can work with.
-int DirectionsUsed(const Sim& sim) {
+int DirectionsUsed(const BehaviourState& sim) {
     return std::clamp<int>(sim.run.DirectionCount, 4, kMaxDirections);
 }
 
@@ -64,7 +64,7 @@ void Rotate(DirectionSet& set, int n, int16_t windDirection) {
 
 }  // namespace
 
-void EllipseDirections(Sim& sim, float L, float R, float B) {
+void EllipseDirections(BehaviourState& sim, float L, float R, float B) {
     DirectionSet& ray = sim.spread.CurrentDirections;
     int n = DirectionsUsed(sim);
     if (!(L > 0) || !(R > 0)) {
@@ -132,7 +132,7 @@ void EllipseDirections(Sim& sim, float L, float R, float B) {
     for (int i = 1; i <= n; ++i) ray[i].Rate = ray[i].Rate / head;
 }
 
-void BuildSpreadTemplates(Sim& sim) {
+void BuildSpreadTemplates(BehaviourState& sim) {
     SpreadData& sp = sim.spread;
     DirectionSet& cur = sp.CurrentDirections;
     int n = DirectionsUsed(sim);

@@ -4,15 +4,15 @@
 #include <cmath>
 #include <utility>
 
-#include "app/sim.h"
-#include "behaviour/ignition.h"
 #include "base/busy.h"
 #include "base/paint.h"
+#include "behaviour/ignition.h"
+#include "behaviour/state.h"
 #include "fire/spread.h"
 
 namespace torvex {
 
-void ApplyWindChange(Sim& sim) {
+void ApplyWindChange(BehaviourState& sim) {
     FireEngine& fire = sim.fire;
     if (fire.ActiveCount == 0) return;
     SetBusy(sim, "On", "Wind Change");

@@ -3,8 +3,8 @@
 
 namespace torvex {
 
-struct Sim;
+struct BehaviourState;
 
-void ApplyWindChange(Sim& sim);
+void ApplyWindChange(BehaviourState& sim);
 
 }  // namespace torvex

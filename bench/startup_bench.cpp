@@ -10,9 +10,9 @@
 #include <memory>
 #include <string>
 
+#include "app/headless.h"
 #include "app/run_control.h"
 #include "app/sim.h"
-#include "app/headless.h"
 #include "ui/clock.h"
 
 namespace {

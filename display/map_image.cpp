@@ -9,9 +9,9 @@
 #include <sstream>
 
 #include "base/common.h"
-#include "app/sim.h"
 #include "display/bmp.h"
 #include "display/free_format.h"
+#include "display/state.h"
 
 namespace torvex {
 
@@ -43,7 +43,7 @@ struct TextureFile {
 constexpr size_t kTextureHeaderRoom = 64 * 1024;
 
 // Reads texture f the first time a run needs it: opened once per composition, not per run.
-TextureFile& UseTexture(Sim& sim, std::vector<TextureFile>& files, int f, int mapW, int mapH) {
+TextureFile& UseTexture(DisplayState& sim, std::vector<TextureFile>& files, int f, int mapW, int mapH) {
     TextureFile& t = files[size_t(f)];
     if (t.tried) return t;
     t.tried = true;
@@ -77,7 +77,7 @@ TextureFile& UseTexture(Sim& sim, std::vector<TextureFile>& files, int f, int ma
 }
 
 // Everything of MakeAir between the background fill and the refresh; returns what could not be drawn.
-std::string ComposeMap(Sim& sim, const std::string& path, const std::vector<uint8_t>* given) {
+std::string ComposeMap(DisplayState& sim, const std::string& path, const std::vector<uint8_t>* given) {
     MapDisplay& d = sim.display;
     d.MapImage.clear();
     d.MapImageWidth = d.MapImageHeight = 0;
@@ -141,13 +141,13 @@ std::vector<MapRun> CutRuns(const uint8_t* cells, int32_t w) {
     return runs;
 }
 
-std::string ProgramFilePath(const Sim& sim, const std::string& path) {
+std::string ProgramFilePath(const DisplayState& sim, const std::string& path) {
     if (path.empty() || path.front() == '/' || sim.programDir.empty() || sim.programDir == ".") return path;
     if (sim.programDir.back() == '/') return sim.programDir + path;
     return sim.programDir + "/" + path;
 }
 
-void Init_Palet(Sim& sim) {
+void Init_Palet(DisplayState& sim) {
     std::array<uint8_t, 1024> table{};
     std::ifstream in(ProgramFilePath(sim, "Ostrel.Pal"), std::ios::binary);
     if (in) in.read(reinterpret_cast<char*>(table.data()), std::streamsize(table.size()));
@@ -157,13 +157,13 @@ void Init_Palet(Sim& sim) {
     }
 }
 
-void Init_Graphics(Sim& sim) {
+void Init_Graphics(DisplayState& sim) {
     // The picture is true colour: the palette is kept for reference and the buffer cleared.
     Init_Palet(sim);
     sim.picture.Fill(kBlack);
 }
 
-void VBwrite(Sim& sim, int16_t f, int32_t tx, int32_t ty, int32_t n) {
+void VBwrite(DisplayState& sim, int16_t f, int32_t tx, int32_t ty, int32_t n) {
     const MapDisplay& d = sim.display;
     if (f < 1 || f > kMaxFuelEntries || n < 1 || n > 512) return;
     const TextureHeader& tex = d.Textures[size_t(f)];
@@ -188,7 +188,7 @@ void VBwrite(Sim& sim, int16_t f, int32_t tx, int32_t ty, int32_t n) {
     sim.picture.MarkDirty(tx, 510 - ty, tx + n - 1, 511 - ty);
 }
 
-void LoadMapFile(Sim& sim) {
+void LoadMapFile(DisplayState& sim) {
     MapDisplay& d = sim.display;
     d.FuelCount = 0;
     d.FuelTable = {};
@@ -233,7 +233,7 @@ void LoadMapFile(Sim& sim) {
     }
 }
 
-void MakeAir(Sim& sim, const std::string& path, const std::vector<uint8_t>* bytes) {
+void MakeAir(DisplayState& sim, const std::string& path, const std::vector<uint8_t>* bytes) {
     sim.ui.SetPointer(Pointer::Hourglass);
     sim.picture.Fill(kBackground);
     sim.display.ComposeProblem = ComposeMap(sim, path, bytes);

@@ -8,7 +8,7 @@
 
 namespace torvex {
 
-struct Sim;
+struct DisplayState;
 
 struct PaletteEntry {
     uint8_t red = 0, green = 0, blue = 0, flags = 0;
@@ -49,16 +49,16 @@ struct MapRun {
 // Cuts a map row of w cells into its runs, left to right.
 std::vector<MapRun> CutRuns(const uint8_t* cells, int32_t w);
 
-void Init_Palet(Sim& sim);
-void Init_Graphics(Sim& sim);
-void VBwrite(Sim& sim, int16_t f, int32_t tx, int32_t ty, int32_t n);
-void LoadMapFile(Sim& sim);
+void Init_Palet(DisplayState& sim);
+void Init_Graphics(DisplayState& sim);
+void VBwrite(DisplayState& sim, int16_t f, int32_t tx, int32_t ty, int32_t n);
+void LoadMapFile(DisplayState& sim);
 // The picture of the map file at path; from bytes instead when the caller holds the file's
 // contents (the lesson loader: another run in the process may replace the file before it is read).
-void MakeAir(Sim& sim, const std::string& path, const std::vector<uint8_t>* bytes = nullptr);
+void MakeAir(DisplayState& sim, const std::string& path, const std::vector<uint8_t>* bytes = nullptr);
 
 // A data file's path as the program opens it: relative paths are taken from the program folder.
 // The fuel table keeps its photograph and texture paths already resolved this way.
-std::string ProgramFilePath(const Sim& sim, const std::string& path);
+std::string ProgramFilePath(const DisplayState& sim, const std::string& path);
 
 }  // namespace torvex

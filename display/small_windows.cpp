@@ -2,9 +2,9 @@
 #include "display/small_windows.h"
 
 
-#include "app/sim.h"
-#include "display/bmp.h"
 #include "base/picture.h"
+#include "display/bmp.h"
+#include "display/state.h"
 
 namespace torvex {
 
@@ -64,8 +64,8 @@ std::string ProgramPath(const std::string& programDir, const std::string& path) 
     return programDir + "/" + path;
 }
 
-std::optional<ActiveFuelView> ActiveFuelContent(const Sim& sim) {
-    int16_t f = sim.clock.ShownFuel;
+std::optional<ActiveFuelView> ActiveFuelContent(const DisplayState& sim, int16_t shownFuel) {
+    int16_t f = shownFuel;
     if (f <= 0) return std::nullopt;
     ActiveFuelView v;
     if (f <= kMaxFuelEntries) {

@@ -9,7 +9,7 @@
 
 namespace torvex {
 
-struct Sim;
+struct DisplayState;
 
 constexpr int kLegendRows = 14;
 constexpr int kLegendSwatchWidth = 17, kLegendSwatchHeight = 225;  // picLegend
@@ -32,12 +32,12 @@ struct CellImage {
 };
 std::optional<CellImage> ReadMapBitmapImage(const std::string& mapFilePath);
 
-// The active-fuel window: nothing while no fuel is shown, else its caption and photograph.
+// The active-fuel window for the fuel the panel shows: nothing while none is, else its caption and photograph.
 struct ActiveFuelView {
     std::string caption;
     std::string photoPath;  // resolved against the program folder
 };
-std::optional<ActiveFuelView> ActiveFuelContent(const Sim& sim);
+std::optional<ActiveFuelView> ActiveFuelContent(const DisplayState& sim, int16_t shownFuel);
 
 // A path from the program's data files: relative ones are taken from the program folder.
 std::string ProgramPath(const std::string& programDir, const std::string& path);

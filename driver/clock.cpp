@@ -5,17 +5,17 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/sim.h"
+#include "driver/state.h"
 #include "resources/resource_minute.h"
 
 namespace torvex {
 
-int32_t ClockMinute(const Sim& sim) {
+int32_t ClockMinute(const DriverState& sim) {
     // 32-bit rounding keeps the clock counting past 32,767 minutes.
     return Round32(sim.run.SimTime) + sim.run.StartTime;
 }
 
-void UpdateClock(Sim& sim) {
+void UpdateClock(DriverState& sim) {
     ClockState& c = sim.clock;
     Ui& ui = sim.ui;
     const float simTime = sim.run.SimTime;
@@ -73,7 +73,7 @@ void UpdateClock(Sim& sim) {
                               sim.run.WindDirection};
 }
 
-void PaceToWallClock(Sim& sim) {
+void PaceToWallClock(DriverState& sim) {
     if (sim.unpaced) {
         // No wait, but the window system still has its turn here, as after a met budget: a
         // retold run delivers the handlers the trainee's wait ran.
@@ -97,7 +97,7 @@ void PaceToWallClock(Sim& sim) {
     }
 }
 
-void ResetClock(Sim& sim) {
+void ResetClock(DriverState& sim) {
     ClockState& c = sim.clock;
     c.ShownDayText.clear();
     c.ShownTimeText.clear();

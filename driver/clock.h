@@ -10,7 +10,7 @@
 
 namespace torvex {
 
-struct Sim;
+struct DriverState;
 
 struct MinuteRecord {
     float area = 0;         // hectares, rounded to tenths
@@ -58,9 +58,9 @@ struct ClockState {
 };
 
 // The clock's minute count: StartTime plus the rounded SimTime.
-int32_t ClockMinute(const Sim& sim);
-void UpdateClock(Sim& sim);
-void PaceToWallClock(Sim& sim);
-void ResetClock(Sim& sim);  // InitialiseRun's part: forget what was shown
+int32_t ClockMinute(const DriverState& sim);
+void UpdateClock(DriverState& sim);
+void PaceToWallClock(DriverState& sim);
+void ResetClock(DriverState& sim);  // InitialiseRun's part: forget what was shown
 
 }  // namespace torvex

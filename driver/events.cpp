@@ -4,11 +4,10 @@
 #include <cctype>
 #include <string>
 
-#include "app/run_control.h"
-#include "app/sim.h"
-#include "behaviour/ignition.h"
 #include "base/busy.h"
+#include "behaviour/ignition.h"
 #include "driver/clock.h"
+#include "driver/state.h"
 
 namespace torvex {
 
@@ -20,7 +19,7 @@ std::string UpperCase(const std::string& s) {
     return u;
 }
 
-void Arrival(Sim& sim) {
+void Arrival(DriverState& sim) {
     RunVars& run = sim.run;
     run.OnSite = kTrue;
     sim.clock.OnSiteTime = run.SimTime;
@@ -29,13 +28,13 @@ void Arrival(Sim& sim) {
     sim.ui.SetText(Control::lblMsg, "Arrive On Site");
 }
 
-void WindChange(Sim& sim, const ScenarioEvent& e) {
+void WindChange(DriverState& sim, const ScenarioEvent& e) {
     sim.run.WindDirection = e.NewWindDirection;
     sim.fire.WeatherChanged = kTrue;  // the next fire step rebuilds its spread data
     sim.run.WindSpeed = e.NewWindSpeed;
 }
 
-void InjuryFailure(Sim& sim, const ScenarioEvent& e) {
+void InjuryFailure(DriverState& sim, const ScenarioEvent& e) {
     auto& roster = sim.roster.Roster;
     for (int j = 1; j <= sim.roster.ResourceCount && j < static_cast<int>(roster.size()); ++j) {
         Resource& r = roster[j];
@@ -58,7 +57,7 @@ void InjuryFailure(Sim& sim, const ScenarioEvent& e) {
     }
 }
 
-void EndOfSimulation(Sim& sim) {
+void EndOfSimulation(DriverState& sim) {
     sim.run.RunState = "STOP";
     sim.run.RunStarted = kFalse;
     ShowStoppedControls(sim, "Simulation Terminated");
@@ -66,7 +65,22 @@ void EndOfSimulation(Sim& sim) {
 
 }  // namespace
 
-void ProcessEvents(Sim& sim) {
+void ShowStoppedControls(DriverState& sim, const char* message) {
+    Ui& ui = sim.ui;
+    ui.SetPressed(Control::btnPause, false);
+    ui.SetEnabled(Control::btnPause, false);
+    ui.SetPressed(Control::btnStop, false);
+    ui.SetEnabled(Control::btnStop, false);
+    ui.SetVisible(Control::btnPlay, false);
+    ui.SetVisible(Control::btnPause, false);
+    ui.SetVisible(Control::btnStop, false);
+    ui.SetVisible(Control::cmdReplay, true);
+    ui.SetVisible(Control::spnReplay, true);
+    ui.SetEnabled(Control::cmdReplay, true);
+    ui.SetText(Control::lblMsg, message);
+}
+
+void ProcessEvents(DriverState& sim) {
     // Computed once: events due later in this pass do not see a moved clock.
     const int32_t due = ClockMinute(sim);
     auto& events = sim.lesson.ScenarioEvents;

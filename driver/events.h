@@ -3,8 +3,10 @@
 
 namespace torvex {
 
-struct Sim;
+struct DriverState;
 
-void ProcessEvents(Sim& sim);
+void ProcessEvents(DriverState& sim);
+// The controls of a stopped run: run buttons hidden, Replay offered; then the message.
+void ShowStoppedControls(DriverState& sim, const char* message);
 
 }  // namespace torvex

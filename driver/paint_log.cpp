@@ -3,17 +3,17 @@
 
 #include <cmath>
 
-#include "app/sim.h"
 #include "driver/clock.h"
+#include "driver/state.h"
 
 namespace torvex {
 
 namespace {
 
 // Replay paints straight onto the picture: stepping must never add to the log it walks.
-void PaintDirect(Sim& sim, int16_t x, int16_t y, uint32_t colour) { sim.picture.Set(x, y, colour); }
+void PaintDirect(DriverState& sim, int16_t x, int16_t y, uint32_t colour) { sim.picture.Set(x, y, colour); }
 
-void ShowReplayPanel(Sim& sim, int32_t m) {
+void ShowReplayPanel(DriverState& sim, int32_t m) {
     const auto& history = sim.clock.MinuteHistory;
     // Minutes no clock update reached read as zeros.
     MinuteRecord entry = m >= 0 && static_cast<size_t>(m) < history.size() ? history[m] : MinuteRecord{};
@@ -31,7 +31,7 @@ void ShowReplayPanel(Sim& sim, int32_t m) {
 
 }  // namespace
 
-void StartReplay(Sim& sim) {
+void StartReplay(DriverState& sim) {
     for (int i = 0; i < kLineSlots; ++i) {
         sim.roster.GrndRes[i].visible = false;
         ShowMarker(sim, i);
@@ -40,7 +40,7 @@ void StartReplay(Sim& sim) {
     sim.ui.SetText(Control::lblMsg, "Replay Mode");
 }
 
-void ReplayBack(Sim& sim) {
+void ReplayBack(DriverState& sim) {
     PaintLogState& log = sim.paint;
     if (log.ReplayMinute > 0) {
         --log.ReplayMinute;
@@ -56,7 +56,7 @@ void ReplayBack(Sim& sim) {
     ShowReplayPanel(sim, log.ReplayMinute);
 }
 
-void ReplayForward(Sim& sim) {
+void ReplayForward(DriverState& sim) {
     PaintLogState& log = sim.paint;
     if (log.ReplayMinute < log.ReplayLastMinute) {
         ++log.ReplayMinute;

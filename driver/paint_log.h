@@ -5,10 +5,10 @@
 
 namespace torvex {
 
-struct Sim;
+struct DriverState;
 
-void StartReplay(Sim& sim);              // click on cmdReplay
-void ReplayBack(Sim& sim);
-void ReplayForward(Sim& sim);
+void StartReplay(DriverState& sim);              // click on cmdReplay
+void ReplayBack(DriverState& sim);
+void ReplayForward(DriverState& sim);
 
 }  // namespace torvex

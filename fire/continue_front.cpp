@@ -6,9 +6,9 @@
 #include <bit>
 #include <cmath>
 
-#include "app/sim.h"
 #include "fire/memo.h"
 #include "fire/spread.h"
+#include "fire/state.h"
 
 namespace torvex {
 
@@ -21,7 +21,7 @@ uint32_t AngleKey(float a) {
 }
 size_t SlotOf(uint32_t key, uint32_t multiplier) { return (key * multiplier) >> 26; }
 
-int DirectionCountOf(const Sim& sim) { return std::clamp<int>(sim.run.DirectionCount, 0, kMaxDirections); }
+int DirectionCountOf(const FireState& sim) { return std::clamp<int>(sim.run.DirectionCount, 0, kMaxDirections); }
 
 bool SameSet(const DirectionSet& a, const DirectionSet& b, int count) {
     for (int d = 1; d <= count; ++d)
@@ -54,7 +54,7 @@ bool FillSlots(DirectionLookup::Model& m, const DirectionSet& set, uint32_t mult
     return true;
 }
 
-void BuildModelLookup(DirectionLookup& lookup, const Sim& sim, int model) {
+void BuildModelLookup(DirectionLookup& lookup, const FireState& sim, int model) {
     DirectionLookup::Model& m = lookup.models[model];
     const DirectionSet& set = sim.spread.DirectionTemplates[model];
     m.count = lookup.count;
@@ -72,7 +72,7 @@ void BuildModelLookup(DirectionLookup& lookup, const Sim& sim, int model) {
 
 // The step's remembered ray for the first direction of the model's template whose Angle equals a
 // exactly; null when there is none or no step is running (then the caller works it out itself).
-const DirectionLookup::Ray* KnownRay(DirectionLookup& lookup, const Sim& sim, int model, float a, bool* searched) {
+const DirectionLookup::Ray* KnownRay(DirectionLookup& lookup, const FireState& sim, int model, float a, bool* searched) {
     // The direction count and the cell size change only when the run is reset, which waits for the
     // step to end, so what the step began with holds until it returns.
     *searched = lookup.inStep;
@@ -96,7 +96,7 @@ const DirectionLookup::Ray* KnownRay(DirectionLookup& lookup, const Sim& sim, in
 }
 
 // The first direction of the model's template whose Angle equals a exactly, or 0.
-int FirstDirectionWithAngle(const Sim& sim, int model, float a) {
+int FirstDirectionWithAngle(const FireState& sim, int model, float a) {
     const int count = DirectionCountOf(sim);
     const DirectionSet& set = sim.spread.DirectionTemplates[model];
     for (int d = 1; d <= count; ++d)
@@ -106,7 +106,7 @@ int FirstDirectionWithAngle(const Sim& sim, int model, float a) {
 
 }  // namespace
 
-void PrepareDirectionLookup(Sim& sim) {
+void PrepareDirectionLookup(FireState& sim) {
     DirectionLookup& lookup = sim.fireMemo.directions;
     lookup.inStep = true;
     lookup.count = DirectionCountOf(sim);
@@ -115,9 +115,9 @@ void PrepareDirectionLookup(Sim& sim) {
     for (DirectionLookup::Model& m : lookup.models) m.checked = false;
 }
 
-void ReleaseDirectionLookup(Sim& sim) { sim.fireMemo.directions.inStep = false; }
+void ReleaseDirectionLookup(FireState& sim) { sim.fireMemo.directions.inStep = false; }
 
-float DirectionalRate(const Sim& sim, const FrontElement& e) {
+float DirectionalRate(const FireState& sim, const FrontElement& e) {
     const MapCell& cell = sim.fire.Cell(e.CellX, e.CellY);
     const int model = cell.FuelModel;
     const double head = sim.spread.FuelHeadRate[model];
@@ -163,13 +163,13 @@ float DirectionalRate(const Sim& sim, const FrontElement& e) {
     return static_cast<float>(cell.FuelLeft * rate / 100.0);
 }
 
-void ContinueFront(Sim& sim, int32_t i) {
+void ContinueFront(FireState& sim, int32_t i) {
     // A copy: appending may move the lists.
     const FrontElement e = sim.fire.ActiveFronts[i];
     ContinueElement(sim, e);
 }
 
-void ContinueElement(Sim& sim, const FrontElement& e) {
+void ContinueElement(FireState& sim, const FrontElement& e) {
     FireEngine& fire = sim.fire;
     const MapCell& cell = fire.Cell(e.CellX, e.CellY);
     if (cell.FuelLeft == 0) return;

@@ -9,15 +9,14 @@
 #include <emmintrin.h>
 #endif
 
-#include "app/sim.h"
-#include "behaviour/wind_change.h"
 #include "base/paint.h"
 #include "fire/continue_front.h"
 #include "fire/spread.h"
+#include "fire/state.h"
 
 namespace torvex {
 
-void ResetEngine(Sim& sim) {
+void ResetEngine(FireState& sim) {
     FireEngine& f = sim.fire;
     f.EngineWindSpeed = sim.run.WindSpeed;
     f.EngineWindDirection = sim.run.WindDirection;
@@ -37,23 +36,30 @@ void ResetEngine(Sim& sim) {
     f.BurnedArea = 0;
     f.ActiveFuel = 0;
     f.ActiveFuelFlame = 0;
-    BuildSpreadTemplates(sim);
+    if (sim.buildTemplates) sim.buildTemplates();
+}
+
+void RunWhenNoStep(FireState& sim, std::function<void()> fn) {
+    if (sim.fire.Stepping)
+        sim.afterStep.push_back(std::move(fn));
+    else
+        fn();
 }
 
 namespace {
 
-void TakeOverWeather(Sim& sim) {
+void TakeOverWeather(FireState& sim) {
     FireEngine& f = sim.fire;
     const int16_t oldDirection = f.EngineWindDirection;
     f.EngineWindSpeed = sim.run.WindSpeed;
     f.EngineWindDirection = sim.run.WindDirection;
-    BuildSpreadTemplates(sim);
-    if (oldDirection != f.EngineWindDirection) ApplyWindChange(sim);
+    if (sim.buildTemplates) sim.buildTemplates();
+    if (oldDirection != f.EngineWindDirection && sim.reaimFront) sim.reaimFront();
     f.WeatherChanged = kFalse;
 }
 
 // Cells past their burn-out time turn black and leave the list; newly ignited ones turn red.
-void UpdateBurningCells(Sim& sim) {
+void UpdateBurningCells(FireState& sim) {
     FireEngine& f = sim.fire;
     int32_t kept = 0;
     for (int32_t j = 1; j <= f.BurningCount; ++j) {
@@ -176,7 +182,7 @@ bool AnyCanMove(const FireEngine& f) {
 
 }  // namespace
 
-void FireStep(Sim& sim) {
+void FireStep(FireState& sim) {
     FireEngine& f = sim.fire;
     if (f.ActiveCount == 0) {
         sim.run.FireStopped = kTrue;
@@ -200,7 +206,7 @@ void FireStep(Sim& sim) {
 
     PrepareDirectionLookup(sim);
     struct Release {
-        Sim& sim;
+        FireState& sim;
         ~Release() { ReleaseDirectionLookup(sim); }
     } release{sim};
     const int32_t n = f.ActiveCount;

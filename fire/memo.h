@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <limits>
 
-#include "behaviour/templates.h"
 #include "fire/spread.h"
+#include "fire/spread_data.h"
 
 namespace torvex {
 

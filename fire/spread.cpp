@@ -7,8 +7,8 @@
 #include <cmath>
 #include <limits>
 
-#include "app/sim.h"
 #include "fire/memo.h"
+#include "fire/state.h"
 
 namespace torvex {
 
@@ -64,7 +64,7 @@ double CrossingLength(float a, float cellSizeM, double diagonalLengthM) {
     return double(cellSizeM) + (diagonalLengthM - double(cellSizeM)) * double(off) / 45.0;
 }
 
-void SpreadFromFront(Sim& sim, int32_t i) {
+void SpreadFromFront(FireState& sim, int32_t i) {
     FireEngine& fire = sim.fire;
     // A copy: appending below may move the lists.
     const FrontElement e = fire.ActiveFronts[i];

@@ -13,7 +13,7 @@
 
 namespace torvex {
 
-struct Sim;
+struct FireState;
 
 constexpr double kPi = 3.14159265358979;
 
@@ -28,7 +28,7 @@ CellCrossing CellExit(float px, float py, float a);
 // Length (metres) a ray at angle a travels across one cell: an edge straight, a diagonal at 45.
 double CrossingLength(float a, float cellSizeM, double diagonalLengthM);
 // The due element ActiveFronts[i] ignites its cell and sends new rays across it.
-void SpreadFromFront(Sim& sim, int32_t i);
+void SpreadFromFront(FireState& sim, int32_t i);
 
 // Whole part toward zero as a 16-bit value, saturating so that far-off crossings stay off the grid.
 int16_t Trunc16(double v);

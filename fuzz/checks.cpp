@@ -30,12 +30,12 @@
 #include <string_view>
 #include <vector>
 
+#include "app/actions.h"
+#include "app/headless.h"
 #include "app/sim.h"
 #include "display/bmp.h"
 #include "display/map_image.h"
 #include "display/small_windows.h"
-#include "app/actions.h"
-#include "app/headless.h"
 #include "fire/grid.h"
 #include "lesson/lesson.h"
 #include "lesson/startup.h"

@@ -12,12 +12,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/run_control.h"
-#include "app/sim.h"
 #include "display/map_image.h"
+#include "fire/fire_step.h"
 #include "fire/grid.h"
-#include "resources/deploy.h"
-#include "resources/roster.h"
+#include "lesson/state.h"
 
 namespace torvex {
 
@@ -125,7 +123,7 @@ bool WriteMapCopy(const std::vector<uint8_t>& bitmap, MapCopy copy, std::string*
 }
 
 // The common end of Open Lesson and Reset once the file has been read.
-void LessonReady(Sim& sim) {
+void LessonReady(LessonState& sim) {
     sim.ui.SetEnabled(Control::mnuShow, true);
     sim.ui.SetText(Control::lblMsg, "Click [ >] to start");
     sim.run.LessonLoaded = kTrue;
@@ -146,7 +144,7 @@ std::string MapCacheDir() {
     return std::string(home ? home : ".") + "/.cache/torvex";
 }
 
-bool ReadLesson(Sim& sim, const std::string& name, MapCopy copy) {
+bool ReadLesson(LessonState& sim, const std::string& name, MapCopy copy) {
     // Everything is read and checked before anything current is touched.
     std::string why;
     std::vector<uint8_t> bytes;
@@ -160,34 +158,34 @@ bool ReadLesson(Sim& sim, const std::string& name, MapCopy copy) {
     bytes = {};
 
     sim.run.RunState = "STOP";
-    AbandonDeployment(sim);
+    if (sim.abandonDeployment) sim.abandonDeployment();
     Lesson& lesson = sim.lesson;
     lesson.Conditions = file->Conditions;
     lesson.ScenarioEvents = std::move(file->Events);
     lesson.MapBitmap = std::move(file->MapBitmap);
     lesson.MapFilePath = mapPath;
     // The classes live only as long as the roster build needs them.
-    BuildRoster(sim.roster, file->Classes, file->Resources);
+    if (sim.buildRoster) sim.buildRoster(file->Classes, file->Resources);
     file.reset();
 
     MakeAir(sim, lesson.MapFilePath, &lesson.MapBitmap);
-    InitialiseRun(sim);
+    if (sim.initialiseRun) sim.initialiseRun();
     return true;
 }
 
 namespace {
-void LoadChosenLesson(Sim& sim, const std::string& name) {
+void LoadChosenLesson(LessonState& sim, const std::string& name) {
     // The dialog may run while a fire step has yielded; the load waits for the step to return.
-    RunWhenNoStep(sim, [name](Sim& s) {
-        if (!ReadLesson(s, name)) return;
-        s.ui.SetText(Control::frmAttack, "Torvex - " + name);
-        s.lesson.LessonPath = name;
-        LessonReady(s);
+    RunWhenNoStep(sim, [name, &sim] {
+        if (!ReadLesson(sim, name)) return;
+        sim.ui.SetText(Control::frmAttack, "Torvex - " + name);
+        sim.lesson.LessonPath = name;
+        LessonReady(sim);
     });
 }
 }  // namespace
 
-void OpenLesson(Sim& sim) {
+void OpenLesson(LessonState& sim) {
     std::string name;
     for (;;) {
         std::optional<std::string> chosen = sim.ui.OpenFileDialog("Open Lesson", "Fire Growth Lesson Files (*.fgl)");
@@ -199,7 +197,7 @@ void OpenLesson(Sim& sim) {
     LoadChosenLesson(sim, name);
 }
 
-void OpenLessonFile(Sim& sim, const std::string& name) {
+void OpenLessonFile(LessonState& sim, const std::string& name) {
     if (!IsFile(name)) {
         sim.ui.MessageBox("File <" + name + "> Not Found");
         return;
@@ -207,12 +205,12 @@ void OpenLessonFile(Sim& sim, const std::string& name) {
     LoadChosenLesson(sim, name);
 }
 
-void ResetLesson(Sim& sim) {
+void ResetLesson(LessonState& sim) {
     if (sim.lesson.LessonPath.empty()) return;
-    RunWhenNoStep(sim, [](Sim& s) {
-        const std::string name = s.lesson.LessonPath;
-        if (name.empty() || !ReadLesson(s, name)) return;
-        LessonReady(s);
+    RunWhenNoStep(sim, [&sim] {
+        const std::string name = sim.lesson.LessonPath;
+        if (name.empty() || !ReadLesson(sim, name)) return;
+        LessonReady(sim);
     });
 }
 

@@ -10,7 +10,7 @@
 
 namespace torvex {
 
-struct Sim;
+struct LessonState;
 
 struct InitialConditions {
     int16_t ConditionsSet = 0;
@@ -102,12 +102,12 @@ enum class MapCopy { Durable, Scratch };
 
 // Reads a lesson file and makes it the current lesson; a refused file changes nothing and
 // shows a message box naming the file and what is wrong. Returns true when it was loaded.
-bool ReadLesson(Sim& sim, const std::string& name, MapCopy copy = MapCopy::Durable);
+bool ReadLesson(LessonState& sim, const std::string& name, MapCopy copy = MapCopy::Durable);
 // Menu File, "&Open Lesson" and "&Reset".
-void OpenLesson(Sim& sim);
+void OpenLesson(LessonState& sim);
 // The lesson named on the program's command line, loaded as Open Lesson loads a chosen file; a
 // name that is no file gets "File <name> Not Found".
-void OpenLessonFile(Sim& sim, const std::string& name);
-void ResetLesson(Sim& sim);
+void OpenLessonFile(LessonState& sim, const std::string& name);
+void ResetLesson(LessonState& sim);
 
 }  // namespace torvex

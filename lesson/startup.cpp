@@ -5,14 +5,14 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/sim.h"
 #include "display/free_format.h"
 #include "display/map_image.h"
+#include "lesson/state.h"
 
 namespace torvex {
 
 namespace {
-std::string InProgramDir(const Sim& sim, const std::string& name) {
+std::string InProgramDir(const LessonState& sim, const std::string& name) {
     if (sim.programDir.empty()) return name;
     return sim.programDir + "/" + name;
 }
@@ -29,7 +29,7 @@ std::string ProgramDataFolder(const std::string& executableDir) {
     return executableDir;
 }
 
-bool LoadFuelMapConfig(Sim& sim) {
+bool LoadFuelMapConfig(LessonState& sim) {
     Init_Graphics(sim);
     std::ifstream cfg(InProgramDir(sim, kFuelMapConfig));
     if (!cfg) return false;
@@ -40,7 +40,7 @@ bool LoadFuelMapConfig(Sim& sim) {
     return true;
 }
 
-bool LoadMainWindow(Sim& sim, StartupWindow& window) {
+bool LoadMainWindow(LessonState& sim, StartupWindow& window) {
     Ui& ui = sim.ui;
     window.InstallSizeLimits();
     if (window.DisplayTooSmall()) window.MoveToCornerAtMinimumSize();

@@ -5,7 +5,7 @@
 
 namespace torvex {
 
-struct Sim;
+struct LessonState;
 
 // The window-side steps of the load that only the real window can do.
 class StartupWindow {
@@ -28,10 +28,10 @@ std::string ProgramDataFolder(const std::string& executableDir);
 // The start-up steps that drawing the map needs, for the window and for a run without one: the
 // palette and off-screen map, then the fuel map configuration named by "FuelMap.cfg" in the
 // program folder, read by LoadMapFile. False, after the palette, when "FuelMap.cfg" cannot be opened.
-bool LoadFuelMapConfig(Sim& sim);
+bool LoadFuelMapConfig(LessonState& sim);
 
 // Load handler of frmAttack, in its order. Returns false when "FuelMap.cfg" could not be opened
 // (the message box was shown and the controls keep their designed states).
-bool LoadMainWindow(Sim& sim, StartupWindow& window);
+bool LoadMainWindow(LessonState& sim, StartupWindow& window);
 
 }  // namespace torvex

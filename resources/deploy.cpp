@@ -3,11 +3,11 @@
 #include "resources/deploy.h"
 
 #include "base/common.h"
-#include "app/sim.h"
 #include "base/paint.h"
 #include "resources/drops.h"
 #include "resources/lines.h"
 #include "resources/resource_list.h"
+#include "resources/state.h"
 
 namespace torvex {
 
@@ -35,7 +35,7 @@ constexpr double kMetresPerChain = 20.1168;
 
 bool GroundMode(const std::string& mode) { return mode == "Bull" || mode == "Crew"; }
 
-Resource* Selected(Sim& sim) {
+Resource* Selected(ResourcesState& sim) {
     int i = sim.roster.SelectedResource;
     if (i < 1 || i >= static_cast<int>(sim.roster.Roster.size())) return nullptr;
     return &sim.roster.Roster[i];
@@ -50,7 +50,7 @@ void DisableBurnOut(Ui& ui, bool checkEnabled) {
     }
 }
 
-void RepaintDrawn(Sim& sim) {
+void RepaintDrawn(ResourcesState& sim) {
     DeployState& d = sim.deploy;
     for (int32_t k = d.DrawCount - 1; k >= 0; --k) PaintPixel(sim, d.DrawPoints[k].x, d.DrawPoints[k].y, d.DrawPoints[k].colour);
 }
@@ -64,7 +64,7 @@ float GroundPixelsPerMinute(const Resource& r, float cellSize) {
 }
 
 // Hands the drawn line to the resource. False when it has no slot and none is free.
-bool CommitGroundLine(Sim& sim, Resource& r) {
+bool CommitGroundLine(ResourcesState& sim, Resource& r) {
     RosterState& roster = sim.roster;
     DeployState& d = sim.deploy;
     if (r.LineSlot < 1 || r.LineSlot > kLineSlots) {
@@ -97,13 +97,13 @@ bool CommitGroundLine(Sim& sim, Resource& r) {
     return true;
 }
 
-void PayForDrop(Sim& sim, Resource& r) {
+void PayForDrop(ResourcesState& sim, Resource& r) {
     r.Activity = "Reload";
     r.BusyUntil = Round16(static_cast<double>(sim.lesson.Conditions.ReloadTime) + sim.run.SimTime);
     r.Cost += r.DropCost;
 }
 
-void EndDeployment(Sim& sim) {
+void EndDeployment(ResourcesState& sim) {
     DeployState& d = sim.deploy;
     // A button pressed with the mouse still held down on the map: drop the rubber band first.
     if (d.Drawing) {
@@ -119,7 +119,7 @@ void EndDeployment(Sim& sim) {
 
 }  // namespace
 
-void AbandonDeployment(Sim& sim) {
+void AbandonDeployment(ResourcesState& sim) {
     DeployState& d = sim.deploy;
     if (d.DeployMode.empty() && !d.Drawing && !d.DraggingMarker) return;
     d.Drawing = false;
@@ -134,7 +134,7 @@ void AbandonDeployment(Sim& sim) {
     sim.ui.SetVisible(Control::fraRes, false);
 }
 
-void DeployButtonClicked(Sim& sim, DeployKind kind, bool pressed) {
+void DeployButtonClicked(ResourcesState& sim, DeployKind kind, bool pressed) {
     const KindInfo& info = Info(kind);
     Ui& ui = sim.ui;
     if (!(sim.run.OnSite && sim.run.RunStarted && pressed)) {
@@ -194,13 +194,13 @@ void DeployButtonClicked(Sim& sim, DeployKind kind, bool pressed) {
     }
 }
 
-void BurnOutClicked(Sim& sim) {
+void BurnOutClicked(ResourcesState& sim) {
     bool on = sim.ui.IsChecked(Control::chkBurn);
     sim.ui.SetEnabled(Control::optBurnLeft, on);
     sim.ui.SetEnabled(Control::optBurnRight, on);
 }
 
-void AcceptClicked(Sim& sim) {
+void AcceptClicked(ResourcesState& sim) {
     DeployState& d = sim.deploy;
     Resource* r = Selected(sim);
     if (d.DeployMode == "Hel") {
@@ -228,7 +228,7 @@ void AcceptClicked(Sim& sim) {
     EndDeployment(sim);
 }
 
-void CancelClicked(Sim& sim) {
+void CancelClicked(ResourcesState& sim) {
     DeployState& d = sim.deploy;
     if (d.Drawing) {
         ErasePreview(sim);
@@ -250,7 +250,7 @@ void CancelClicked(Sim& sim) {
     EndDeployment(sim);
 }
 
-void MapMouseDown(Sim& sim, float x, float y) {
+void MapMouseDown(ResourcesState& sim, float x, float y) {
     const std::string& mode = sim.deploy.DeployMode;
     if (mode == "AT")
         TankerLineDown(sim, x, y);
@@ -262,7 +262,7 @@ void MapMouseDown(Sim& sim, float x, float y) {
         MapClick(sim, x, y);
 }
 
-void MapMouseMove(Sim& sim, float x, float y) {
+void MapMouseMove(ResourcesState& sim, float x, float y) {
     const DeployState& d = sim.deploy;
     if (d.Drawing) {
         if (d.DeployMode == "AT")
@@ -274,7 +274,7 @@ void MapMouseMove(Sim& sim, float x, float y) {
     }
 }
 
-void MapMouseUp(Sim& sim, float x, float y) {
+void MapMouseUp(ResourcesState& sim, float x, float y) {
     const DeployState& d = sim.deploy;
     if (d.Drawing) {
         if (d.DeployMode == "AT")

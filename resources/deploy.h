@@ -11,7 +11,7 @@
 
 namespace torvex {
 
-struct Sim;
+struct ResourcesState;
 class ResourceListWindow;
 
 struct DeployState {
@@ -39,15 +39,15 @@ namespace torvex {
 
 // Handlers of the main window that the Qt layer forwards to (the names are the controls').
 enum class DeployKind { Helicopter, Tanker, Equipment, Crew };
-void DeployButtonClicked(Sim& sim, DeployKind kind, bool pressed);  // btnHel, btnAT, btnBull, btnCrew
-void BurnOutClicked(Sim& sim);                                      // chkBurn
-void AcceptClicked(Sim& sim);                                       // cmdOK
-void CancelClicked(Sim& sim);                                       // cmdCancel
+void DeployButtonClicked(ResourcesState& sim, DeployKind kind, bool pressed);  // btnHel, btnAT, btnBull, btnCrew
+void BurnOutClicked(ResourcesState& sim);                                      // chkBurn
+void AcceptClicked(ResourcesState& sim);                                       // cmdOK
+void CancelClicked(ResourcesState& sim);                                       // cmdCancel
 // A new lesson replaces the roster and the map under an open deployment: close it without repainting.
-void AbandonDeployment(Sim& sim);
+void AbandonDeployment(ResourcesState& sim);
 // Mouse on the map picture picAir, in picture pixels.
-void MapMouseDown(Sim& sim, float x, float y);
-void MapMouseMove(Sim& sim, float x, float y);
-void MapMouseUp(Sim& sim, float x, float y);
+void MapMouseDown(ResourcesState& sim, float x, float y);
+void MapMouseMove(ResourcesState& sim, float x, float y);
+void MapMouseUp(ResourcesState& sim, float x, float y);
 
 }  // namespace torvex

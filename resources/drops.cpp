@@ -5,9 +5,9 @@
 #include <cmath>
 
 #include "base/common.h"
-#include "app/sim.h"
 #include "base/paint.h"
 #include "resources/lines.h"
+#include "resources/state.h"
 
 namespace torvex {
 
@@ -33,7 +33,7 @@ void ForEachDiscPixel(const DeployState& d, Fn fn) {
 
 bool DropPlaced(const DeployState& d) { return d.DropCentreX > 0 || d.DropCentreY > 0; }
 
-void Thicken(Sim& sim, int x, int y) {
+void Thicken(ResourcesState& sim, int x, int y) {
     for (int dy = -1; dy <= 1; ++dy)
         for (int dx = -1; dx <= 1; ++dx) {
             PaintPixel(sim, static_cast<int16_t>(x + dx), static_cast<int16_t>(y + dy), kYellow);
@@ -43,7 +43,7 @@ void Thicken(Sim& sim, int x, int y) {
 
 }  // namespace
 
-void TankerLineDown(Sim& sim, float x, float y) {
+void TankerLineDown(ResourcesState& sim, float x, float y) {
     DeployState& d = sim.deploy;
     for (int32_t k = d.DrawCount - 1; k >= 0; --k) PaintPixel(sim, d.DrawPoints[k].x, d.DrawPoints[k].y, d.DrawPoints[k].colour);
     LinePoint& p = d.DrawPoints[0];
@@ -56,7 +56,7 @@ void TankerLineDown(Sim& sim, float x, float y) {
     d.Drawing = true;
 }
 
-void TankerLineMove(Sim& sim, float x, float y) {
+void TankerLineMove(ResourcesState& sim, float x, float y) {
     DeployState& d = sim.deploy;
     if (!d.Drawing) return;
     ErasePreview(sim);
@@ -73,7 +73,7 @@ void TankerLineMove(Sim& sim, float x, float y) {
     d.PreviewCount = shown;
 }
 
-void TankerLineUp(Sim& sim, float x, float y) {
+void TankerLineUp(ResourcesState& sim, float x, float y) {
     DeployState& d = sim.deploy;
     if (!d.Drawing) return;
     ErasePreview(sim);
@@ -91,7 +91,7 @@ void TankerLineUp(Sim& sim, float x, float y) {
     sim.ui.SetPointer(Pointer::Arrow);
 }
 
-void SetDrop(Sim& sim, float x, float y) {
+void SetDrop(ResourcesState& sim, float x, float y) {
     DeployState& d = sim.deploy;
     if (DropPlaced(d))
         ForEachDiscPixel(d, [&](int j, int i, int16_t px, int16_t py) { PaintPixel(sim, px, py, d.DropSaved[j + 4][i + 4]); });
@@ -103,18 +103,18 @@ void SetDrop(Sim& sim, float x, float y) {
     });
 }
 
-void RestoreDrop(Sim& sim) {
+void RestoreDrop(ResourcesState& sim) {
     DeployState& d = sim.deploy;
     if (!DropPlaced(d)) return;
     ForEachDiscPixel(d, [&](int j, int i, int16_t px, int16_t py) { PaintPixel(sim, px, py, d.DropSaved[j + 4][i + 4]); });
 }
 
-void ApplyTankerLine(Sim& sim) {
+void ApplyTankerLine(ResourcesState& sim) {
     DeployState& d = sim.deploy;
     for (int32_t k = 0; k < d.DrawCount; ++k) Thicken(sim, d.DrawPoints[k].x, d.DrawPoints[k].y);
 }
 
-void ApplyHelicopterDrop(Sim& sim) {
+void ApplyHelicopterDrop(ResourcesState& sim) {
     DeployState& d = sim.deploy;
     if (!DropPlaced(d)) return;
     ForEachDiscPixel(d, [&](int, int, int16_t px, int16_t py) {
@@ -123,7 +123,7 @@ void ApplyHelicopterDrop(Sim& sim) {
     });
 }
 
-void ClearFuelAtPixel(Sim& sim, double px, double py) {
+void ClearFuelAtPixel(ResourcesState& sim, double px, double py) {
     // Truncating division: pixel -1 still falls in cell 0.
     int cx = static_cast<int>(RoundHalfEven(std::clamp(px, -1e6, 1e6))) / 2;
     int cy = static_cast<int>(RoundHalfEven(std::clamp(py, -1e6, 1e6))) / 2;

@@ -3,23 +3,23 @@
 
 namespace torvex {
 
-struct Sim;
+struct ResourcesState;
 
 // Air tanker ("AT"): one straight line from the press point, no longer than MaxDropPixels.
-void TankerLineDown(Sim& sim, float x, float y);
-void TankerLineMove(Sim& sim, float x, float y);
-void TankerLineUp(Sim& sim, float x, float y);
+void TankerLineDown(ResourcesState& sim, float x, float y);
+void TankerLineMove(ResourcesState& sim, float x, float y);
+void TankerLineUp(ResourcesState& sim, float x, float y);
 
 // Helicopter ("Hel"): places or moves the drop disc at the pointer.
-void SetDrop(Sim& sim, float x, float y);
+void SetDrop(ResourcesState& sim, float x, float y);
 // Puts back the colours under a placed disc (Cancel).
-void RestoreDrop(Sim& sim);
+void RestoreDrop(ResourcesState& sim);
 
 // Accept: the footprint painted yellow and its cells made unburnable.
-void ApplyTankerLine(Sim& sim);
-void ApplyHelicopterDrop(Sim& sim);
+void ApplyTankerLine(ResourcesState& sim);
+void ApplyHelicopterDrop(ResourcesState& sim);
 
 // Makes the cell under pixel (px, py) unburnable for the rest of the run; off the grid, nothing.
-void ClearFuelAtPixel(Sim& sim, double px, double py);
+void ClearFuelAtPixel(ResourcesState& sim, double px, double py);
 
 }  // namespace torvex

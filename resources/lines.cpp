@@ -5,9 +5,9 @@
 #include <cmath>
 
 #include "base/common.h"
-#include "app/sim.h"
-#include "behaviour/adapter.h"
 #include "base/paint.h"
+#include "behaviour/adapter.h"
+#include "resources/state.h"
 
 namespace torvex {
 
@@ -17,7 +17,7 @@ constexpr double kLast = MapPicture::kSize - 1;
 
 double Clamp(double v) { return std::clamp(v, 0.0, kLast); }
 
-void Append(Sim& sim, double X, double Y, int32_t& count) {
+void Append(ResourcesState& sim, double X, double Y, int32_t& count) {
     DeployState& d = sim.deploy;
     if (count >= static_cast<int32_t>(d.SegmentPoints.size())) return;
     LinePoint& p = d.SegmentPoints[count++];
@@ -27,7 +27,7 @@ void Append(Sim& sim, double X, double Y, int32_t& count) {
 }
 
 // The rubber band from the last accepted point to (x, y), shown white without logging.
-void ShowPreview(Sim& sim, int32_t count) {
+void ShowPreview(ResourcesState& sim, int32_t count) {
     DeployState& d = sim.deploy;
     d.PreviewCount = count;
     for (int32_t i = 0; i < count; ++i) {
@@ -52,7 +52,7 @@ double DistanceFromLast(const DeployState& d, double x, double y) {
     return std::hypot(x - last.x, y - last.y);
 }
 
-int32_t ShownDistance(const Sim& sim, double pixels) {
+int32_t ShownDistance(const ResourcesState& sim, double pixels) {
     return Round32((sim.fire.CellSize / 2.0) * pixels);
 }
 
@@ -71,7 +71,7 @@ void ClipToPicture(double lx, double ly, double& x, double& y) {
     y = Clamp(ly + t * dy);
 }
 
-void SegMent(Sim& sim, int16_t lx, int16_t ly, float xf, float yf, int32_t& count) {
+void SegMent(ResourcesState& sim, int16_t lx, int16_t ly, float xf, float yf, int32_t& count) {
     count = 0;
     double x = xf, y = yf;
     ClipToPicture(lx, ly, x, y);
@@ -96,13 +96,13 @@ std::string DistanceText(int32_t value) {
     return (value < 0 ? "" : " ") + std::to_string(value);
 }
 
-void ErasePreview(Sim& sim) {
+void ErasePreview(ResourcesState& sim) {
     DeployState& d = sim.deploy;
     for (int32_t i = 0; i < d.PreviewCount; ++i)
         sim.picture.Set(d.PreviewPoints[i].x, d.PreviewPoints[i].y, d.PreviewPoints[i].colour);
 }
 
-void GroundLineDown(Sim& sim, float x, float y) {
+void GroundLineDown(ResourcesState& sim, float x, float y) {
     DeployState& d = sim.deploy;
     x = static_cast<float>(Clamp(x));
     y = static_cast<float>(Clamp(y));
@@ -123,7 +123,7 @@ void GroundLineDown(Sim& sim, float x, float y) {
     d.Drawing = true;
 }
 
-void GroundLineMove(Sim& sim, float x, float y) {
+void GroundLineMove(ResourcesState& sim, float x, float y) {
     DeployState& d = sim.deploy;
     if (!d.Drawing) return;
     ErasePreview(sim);
@@ -137,7 +137,7 @@ void GroundLineMove(Sim& sim, float x, float y) {
     sim.ui.SetText(Control::lblDist, DistanceText(ShownDistance(sim, d.DrawnLength + dist)));
 }
 
-void GroundLineUp(Sim& sim, float x, float y) {
+void GroundLineUp(ResourcesState& sim, float x, float y) {
     DeployState& d = sim.deploy;
     if (!d.Drawing) return;
     ErasePreview(sim);
@@ -165,7 +165,7 @@ void GroundLineUp(Sim& sim, float x, float y) {
     sim.ui.SetPointer(Pointer::Arrow);
 }
 
-void MapClick(Sim& sim, float x, float y) {
+void MapClick(ResourcesState& sim, float x, float y) {
     RosterState& roster = sim.roster;
     int resources = std::min<int>(roster.ResourceCount, static_cast<int>(roster.Roster.size()) - 1);
     for (int i = 1; i <= resources; ++i) {
@@ -189,7 +189,7 @@ void MapClick(Sim& sim, float x, float y) {
 }
 
 namespace {
-Resource* DraggedResource(Sim& sim) {
+Resource* DraggedResource(ResourcesState& sim) {
     RosterState& roster = sim.roster;
     int i = roster.SelectedResource;
     if (i < 1 || i >= static_cast<int>(roster.Roster.size())) return nullptr;
@@ -198,7 +198,7 @@ Resource* DraggedResource(Sim& sim) {
 }
 }  // namespace
 
-void MarkerDragMove(Sim& sim, float x, float y) {
+void MarkerDragMove(ResourcesState& sim, float x, float y) {
     if (!sim.deploy.DraggingMarker) return;
     Resource* r = DraggedResource(sim);
     if (!r) return;
@@ -208,7 +208,7 @@ void MarkerDragMove(Sim& sim, float x, float y) {
     ShowMarker(sim, r->LineSlot - 1);
 }
 
-void MarkerDragUp(Sim& sim, float x, float y) {
+void MarkerDragUp(ResourcesState& sim, float x, float y) {
     if (!sim.deploy.DraggingMarker) return;
     sim.deploy.DraggingMarker = false;
     Resource* r = DraggedResource(sim);

@@ -5,8 +5,8 @@
 #include <cctype>
 
 #include "base/common.h"
-#include "app/sim.h"
 #include "base/formats.h"
+#include "resources/state.h"
 
 namespace torvex {
 
@@ -21,7 +21,7 @@ std::string Upper(std::string s) {
 
 }  // namespace
 
-std::string AvailabilityText(const Sim& sim, const Resource& r) {
+std::string AvailabilityText(const ResourcesState& sim, const Resource& r) {
     if (Trim(r.Status) == "Callup") return "Callup";
     if (Trim(r.Activity) == "Deployed") return "Deployed";
     if (r.Status == "Fatality" || r.BusyUntil == 32767) return "Injury/Failure";

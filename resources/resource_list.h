@@ -8,7 +8,7 @@
 
 namespace torvex {
 
-struct Sim;
+struct ResourcesState;
 struct Resource;
 
 enum class ListButton { cmdSelect, cmdCancel, cmdAbort, cmdCallup, cmdRelease, Count };
@@ -25,7 +25,7 @@ struct ListColumn {
 };
 
 // The text of the "AVAILABLE AT" column for a roster entry.
-std::string AvailabilityText(const Sim& sim, const Resource& r);
+std::string AvailabilityText(const ResourcesState& sim, const Resource& r);
 
 // One opening of the list. Build it with Load(); the window (Qt or a test) renders from the
 // accessors and forwards clicks to the handlers. The roster changes at once on every button.
@@ -36,7 +36,7 @@ public:
     static constexpr int kHeightTwips = 3405;
     static constexpr const char* kMustSelect = "You must select an available resource.";
 
-    explicit ResourceListWindow(Sim& sim) : sim_(sim) {}
+    explicit ResourceListWindow(ResourcesState& sim) : sim_(sim) {}
 
     // Opening: empties everything and lists the requested kind's resources in roster order.
     void Load();
@@ -81,7 +81,7 @@ private:
     ButtonState& Button(ListButton b) { return buttons_[static_cast<size_t>(b)]; }
     bool Usable(ListButton b) const { return Enabled(b) && Visible(b); }
 
-    Sim& sim_;
+    ResourcesState& sim_;
     std::array<ListColumn, 3> columns_{};
     std::vector<ResourceRow> rows_;
     int selected_ = -1;

@@ -5,11 +5,11 @@
 #include <cmath>
 
 #include "base/common.h"
-#include "app/sim.h"
-#include "behaviour/ignition.h"
 #include "base/paint.h"
+#include "behaviour/ignition.h"
 #include "resources/drops.h"
 #include "resources/lines.h"
+#include "resources/state.h"
 
 namespace torvex {
 
@@ -24,14 +24,14 @@ bool Aircraft(const Resource& r) {
 
 int Sign(float v) { return (v > 0) - (v < 0); }
 
-void PlaceMarker(Sim& sim, Resource& r) {
+void PlaceMarker(ResourcesState& sim, Resource& r) {
     GroundMarker& m = sim.roster.GrndRes[r.LineSlot - 1];
     m.left = r.PosX - 8;
     m.top = r.PosY - 5;
     ShowMarker(sim, r.LineSlot - 1);
 }
 
-void Build(Sim& sim, Resource& r) {
+void Build(ResourcesState& sim, Resource& r) {
     const int s = r.LineSlot;
     const std::vector<LinePoint>& P = sim.roster.LinePoints[s];
     const int32_t n = std::min<int32_t>(sim.roster.LinePointCount[s], static_cast<int32_t>(P.size()));
@@ -73,7 +73,7 @@ void Build(Sim& sim, Resource& r) {
     if (r.LineLength <= r.LineBuilt) r.Activity = "Available";
 }
 
-void OverrunTest(Sim& sim, int index) {
+void OverrunTest(ResourcesState& sim, int index) {
     Resource& r = sim.roster.Roster[index];
     const FireEngine& fire = sim.fire;
     const int cx = r.PosX / 2, cy = r.PosY / 2;
@@ -100,7 +100,7 @@ void OverrunTest(Sim& sim, int index) {
 
 }  // namespace
 
-void UpdateResources(Sim& sim) {
+void UpdateResources(ResourcesState& sim) {
     RosterState& roster = sim.roster;
     const float now = sim.run.SimTime;
 
@@ -129,7 +129,7 @@ void UpdateResources(Sim& sim) {
     }
 }
 
-void BurnOutIgnite(Sim& sim, char side, int16_t x, int16_t y, float dx, float dy) {
+void BurnOutIgnite(ResourcesState& sim, char side, int16_t x, int16_t y, float dx, float dy) {
     int sx = Sign(dx), sy = Sign(dy);
     if (sx == 0 && sy == 0) return;
     // (dx, dy) points back along the line; its left, on a map whose y grows down, is 2 x (-dy, dx).

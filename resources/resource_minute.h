@@ -5,9 +5,9 @@
 
 namespace torvex {
 
-struct Sim;
+struct ResourcesState;
 
-void UpdateResources(Sim& sim);
-void BurnOutIgnite(Sim& sim, char side, int16_t x, int16_t y, float dx, float dy);
+void UpdateResources(ResourcesState& sim);
+void BurnOutIgnite(ResourcesState& sim, char side, int16_t x, int16_t y, float dx, float dy);
 
 }  // namespace torvex

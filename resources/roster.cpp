@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "app/sim.h"
 #include "lesson/lesson.h"
+#include "resources/state.h"
 
 namespace torvex {
 
@@ -58,7 +58,7 @@ void BuildRoster(RosterState& roster, const std::vector<ResourceClass>& classes,
     }
 }
 
-void ShowMarker(Sim& sim, int index) {
+void ShowMarker(ResourcesState& sim, int index) {
     const GroundMarker& m = sim.roster.GrndRes[index];
     sim.ui.SetMarker(index, m.visible, m.left, m.top, m.fill, m.border);
 }

@@ -10,7 +10,7 @@
 
 namespace torvex {
 
-struct Sim;
+struct ResourcesState;
 struct ResourceClass;
 struct LessonResource;
 
@@ -72,6 +72,6 @@ struct RosterState {
 void BuildRoster(RosterState& roster, const std::vector<ResourceClass>& classes,
                  const std::vector<LessonResource>& resources);
 // Shows marker i on the window as it is held.
-void ShowMarker(Sim& sim, int index);
+void ShowMarker(ResourcesState& sim, int index);
 
 }  // namespace torvex

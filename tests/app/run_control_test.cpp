@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app/run_control.h"
+#include "fire/fire_step.h"
 #include "support/sim_fixture.h"
 
 namespace torvex::test {
@@ -116,13 +117,13 @@ TEST_F(RunControlTest, InitialiseRunShowsPlayAndHidesReplay) {
 TEST_F(RunControlTest, WorkQueuedDuringAStepRunsAfterIt) {
     int ran = 0;
     s().fire.Stepping = true;
-    RunWhenNoStep(s(), [&](Sim&) { ++ran; });
+    RunWhenNoStep(s(), [&] { ++ran; });
     EXPECT_EQ(ran, 0);
     s().fire.Stepping = false;
     PlayClicked(s(), true);
     RunPass(s());
     EXPECT_EQ(ran, 1);
-    RunWhenNoStep(s(), [&](Sim&) { ++ran; });
+    RunWhenNoStep(s(), [&] { ++ran; });
     EXPECT_EQ(ran, 2);
 }
 

@@ -3,10 +3,11 @@
 
 #include <cmath>
 
+#include "app/run_control.h"
 #include "behaviour/adapter.h"
 #include "behaviour/korrin32/fuel_models.h"
-#include "behaviour/korrin32/received.h"
 #include "behaviour/korrin32/korrin32.h"
+#include "behaviour/korrin32/received.h"
 #include "behaviour/korrin32/rothermel.h"
 #include "behaviour/templates.h"
 #include "support/sim_fixture.h"

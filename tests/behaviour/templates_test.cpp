@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "app/run_control.h"
 #include "behaviour/adapter.h"
 #include "behaviour/korrin32/korrin32.h"
 #include "behaviour/templates.h"

@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
+#include "base/picture.h"
 #include "behaviour/adapter.h"
 #include "behaviour/wind_change.h"
-#include "base/picture.h"
 #include "fire/engine_fixture.h"
 
 namespace torvex::test {

@@ -85,9 +85,9 @@ TEST(SmallWindowsTest, ActiveFuelWindowNeedsAShownFuel) {
     SimFixture f;
     f.sim->programDir = "/opt/torvex";
     f.sim->display.FuelTable[4] = {"Chaparral", "photos/chaparral.bmp", "tex/4.bmp"};
-    EXPECT_FALSE(ActiveFuelContent(*f.sim));
+    EXPECT_FALSE(ActiveFuelContent(*f.sim, f.sim->clock.ShownFuel));
     f.sim->clock.ShownFuel = 4;
-    auto view = ActiveFuelContent(*f.sim);
+    auto view = ActiveFuelContent(*f.sim, f.sim->clock.ShownFuel);
     ASSERT_TRUE(view);
     EXPECT_EQ(view->caption, "Active Fuel - Chaparral");
     EXPECT_EQ(view->photoPath, "/opt/torvex/photos/chaparral.bmp");

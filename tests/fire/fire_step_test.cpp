@@ -1,8 +1,8 @@
 // The fire time step: its length, due and lost elements, the burning list and its colours, burned area.
 #include <gtest/gtest.h>
 
-#include "behaviour/ignition.h"
 #include "base/picture.h"
+#include "behaviour/ignition.h"
 #include "fire/engine_fixture.h"
 
 namespace torvex::test {

@@ -5,9 +5,9 @@
 #include <sstream>
 #include <string>
 
-#include "app/sim.h"
 #include "app/actions.h"
 #include "app/headless.h"
+#include "app/sim.h"
 #include "support/fake_ui.h"
 
 namespace torvex::test {

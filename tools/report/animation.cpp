@@ -15,9 +15,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "base/common.h"
 #include "app/sim.h"
 #include "app/story.h"
+#include "base/common.h"
 #include "tools/report/images.h"
 
 namespace torvex {

@@ -23,17 +23,17 @@
 #include <filesystem>
 #include <fstream>
 
-#include "base/common.h"
 #include "app/run_control.h"
 #include "app/sim.h"
-#include "driver/paint_log.h"
 #include "app/story.h"
+#include "base/common.h"
+#include "driver/paint_log.h"
 #include "lesson/lesson.h"
 #include "resources/deploy.h"
+#include "tools/report/report_html.h"
 #include "ui/qt/icons.h"
 #include "ui/qt/map_widget.h"
 #include "ui/qt/qt_ui.h"
-#include "tools/report/report_html.h"
 #include "ui/qt/small_windows.h"
 
 namespace torvex {

@@ -7,8 +7,8 @@
 #include <array>
 #include <functional>
 
-#include "display/layout.h"
 #include "app/recorder.h"
+#include "display/layout.h"
 #include "lesson/startup.h"
 #include "ui/qt/debrief_window.h"
 #include "ui/qt/small_windows.h"

@@ -152,7 +152,7 @@ ActiveFuelWindow::ActiveFuelWindow(const Sim& sim, QWidget* parent)
     picPhoto->setObjectName("picPhoto");
     picPhoto->setGeometry(0, 0, 257, 257);
     picPhoto->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    if (auto view = ActiveFuelContent(sim)) {
+    if (auto view = ActiveFuelContent(sim, sim.clock.ShownFuel)) {
         picPhoto->setPixmap(QPixmap(Q(view->photoPath)));
         setWindowTitle(Q(view->caption));
     }

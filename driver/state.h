@@ -1,0 +1,16 @@
+// The driver's state over the resources': the simulation clock and status panel.
+#pragma once
+
+#include "driver/clock.h"
+#include "resources/state.h"
+
+namespace torvex {
+
+struct DriverState : ResourcesState {
+    using ResourcesState::ResourcesState;
+    ClockState clock;
+    // Headless tools leave out the five-second wait of an injury and the pacing.
+    bool unpaced = false;
+};
+
+}  // namespace torvex
