@@ -36,6 +36,12 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A file that could not be read at all: the tools tell it apart from faulty content by exit status.
+class UnreadableFile : public InputError {
+public:
+    using InputError::InputError;
+};
+
 constexpr int kMapSide = 256;
 constexpr size_t kFileHeaderSize = 14;
 constexpr size_t kInfoHeaderSize = 40;
@@ -625,7 +631,7 @@ inline std::vector<uint8_t> ReadBytes(const std::filesystem::path& p) {
     std::error_code ec;
     if (std::filesystem::is_directory(p, ec)) throw InputError(p.string() + ": is a folder, not a file");
     std::ifstream in(p, std::ios::binary);
-    if (!in) throw InputError(p.string() + ": cannot be read");
+    if (!in) throw UnreadableFile(p.string() + ": cannot be read");
     // Through the stream, not its buffer: a failing read then sets the bad bit instead of throwing.
     std::vector<uint8_t> bytes;
     char chunk[65536];
@@ -635,7 +641,7 @@ inline std::vector<uint8_t> ReadBytes(const std::filesystem::path& p) {
         bytes.insert(bytes.end(), b, b + in.gcount());
         if (!in) break;
     }
-    if (in.bad()) throw InputError(p.string() + ": cannot be read");
+    if (in.bad()) throw UnreadableFile(p.string() + ": cannot be read");
     return bytes;
 }
 

@@ -120,6 +120,14 @@ int Build(const std::string& input, const std::string& output) {
     std::vector<uint8_t> trailer;
     try {
         lesson = LessonFromJsonFile(input, RasterMapLoader, &trailer);
+    } catch (const UnreadableFile& e) {
+        // The JSON itself is named once; a map it names, after the JSON that names it.
+        const std::string what = e.what();
+        if (what.rfind(input, 0) == 0)
+            std::cerr << "torvex-lesson: " << what << "\n";
+        else
+            std::cerr << input << ": error: " << what << "\n";
+        return kUnreadable;
     } catch (const InputError& e) {
         std::cerr << input << ": error: " << e.what() << "\n";
         return kBadFile;

@@ -515,7 +515,15 @@ TEST(LessonTool, CheckAndBuildRefuseFaultyInput) {
     EXPECT_EQ(grid.status, 2);
     EXPECT_NE(grid.err.find("grass.asc: grid line 4: expected 256 values, found 3"), std::string::npos) << grid.err;
 
+    // A file that cannot be read is status 1, whether the lesson, the builder's JSON or the map it names.
     EXPECT_EQ(Tool("check " + (dir / "missing.fgl").string(), dir).status, 1);
+    const ToolRun noJson = Tool("build " + (dir / "missing.json").string() + " -o " + (dir / "x.fgl").string(), dir);
+    EXPECT_EQ(noJson.status, 1);
+    EXPECT_EQ(noJson.err, "torvex-lesson: " + (dir / "missing.json").string() + ": cannot be read\n");
+    doc["map"] = "missing.asc";
+    WriteText(dir / "no-map.json", doc.dump());
+    EXPECT_EQ(Tool("build " + (dir / "no-map.json").string() + " -o " + (dir / "x.fgl").string(), dir).status, 1);
+    EXPECT_FALSE(fs::exists(dir / "x.fgl"));
     // A bad command line: the reason on stderr, status 2.
     for (const char* args : {"frobnicate", "", "check", "check a.fgl b.fgl", "show a.fgl --map-out a.txt", "build a.json"}) {
         const ToolRun bad = Tool(args, dir);
