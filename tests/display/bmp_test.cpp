@@ -47,7 +47,7 @@ TEST(Bmp8Reader, MalformedHeadersAreRefusedWithTheReason) {
         {"offset past the end", [](auto& b) { WriteLE32(&b[10], 2000); }, "has its pixels at byte 2000, past its end (1102 bytes)"},
         {"offset leaves too few bytes", [](auto& b) { WriteLE32(&b[10], 1081); },
          "is cut short: 3 rows of 6 pixels need 22 bytes from byte 1081, the file has 1102 bytes"},
-        {"truncated in the last row", [](auto& b) { b.resize(b.size() - 3); },
+        {"truncated in the last row", [](auto& b) { b.erase(b.end() - 3, b.end()); },
          "is cut short: 3 rows of 6 pixels need 22 bytes from byte 1078, the file has 1099 bytes"},
     };
     for (const auto& c : cases) {
@@ -116,7 +116,7 @@ TEST(Bmp8Writer, RoundTripKeepsPixelsTableAndReservedWords) {
     EXPECT_EQ(EncodeBitmap8(back), bytes);
 
     auto cut = bytes;
-    cut.resize(cut.size() - 3);
+    cut.erase(cut.end() - 3, cut.end());
     EXPECT_FALSE(DecodeBitmap8(cut, back, &error));
     EXPECT_EQ(back.pixels, img.pixels);  // a refused file leaves the target alone
 }
