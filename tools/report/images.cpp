@@ -19,9 +19,13 @@ std::vector<uint8_t> PictureRgb(const MapPicture& picture) {
 }
 
 std::vector<uint8_t> EncodeWebp(const MapPicture& picture, float quality) {
-    const std::vector<uint8_t> rgb = PictureRgb(picture);
+    return EncodeWebp(MapPicture::kSize, MapPicture::kSize, PictureRgb(picture), quality);
+}
+
+std::vector<uint8_t> EncodeWebp(int width, int height, const std::vector<uint8_t>& rgb, float quality) {
+    if (width <= 0 || height <= 0 || rgb.size() < static_cast<size_t>(width) * height * 3) return {};
     uint8_t* out = nullptr;
-    const size_t n = WebPEncodeRGB(rgb.data(), MapPicture::kSize, MapPicture::kSize, MapPicture::kSize * 3, quality, &out);
+    const size_t n = WebPEncodeRGB(rgb.data(), width, height, width * 3, quality, &out);
     std::vector<uint8_t> bytes(out, out + n);
     WebPFree(out);
     return bytes;

@@ -13,6 +13,8 @@ struct MapPicture;
 std::vector<uint8_t> PictureRgb(const MapPicture& picture);
 // Lossy WebP at the given quality (0-100); empty when the encoder fails.
 std::vector<uint8_t> EncodeWebp(const MapPicture& picture, float quality = 85);
+// The same of width x height 8-bit RGB pixels, rows top to bottom.
+std::vector<uint8_t> EncodeWebp(int width, int height, const std::vector<uint8_t>& rgb, float quality = 85);
 std::string Base64(const std::vector<uint8_t>& bytes);
 
 }  // namespace torvex

@@ -44,6 +44,14 @@ std::string Value(double v) {
     return buf;
 }
 
+// Minutes between x ticks on an elapsed-hours axis: a round share of an hour, or whole hours.
+double HourStep(double spanMinutes, int ticks) {
+    const double raw = spanMinutes / ticks;
+    for (double m : {10.0, 15.0, 30.0, 60.0, 120.0, 180.0, 360.0, 720.0})
+        if (raw <= m) return m;
+    return NiceStep(spanMinutes / 60, ticks) * 60;
+}
+
 }  // namespace
 
 std::string HtmlEscape(const std::string& text) {
@@ -62,7 +70,7 @@ std::string HtmlEscape(const std::string& text) {
 }
 
 std::string SvgLineChart(const std::string& title, const std::string& unit, const std::vector<ChartSeries>& series,
-                         const std::vector<ChartMark>& marks, int startTime) {
+                         const std::vector<ChartMark>& marks, int startTime, const ChartAxes& axes) {
     double maxX = 1, maxY = 0;
     for (const ChartSeries& s : series)
         for (const auto& [x, y] : s.points) {
@@ -71,7 +79,7 @@ std::string SvgLineChart(const std::string& title, const std::string& unit, cons
         }
     const double yStep = NiceStep(maxY > 0 ? maxY : 1, 5);
     maxY = std::max(yStep, std::ceil(maxY / yStep) * yStep);
-    const double xStep = std::max(1.0, NiceStep(maxX, 8));
+    const double xStep = axes.elapsedHours ? HourStep(maxX, 8) : std::max(1.0, NiceStep(maxX, 8));
     const double plotW = kWidth - kLeft - kRight, plotH = kHeight - kTop - kBottom;
     auto px = [&](double x) { return kLeft + x / maxX * plotW; };
     auto py = [&](double y) { return kTop + plotH - y / maxY * plotH; };
@@ -91,8 +99,11 @@ std::string SvgLineChart(const std::string& title, const std::string& unit, cons
         o << "<line x1=\"" << Num(px(x)) << "\" x2=\"" << Num(px(x)) << "\" y1=\"" << kTop + plotH << "\" y2=\""
           << kTop + plotH + 4 << "\" stroke=\"#333\"/>";
         o << "<text x=\"" << Num(px(x)) << "\" y=\"" << kTop + plotH + 16 << "\" text-anchor=\"middle\">"
-          << Clock(startTime + static_cast<int>(x)) << "</text>\n";
+          << (axes.elapsedHours ? Value(x / 60) : Clock(startTime + static_cast<int>(x))) << "</text>\n";
     }
+    if (!axes.xTitle.empty())
+        o << "<text x=\"" << Num(kLeft + plotW / 2) << "\" y=\"" << kHeight - 4 << "\" text-anchor=\"middle\">"
+          << HtmlEscape(axes.xTitle) << "</text>\n";
     o << "<text x=\"14\" y=\"" << Num(kTop + plotH / 2) << "\" transform=\"rotate(-90 14 " << Num(kTop + plotH / 2)
       << ")\" text-anchor=\"middle\">" << HtmlEscape(unit) << "</text>\n";
     o << "<rect x=\"" << kLeft << "\" y=\"" << kTop << "\" width=\"" << Num(plotW) << "\" height=\"" << Num(plotH)
@@ -107,7 +118,8 @@ std::string SvgLineChart(const std::string& title, const std::string& unit, cons
         o << "<polyline fill=\"none\" stroke=\"" << s.colour << "\" stroke-width=\"2\""
           << (s.dashed ? " stroke-dasharray=\"6 4\"" : "") << " points=\"";
         for (const auto& [x, y] : s.points) o << Num(px(x)) << "," << Num(py(y)) << " ";
-        o << "\"/>\n";
+        o << "\"><title>" << HtmlEscape(s.name) << "</title></polyline>\n";
+        if (!axes.legend) continue;
         o << "<line x1=\"" << legendX << "\" x2=\"" << legendX + 22 << "\" y1=\"14\" y2=\"14\" stroke=\"" << s.colour
           << "\" stroke-width=\"2\"" << (s.dashed ? " stroke-dasharray=\"6 4\"" : "") << "/>";
         o << "<text x=\"" << legendX + 26 << "\" y=\"18\">" << HtmlEscape(s.name) << "</text>\n";

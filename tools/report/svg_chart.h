@@ -20,9 +20,16 @@ struct ChartMark {
     std::string colour;
 };
 
-// x: elapsed minutes, labelled as clock times from startTime (minute of the day); y from 0.
+struct ChartAxes {
+    std::string xTitle;         // under the x axis; none when empty
+    bool elapsedHours = false;  // label x in elapsed hours rather than clock times
+    bool legend = true;         // name the series above the plot (a page with many lists them itself)
+};
+
+// x: elapsed minutes, labelled as clock times from startTime (minute of the day); y from 0, titled
+// by unit.
 std::string SvgLineChart(const std::string& title, const std::string& unit, const std::vector<ChartSeries>& series,
-                         const std::vector<ChartMark>& marks, int startTime);
+                         const std::vector<ChartMark>& marks, int startTime, const ChartAxes& axes = {});
 
 // Text made safe inside HTML and SVG.
 std::string HtmlEscape(const std::string& text);

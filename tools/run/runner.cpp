@@ -21,6 +21,7 @@
 #include "driver/clock.h"
 #include "tools/cli.h"
 #include "tools/report/animation.h"
+#include "tools/report/class_report.h"
 #include "tools/report/report_html.h"
 #include "ui/clock.h"
 
@@ -106,14 +107,6 @@ private:
     size_t width_ = 0;
 };
 
-// Everything one window-less run owns.
-struct Session {
-    explicit Session(const std::string& programDir) { sim.programDir = programDir; }
-    HeadlessUi ui;
-    SystemClock wall;
-    Sim sim{ui, wall};
-};
-
 }  // namespace
 
 void WriteArrivalGrid(const FireEngine& fire, std::ostream& out) {
@@ -195,6 +188,12 @@ void DescribeOptions(CLI::App& app, HeadlessOptions& o) {
     app.add_option("--compare", o.comparePath, "run a second plan too and print the differences minute by minute")
         ->type_name("FILE");
     app.add_flag("--json", o.json, "print one JSON object instead of text lines (with the resources)");
+    app.add_option("--class", o.classPaths,
+                   "retell the seats' records (the files their recorders wrote) on the lesson, rank them and "
+                   "print one line per seat; --report then writes the class report. Give the records after "
+                   "LESSON: torvex-run LESSON --class A.json B.json ... [--report CLASS.html]")
+        ->type_name("RECORD.json ...")
+        ->expected(1, -1);
 }
 
 }  // namespace
@@ -225,20 +224,9 @@ bool ParseHeadlessArgs(const std::vector<std::string>& args, HeadlessOptions& o,
     return false;
 }
 
-namespace {
-
-// One plan run on the lesson: its session, its actions and the record of what happened.
-struct PlanRun {
-    std::unique_ptr<Session> session;
-    ActionScript actions;
-    Recorder record;
-    HeadlessResult result;
-    std::string planName;
-};
-
-// Loads the lesson and the plan and runs it; 0, or 2 with the reason written on err.
 int RunPlan(const std::string& name, const HeadlessOptions& o, const std::string& actionsPath,
-            const std::string& programDir, std::ostream& err, bool progress, const MinuteHook& print, PlanRun& run) {
+            const std::string& programDir, std::ostream& err, bool progress, const MinuteHook& print, PlanRun& run,
+            const std::string* actionsText) {
     run.session = std::make_unique<Session>(programDir);
     run.planName = actionsPath.empty() ? "no actions" : fs::path(actionsPath).filename().string();
     Sim& sim = run.session->sim;
@@ -249,7 +237,8 @@ int RunPlan(const std::string& name, const HeadlessOptions& o, const std::string
         return 2;
     }
     ActionScript& actions = run.actions;
-    if (!actionsPath.empty() && (!ReadActions(actionsPath, actions, &error) || !CheckActions(sim, actions, &error))) {
+    auto read = [&] { return actionsText ? ParseActions(*actionsText, actions, &error) : ReadActions(actionsPath, actions, &error); };
+    if (!actionsPath.empty() && (!read() || !CheckActions(sim, actions, &error))) {
         err << name << ": " << (error.rfind(actionsPath, 0) == 0 ? "" : actionsPath + ": ") << error << "\n";
         return 2;
     }
@@ -283,6 +272,8 @@ int RunPlan(const std::string& name, const HeadlessOptions& o, const std::string
     WarnUnfinishedActions(actions, err, name);
     return 0;
 }
+
+namespace {
 
 std::string Signed(double v, int decimals) {
     char buf[48];
@@ -344,6 +335,82 @@ std::string CompareLine(const ComparedMinute& c) {
            (both ? Signed(CostDifference(c), 0) : "-");
 }
 
+nlohmann::ordered_json ClassJson(const ClassResults& r) {
+    nlohmann::ordered_json seats = nlohmann::ordered_json::array();
+    for (const SeatResult& s : r.seats) {
+        nlohmann::ordered_json j;
+        j["rank"] = s.rank;
+        j["name"] = s.name;
+        j["record"] = s.source;
+        if (!s.fault.empty()) {
+            j["fault"] = s.fault;
+        } else {
+            j["hectares"] = s.hectaresTenths / 10.0;
+            j["cost"] = s.cost;
+            j["hectares_saved"] = s.savedTenths / 10.0;
+            j["overrun"] = s.overrun;
+            j["stop"] = s.stop;
+            j["stop_minute"] = s.stopMinute;
+        }
+        seats.push_back(std::move(j));
+    }
+    nlohmann::ordered_json j;
+    j["lesson"] = r.lesson;
+    if (r.unfought) j["unfought"] = {{"minute", r.unfoughtMinute}, {"hectares", r.unfoughtTenths / 10.0}};
+    j["seats"] = std::move(seats);
+    return j;
+}
+
+// torvex-run LESSON --class A.json B.json ...: the records retold side by side and ranked.
+int ClassMain(const std::string& name, const HeadlessOptions& o, const std::string& programDir, std::ostream& out,
+              std::ostream& err) {
+    const std::pair<bool, const char*> others[] = {
+        {!o.actionsPath.empty(), "--actions"}, {!o.comparePath.empty(), "--compare"}, {o.baseline, "--baseline"},
+        {!o.pngPath.empty(), "--png"},         {!o.arrivalGridPath.empty(), "--arrival-grid"},
+        {!o.animationPath.empty(), "--animation"}, {o.paced, "--paced"}};
+    for (const auto& [given, option] : others)
+        if (given) {
+            err << name << ": --class does not go with " << option << " (try --help)\n";
+            return 2;
+        }
+    std::string error;
+    // Before anything runs: a page that could not be written is known now, not after the class.
+    if (!o.reportPath.empty() && !CheckClassReportPath(o.reportPath, &error)) {
+        err << name << ": " << error << "\n";
+        return 1;
+    }
+    std::vector<SeatRecord> records(o.classPaths.size());
+    for (size_t i = 0; i < records.size(); ++i)
+        if (!ReadSeatRecord(o.classPaths[i], records[i], &error)) {
+            err << name << ": " << error << "\n";
+            return 2;
+        }
+    ClassOptions options;
+    options.programDir = programDir;
+    options.minuteLimit = o.minutes;
+    ClassResults results;
+    if (!BuildClassResults(o.lessonPath, records, options, results, &error)) {
+        err << name << ": " << error << "\n";
+        return 2;
+    }
+    if (o.json) {
+        out << ClassJson(results).dump(2) << "\n";
+    } else {
+        for (const std::string& line : ClassRankingLines(results)) out << line << "\n";
+    }
+    int status = 0;
+    for (const SeatResult& s : results.seats)
+        if (!s.fault.empty()) {
+            err << name << ": " << s.source << ": " << s.fault << "\n";
+            status = 2;
+        }
+    if (!o.reportPath.empty() && !WriteClassReport(results, o.reportPath, &error)) {
+        err << name << ": " << error << "\n";
+        status = status ? status : 1;
+    }
+    return status;
+}
+
 }  // namespace
 
 
@@ -360,6 +427,8 @@ int HeadlessMain(std::string_view program, const std::vector<std::string>& args,
         out << HeadlessUsage(name);
         return 0;
     }
+
+    if (!o.classPaths.empty()) return ClassMain(name, o, programDir, out, err);
 
     const bool comparing = !o.comparePath.empty();
     MinuteHook print;

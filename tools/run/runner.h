@@ -3,12 +3,17 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "app/actions.h"
 #include "app/headless.h"
+#include "app/recorder.h"
+#include "app/sim.h"
+#include "ui/clock.h"
 
 namespace torvex {
 
@@ -31,6 +36,7 @@ struct HeadlessOptions {
     std::string animationPath;
     int32_t frameMinutes = 1;
     std::string comparePath;  // a second plan run beside the first
+    std::vector<std::string> classPaths;  // seats' records, retold and ranked (the report is the class's)
     bool json = false;
     bool help = false;
 };
@@ -38,6 +44,31 @@ struct HeadlessOptions {
 // Parses the runner's arguments (without the program name). False with a one-line error.
 bool ParseHeadlessArgs(const std::vector<std::string>& args, HeadlessOptions& options, std::string* error);
 std::string HeadlessUsage(std::string_view program);
+
+// Everything one window-less run owns.
+struct Session {
+    explicit Session(const std::string& programDir) { sim.programDir = programDir; }
+    HeadlessUi ui;
+    SystemClock wall;
+    Sim sim{ui, wall};
+};
+
+// One plan run on the lesson: its session, its actions and the record of what happened.
+struct PlanRun {
+    std::unique_ptr<Session> session;
+    ActionScript actions;
+    Recorder record;
+    HeadlessResult result;
+    std::string planName;
+};
+
+// Loads o.lessonPath and the plan at actionsPath (none when empty) and runs it as `torvex-run
+// --actions` does; a recorded plan is retold exactly. actionsText: the plan's bytes, when they are
+// not to be read from actionsPath (which then only names them). 0, or 2 with the reason written on
+// err as "name: actionsPath: reason".
+int RunPlan(const std::string& name, const HeadlessOptions& o, const std::string& actionsPath,
+            const std::string& programDir, std::ostream& err, bool progress, const MinuteHook& print, PlanRun& run,
+            const std::string* actionsText = nullptr);
 
 // `torvex-run`: parse, run, print. progress: stderr is a terminal, so a
 // progress indicator may be shown there once the run takes longer than a second. Returns the exit

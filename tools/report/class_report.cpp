@@ -1,0 +1,310 @@
+// The class debrief: the seats' records retold side by side on worker threads, ranked against the
+// unfought fire, and written as one self-contained page.
+#include "tools/report/class_report.h"
+
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <thread>
+
+#include "app/story.h"
+#include "base/common.h"
+#include "base/formats.h"
+#include "tools/run/runner.h"
+
+namespace torvex {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// What the retelling writes before its messages; taken off again, as the seat's line names the seat.
+constexpr const char* kTeller = "class";
+
+constexpr int kMaxThreads = 8;
+// Around the fires on the cropped maps: room for the lines and drops beside them.
+constexpr int kCropMargin = 24;   // picture pixels
+constexpr int kCropMinimum = 128;
+
+// The panel's figure: tenths of a hectare, rounded as the clock rounds them for the label.
+int32_t ShownTenths(float hectares) { return Round32(hectares * 10.0f); }
+std::string TenthsText(int32_t tenths) { return HectaresText(tenths / 10.0); }
+
+// Picture pixels (inclusive) of the cells the fire reached; empty when x0 > x1.
+struct Extent {
+    int x0 = MapPicture::kSize, y0 = MapPicture::kSize, x1 = -1, y1 = -1;
+    bool Empty() const { return x0 > x1; }
+    void Add(const Extent& e) {
+        if (e.Empty()) return;
+        x0 = std::min(x0, e.x0);
+        y0 = std::min(y0, e.y0);
+        x1 = std::max(x1, e.x1);
+        y1 = std::max(y1, e.y1);
+    }
+};
+
+Extent FireExtent(const Sim& sim) {
+    Extent e;
+    const FireEngine& fire = sim.fire;
+    for (int y = 0; y < fire.GridHeight; ++y)
+        for (int x = 0; x < fire.GridWidth; ++x)
+            if (fire.Cell(x, y).ArrivalTime < 0) e.Add({2 * x, 2 * y, 2 * x + 1, 2 * y + 1});
+    return e;
+}
+
+// The extent with a margin, at least kCropMinimum on a side, inside the picture.
+MapCrop CropAround(const Extent& e) {
+    constexpr int kSize = MapPicture::kSize;
+    if (e.Empty()) return {};
+    auto span = [](int lo, int hi, int& start, int& length) {
+        lo -= kCropMargin;
+        hi += kCropMargin;
+        if (hi - lo + 1 < kCropMinimum) {
+            const int grow = kCropMinimum - (hi - lo + 1);
+            lo -= grow / 2;
+            hi += grow - grow / 2;
+        }
+        if (lo < 0) hi -= lo, lo = 0;
+        if (hi > kSize - 1) lo -= hi - (kSize - 1), hi = kSize - 1;
+        lo = std::max(lo, 0);
+        start = lo;
+        length = hi - lo + 1;
+    };
+    MapCrop c;
+    span(e.x0, e.x1, c.x, c.width);
+    span(e.y0, e.y1, c.y, c.height);
+    return c;
+}
+
+RgbPicture Cropped(const MapPicture& picture, const MapCrop& c) {
+    RgbPicture out;
+    out.width = c.width;
+    out.height = c.height;
+    out.rgb.reserve(static_cast<size_t>(c.width) * c.height * 3);
+    for (int y = c.y; y < c.y + c.height; ++y)
+        for (int x = c.x; x < c.x + c.width; ++x) {
+            const uint32_t p = picture.pixels[static_cast<size_t>(y) * MapPicture::kSize + x];
+            out.rgb.push_back(p & 0xFF);
+            out.rgb.push_back((p >> 8) & 0xFF);
+            out.rgb.push_back((p >> 16) & 0xFF);
+        }
+    return out;
+}
+
+std::string Lines(std::string text) {
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    return text;
+}
+
+// The retelling's lines without the teller's name and the record's in front: the seat names both.
+std::string Fault(const std::string& written, const std::string& label) {
+    std::string text = Lines(written);
+    for (const std::string prefix : {std::string(kTeller) + ": ", label + ": "})
+        for (size_t at = 0; (at = text.find(prefix, at)) != std::string::npos;)
+            if (at == 0 || text[at - 1] == '\n')
+                text.erase(at, prefix.size());
+            else
+                at += prefix.size();
+    return text;
+}
+
+// A seat retold: its figures, and the full final map until the class's crop is known.
+struct SeatWork {
+    SeatResult seat;
+    int32_t startTime = 0;
+    Extent fire;
+    MapPicture picture;
+    bool fits = false;
+};
+
+std::string StopWhy(const RunStory& story, const HeadlessResult& r) {
+    if (!story.headline.stop.empty()) return story.headline.stop;
+    if (r.stop == "minutes") return "Minute limit";
+    if (r.stop == "fire stopped") return "Fire Stopped";
+    if (r.stop == "stalled") return "Stalled";
+    return r.stop;
+}
+
+void Retell(const std::string& lessonPath, const SeatRecord& record, const ClassOptions& options, SeatWork& work) {
+    SeatResult& seat = work.seat;
+    seat.name = record.name;
+    if (seat.name.empty()) seat.name = RecordTrainee(record.json);
+    if (seat.name.empty()) seat.name = record.source;
+    seat.source = record.source;
+    HeadlessOptions o;
+    o.lessonPath = lessonPath;
+    o.minutes = options.minuteLimit;
+    PlanRun run;
+    std::ostringstream err;
+    const std::string label = record.source.empty() ? seat.name : record.source;
+    if (RunPlan(kTeller, o, label, options.programDir, err, false, {}, run, &record.json) != 0) {
+        seat.fault = Fault(err.str(), label);
+        return;
+    }
+    const Sim& sim = run.session->sim;
+    std::string error;
+    if (!AllPointsReached(sim, run.actions, &error)) {
+        seat.fault = error;
+        return;
+    }
+    seat.warnings = Fault(err.str(), label);
+    const RunStory story = TellRun(sim, run.record, label, false);
+    seat.hectares = run.result.hectares;
+    seat.hectaresTenths = ShownTenths(seat.hectares);
+    seat.hectaresText = TenthsText(seat.hectaresTenths);
+    seat.cost = story.headline.cost;
+    seat.overrun = story.headline.overrun;
+    seat.stopMinute = story.headline.minutes;
+    seat.stop = StopWhy(story, run.result);
+    seat.hectaresByMinute.reserve(story.minutes.size());
+    for (const MinuteRecord& m : story.minutes) seat.hectaresByMinute.push_back(m.area);
+    work.startTime = story.startTime;
+    work.fire = FireExtent(sim);
+    work.picture = sim.picture;
+    work.fits = true;
+}
+
+void RetellAll(const std::string& lessonPath, const std::vector<SeatRecord>& records, const ClassOptions& options,
+               std::vector<SeatWork>& work) {
+    work.resize(records.size());
+    int threads = options.threads > 0 ? options.threads
+                                      : std::min<int>(kMaxThreads, std::max(1u, std::thread::hardware_concurrency()));
+    threads = std::max(1, std::min<int>(threads, static_cast<int>(records.size())));
+    std::atomic<size_t> next{0};
+    auto worker = [&] {
+        for (size_t i; (i = next.fetch_add(1)) < records.size();) {
+            try {
+                Retell(lessonPath, records[i], options, work[i]);
+            } catch (const std::exception& e) {
+                // Out of memory, most likely: this seat is lost, not the class.
+                work[i].fits = false;
+                work[i].seat.fault = std::string("could not be retold: ") + e.what();
+            }
+        }
+    };
+    if (threads == 1) {
+        worker();
+        return;
+    }
+    std::vector<std::thread> pool;
+    for (int t = 0; t < threads; ++t) pool.emplace_back(worker);
+    for (std::thread& t : pool) t.join();
+}
+
+void Rank(std::vector<SeatResult>& seats) {
+    std::vector<SeatResult> ranked, faulty;
+    for (SeatResult& s : seats) (s.fault.empty() ? ranked : faulty).push_back(std::move(s));
+    std::stable_sort(ranked.begin(), ranked.end(), [](const SeatResult& a, const SeatResult& b) {
+        return a.hectaresTenths != b.hectaresTenths ? a.hectaresTenths < b.hectaresTenths : a.cost < b.cost;
+    });
+    for (size_t i = 0; i < ranked.size(); ++i) {
+        const bool tie = i > 0 && ranked[i].hectaresTenths == ranked[i - 1].hectaresTenths &&
+                         ranked[i].cost == ranked[i - 1].cost;
+        ranked[i].rank = tie ? ranked[i - 1].rank : static_cast<int>(i + 1);
+    }
+    for (SeatResult& s : faulty) s.rank = 0;
+    seats = std::move(ranked);
+    std::move(faulty.begin(), faulty.end(), std::back_inserter(seats));
+}
+
+}  // namespace
+
+std::string RecordTrainee(const std::string& json) {
+    const nlohmann::json j = nlohmann::json::parse(json, nullptr, false);
+    if (!j.is_object() || !j.contains("trainee") || !j["trainee"].is_string()) return {};
+    return Trim(j["trainee"].get<std::string>());
+}
+
+bool ReadSeatRecord(const std::string& path, SeatRecord& out, std::string* error) {
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes;
+    if (in) bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (!in && !in.eof()) {
+        if (error) *error = path + ": cannot be read";
+        return false;
+    }
+    ActionScript script;
+    std::string why;
+    if (!ParseActions(bytes, script, &why)) {
+        if (error) *error = path + ": " + why;
+        return false;
+    }
+    out.source = path;
+    out.json = std::move(bytes);
+    out.name = RecordTrainee(out.json);
+    if (out.name.empty()) out.name = fs::path(path).stem().string();
+    return true;
+}
+
+bool BuildClassResults(const std::string& lessonPath, const std::vector<SeatRecord>& records,
+                       const ClassOptions& options, ClassResults& out, std::string* error) {
+    // The lesson once before any seat, so that a bad one is one message, not one per seat.
+    auto lesson = std::make_unique<Session>(options.programDir);
+    if (!LoadHeadlessLesson(lesson->sim, lesson->ui, lessonPath, error)) return false;
+
+    ClassResults r;
+    r.lesson = lessonPath;
+    std::vector<SeatWork> work;
+    RetellAll(lessonPath, records, options, work);
+
+    Extent fires;
+    int32_t lastMinute = 0;
+    bool anyFits = false;
+    for (const SeatWork& w : work) {
+        if (!w.fits) continue;
+        if (!anyFits) r.startTime = w.startTime;
+        anyFits = true;
+        fires.Add(w.fire);
+        lastMinute = std::max(lastMinute, w.seat.stopMinute);
+    }
+    r.crop = CropAround(fires);
+
+    if (anyFits) {
+        Baseline unfought;
+        if (!RunUnfought(lesson->sim, lastMinute, unfought, error)) return false;
+        r.unfought = true;
+        r.unfoughtMinute = lastMinute;
+        r.unfoughtHectares = unfought.hectares;
+        r.unfoughtTenths = ShownTenths(unfought.hectares);
+        r.unfoughtText = TenthsText(r.unfoughtTenths);
+        for (const MinuteRecord& m : unfought.minutes) r.unfoughtByMinute.push_back(m.area);
+    }
+
+    for (SeatWork& w : work) {
+        SeatResult& s = w.seat;
+        if (w.fits) {
+            s.savedTenths = r.unfoughtTenths - s.hectaresTenths;
+            s.savedText = TenthsText(s.savedTenths);
+            s.map = Cropped(w.picture, r.crop);
+        }
+        r.seats.push_back(std::move(s));
+    }
+    Rank(r.seats);
+    out = std::move(r);
+    return true;
+}
+
+std::vector<std::string> ClassRankingLines(const ClassResults& results) {
+    std::vector<std::string> lines;
+    for (const SeatResult& s : results.seats) {
+        if (!s.fault.empty()) {
+            lines.push_back("-  " + s.name + "  fault: " + s.fault);
+            continue;
+        }
+        lines.push_back(std::to_string(s.rank) + "  " + s.name + "  hectares " + s.hectaresText + "  cost " +
+                        CostText(s.cost) + "  saved " + s.savedText + "  overruns " + std::to_string(s.overrun.size()) +
+                        "  stop " + s.stop + " at " + ElapsedText(s.stopMinute));
+    }
+    if (results.unfought)
+        lines.push_back("unfought fire  hectares " + results.unfoughtText + " at " +
+                        ElapsedText(results.unfoughtMinute));
+    return lines;
+}
+
+}  // namespace torvex

@@ -1,0 +1,101 @@
+// The class debrief: every seat's record retold on the lesson, ranked beside the unfought fire, and
+// the page that shows it. Free of Qt: the console and torvex-run share it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "driver/inject.h"
+
+namespace torvex {
+
+// One seat's after-action record: the actions file its recorder wrote.
+struct SeatRecord {
+    std::string name;    // the trainee; ReadSeatRecord takes the record's "trainee", else the file's base name
+    std::string source;  // where it came from, for messages: a file's path, "seat 3"
+    std::string json;    // the record's bytes
+};
+
+// Reads a record file and checks that it is a record (JSON, an actions file). False with a one-line
+// reason that names the file.
+bool ReadSeatRecord(const std::string& path, SeatRecord& out, std::string* error);
+
+// The record's top-level "trainee", or empty.
+std::string RecordTrainee(const std::string& json);
+
+// Part of the 512 x 512 map picture, in picture pixels.
+struct MapCrop {
+    int x = 0, y = 0, width = 512, height = 512;
+};
+
+// A picture as 8-bit RGB, 3 bytes a pixel, rows top to bottom.
+struct RgbPicture {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgb;
+};
+
+struct SeatResult {
+    std::string name, source;
+    // Set when the record does not fit the lesson (or cannot be read): the seat has no figures and
+    // no rank; the others are ranked without it.
+    std::string fault;
+    int rank = 0;                 // 1 = best; seats with equal hectares shown and equal cost share it; 0 with a fault
+
+    float hectares = 0;           // the fire's area when the run stopped
+    std::string hectaresText;     // as the panel shows it
+    int32_t hectaresTenths = 0;   // the figure shown, in tenths
+    int32_t cost = 0;             // dollars
+    // Against the unfought fire: its figure shown less this seat's, in tenths (negative when the
+    // seat burned more).
+    int32_t savedTenths = 0;
+    std::string savedText;
+    std::vector<std::string> overrun;  // resources overrun, by name
+    int32_t stopMinute = 0;            // elapsed minutes at the stop
+    std::string stop;                  // why: "Fire Stopped", "Simulation Terminated", "Simulation Stopped", ...
+    std::vector<float> hectaresByMinute;  // entry m: hectares the panel showed at elapsed minute m
+    RgbPicture map;                       // the final map, cut to the class's crop
+    std::vector<AppliedInject> injects;   // the injects it received, as the retold run carried them out
+    std::string warnings;                 // what the retelling warned about (one line each)
+};
+
+struct ClassResults {
+    std::string lesson;          // the lesson's path
+    int32_t startTime = 0;       // clock minute of the start (minute of the day)
+    // The lesson run without any action to the last minute any seat reached.
+    bool unfought = false;       // false when no seat could be retold
+    int32_t unfoughtMinute = 0;
+    float unfoughtHectares = 0;
+    std::string unfoughtText;    // as the panel shows it
+    int32_t unfoughtTenths = 0;
+    std::vector<float> unfoughtByMinute;
+    MapCrop crop;                // where the fires burned, the same for every seat
+    std::vector<SeatResult> seats;  // ranked (hectares shown, then cost); seats with a fault last, in given order
+};
+
+struct ClassOptions {
+    std::string programDir;      // the program folder (fuel map configuration, palette)
+    int threads = 0;             // seats retold at once; 0: as many as the machine has cores, at most 8
+    int32_t minuteLimit = 0;     // 0: each record until its run stops
+};
+
+// Retells every record on the lesson exactly as `torvex-run --actions` does, each seat on its own
+// run, and runs the unfought fire. False (with *error) only when the lesson cannot be read: a record
+// that cannot be retold is a seat with a fault.
+bool BuildClassResults(const std::string& lessonPath, const std::vector<SeatRecord>& records,
+                       const ClassOptions& options, ClassResults& out, std::string* error);
+
+// One line per seat in rank order: "1  Ana Ruiz  hectares 12.4  cost $5327  saved 30.1  overruns 0
+// stop Fire Stopped at 2 hr 5"; a seat with a fault: "-  Name  fault: ...".
+std::vector<std::string> ClassRankingLines(const ClassResults& results);
+
+// The class report as one self-contained HTML page.
+std::string ClassReportHtml(const ClassResults& results);
+// Checks, before anything is run, that the page could be written at path: its folder exists.
+bool CheckClassReportPath(const std::string& path, std::string* error);
+bool WriteClassReport(const ClassResults& results, const std::string& path, std::string* error);
+
+// A seat's map as PNG bytes (for a window that would rather not handle pixels).
+std::vector<uint8_t> RgbPicturePng(const RgbPicture& picture);
+
+}  // namespace torvex
