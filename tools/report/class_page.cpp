@@ -27,6 +27,7 @@ table { border-collapse: collapse; }
 td, th { padding: 4px 10px; border-bottom: 1px solid #e4e4e4; text-align: left; vertical-align: top; }
 th { background: #f3f3f3; }
 td.num { text-align: right; font-variant-numeric: tabular-nums; }
+.ranking td, .ranking th { white-space: nowrap; } .ranking tr.fault td { white-space: normal; }
 .fault { color: #a51d2d; }
 .swatch { display: inline-block; width: 14px; height: 4px; margin-right: 6px; vertical-align: middle; }
 .legend { list-style: none; padding: 0; display: flex; flex-wrap: wrap; gap: 4px 18px; font-size: 13px; }
@@ -96,10 +97,11 @@ void Ranking(std::ostringstream& o, const ClassResults& r) {
 }
 
 void Curves(std::ostringstream& o, const ClassResults& r) {
+    // The unfought fire first, so that the seats' curves are drawn over it.
     std::vector<ChartSeries> series;
+    if (r.unfought) series.push_back(Curve(r.unfoughtByMinute, "Unfought fire", "#777777", true));
     for (size_t k = 0; k < r.seats.size(); ++k)
         if (r.seats[k].fault.empty()) series.push_back(Curve(r.seats[k].hectaresByMinute, r.seats[k].name, SeatColour(k), false));
-    if (r.unfought) series.push_back(Curve(r.unfoughtByMinute, "Unfought fire", "#777777", true));
     ChartAxes axes;
     axes.xTitle = "Elapsed time (hours)";
     axes.elapsedHours = true;

@@ -1,0 +1,266 @@
+// The class debrief: seats' records retold and ranked against the unfought fire, a record of
+// another lesson reported beside the others, the same figures on one thread as on several, and
+// torvex-run --class with its page and its errors.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/story.h"
+#include "base/common.h"
+#include "base/formats.h"
+#include "support/lesson_bytes.h"
+#include "tools/report/class_report.h"
+#include "tools/run/runner.h"
+
+namespace torvex::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kLessons = std::string(TORVEX_PROGRAM_DIR) + "/lessons/";
+const std::string kLesson = kLessons + "03-slash-fire.fgl";
+const std::string kPlans = std::string(TORVEX_SOURCE_DIR) + "/tests/tools/class_plans/";
+
+// A seat of the class: the plan its trainee followed, and what that run gave when played alone.
+struct Trainee {
+    const char* file;     // the record's file name
+    const char* trainee;  // its "trainee", or null (the file's name names the seat)
+    const char* plan;     // the plan played to make the record
+    const char* lesson;   // the lesson it was played on
+    float hectares = 0;
+    int32_t cost = 0;
+};
+
+std::string ReadText(const fs::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+class ClassReportTest : public ::testing::Test {
+protected:
+    // The records, made once: each plan played headless as torvex-run plays it, its recorder's file
+    // written as a seat's would be. Eli's record is of another lesson.
+    static void SetUpTestSuite() {
+        dir = new TempDir;
+        ScopedEnv maps("TORVEX_MAP_DIR", dir->File("map"));
+        for (Trainee& t : trainees) {
+            HeadlessOptions o;
+            o.lessonPath = kLessons + t.lesson;
+            PlanRun run;
+            std::ostringstream err;
+            const std::string plan = t.plan[0] == '/' ? t.plan : kPlans + t.plan;
+            ASSERT_EQ(RunPlan("test", o, plan, TORVEX_PROGRAM_DIR, err, false, {}, run), 0) << err.str();
+            t.hectares = run.result.hectares;
+            t.cost = TellRun(run.session->sim, run.record, t.plan, false).headline.cost;
+            nlohmann::ordered_json record = run.record.Json();
+            if (t.trainee) record["trainee"] = t.trainee;
+            std::ofstream(dir->File(t.file)) << record.dump(2);
+        }
+    }
+    static void TearDownTestSuite() {
+        delete dir;
+        dir = nullptr;
+    }
+    void SetUp() override { ASSERT_TRUE(fs::is_regular_file(kLesson)) << "demo lesson not built: " << kLesson; }
+
+    static std::vector<SeatRecord> Records(bool withMisfit) {
+        std::vector<SeatRecord> records;
+        for (const Trainee& t : trainees) {
+            if (!withMisfit && std::string(t.lesson) != "03-slash-fire.fgl") continue;
+            SeatRecord r;
+            std::string error;
+            EXPECT_TRUE(ReadSeatRecord(dir->File(t.file), r, &error)) << error;
+            records.push_back(r);
+        }
+        return records;
+    }
+    static ClassResults Build(const std::vector<SeatRecord>& records, int threads) {
+        ClassOptions options;
+        options.programDir = TORVEX_PROGRAM_DIR;
+        options.threads = threads;
+        ClassResults r;
+        std::string error;
+        EXPECT_TRUE(BuildClassResults(kLesson, records, options, r, &error)) << error;
+        return r;
+    }
+    static const Trainee& Named(const std::string& name) {
+        for (const Trainee& t : trainees)
+            if ((t.trainee ? std::string(t.trainee) : fs::path(t.file).stem().string()) == name) return t;
+        ADD_FAILURE() << "no trainee " << name;
+        return trainees[0];
+    }
+
+    // Runs torvex-run with stdout captured and stderr in a file.
+    struct Ran {
+        int status = -1;
+        std::string out, err;
+    };
+    static Ran Run(const std::string& args) {
+        const std::string errFile = dir->File("stderr.txt");
+        const std::string cmd = "TORVEX_MAP_DIR='" + dir->File("map") + "' '" TORVEX_PROGRAM_DIR "/torvex-run' " +
+                                args + " 2>'" + errFile + "'";
+        Ran r;
+        FILE* p = ::popen(cmd.c_str(), "r");
+        if (!p) return r;
+        char buf[4096];
+        for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) r.out.append(buf, n);
+        const int st = ::pclose(p);
+        r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+        r.err = ReadText(errFile);
+        return r;
+    }
+    static std::string Q(const std::string& s) { return "'" + s + "'"; }
+
+    static inline TempDir* dir = nullptr;
+    static inline Trainee trainees[] = {
+        {"ana.json", "Ana Ruiz", "ana.json", "03-slash-fire.fgl"},
+        {"ben.json", nullptr, "ben.json", "03-slash-fire.fgl"},
+        {"cy.json", "Cy Okafor", "cy.json", "03-slash-fire.fgl"},
+        {"dee.json", "Dee Park", "dee.json", "03-slash-fire.fgl"},
+        {"eli.json", "Eli Strand", TORVEX_SOURCE_DIR "/lessons/actions/01-grass-fire.actions.json", "01-grass-fire.fgl"},
+    };
+    TempDir maps;
+    ScopedEnv mapDir{"TORVEX_MAP_DIR", maps.path()};
+};
+
+TEST_F(ClassReportTest, RanksByHectaresThenCostAndScoresAgainstTheUnfoughtFire) {
+    const ClassResults r = Build(Records(true), 0);
+    ASSERT_EQ(r.seats.size(), 5u);
+    ASSERT_TRUE(r.unfought);
+
+    // Ana and Dee hold the fire to the same figure; Ana's plan costs less. Eli's record is another
+    // lesson's: listed, not ranked, and the others ranked all the same.
+    const std::vector<std::pair<std::string, int>> expected = {
+        {"Ana Ruiz", 1}, {"Dee Park", 2}, {"Cy Okafor", 3}, {"ben", 4}, {"Eli Strand", 0}};
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(r.seats[i].name, expected[i].first) << i;
+        EXPECT_EQ(r.seats[i].rank, expected[i].second) << expected[i].first;
+    }
+    EXPECT_EQ(r.seats[0].hectaresTenths, r.seats[1].hectaresTenths);
+    EXPECT_LT(r.seats[0].cost, r.seats[1].cost);
+
+    const SeatResult& eli = r.seats[4];
+    EXPECT_NE(eli.fault.find("Dozer 41"), std::string::npos) << eli.fault;
+    EXPECT_TRUE(eli.map.rgb.empty());
+
+    int32_t lastStop = 0;
+    for (size_t i = 0; i < 4; ++i) {
+        const SeatResult& s = r.seats[i];
+        SCOPED_TRACE(s.name);
+        EXPECT_TRUE(s.fault.empty()) << s.fault;
+        // Retold, each record gives the run it was made from.
+        const Trainee& t = Named(s.name);
+        EXPECT_EQ(s.hectares, t.hectares);
+        EXPECT_EQ(s.cost, t.cost);
+        EXPECT_EQ(s.hectaresText, HectaresText(Round32(s.hectares * 10.0f) / 10.0));
+        // Saved: the unfought fire's figure shown less the seat's, exactly as the two read.
+        EXPECT_EQ(s.savedTenths, r.unfoughtTenths - s.hectaresTenths);
+        EXPECT_NEAR(std::stod(s.savedText), std::stod(r.unfoughtText) - std::stod(s.hectaresText), 1e-9);
+        EXPECT_EQ(s.stop, "Simulation Terminated");
+        EXPECT_EQ(s.hectaresByMinute.size(), static_cast<size_t>(s.stopMinute) + 1);
+        lastStop = std::max(lastStop, s.stopMinute);
+        // The same crop for every map.
+        EXPECT_EQ(s.map.width, r.crop.width);
+        EXPECT_EQ(s.map.height, r.crop.height);
+        EXPECT_EQ(s.map.rgb.size(), static_cast<size_t>(r.crop.width) * r.crop.height * 3);
+    }
+    // Ben did nothing, ran as long as the unfought fire: nothing saved.
+    EXPECT_EQ(r.seats[3].savedText, "0");
+    EXPECT_EQ(r.unfoughtMinute, lastStop);
+    EXPECT_EQ(r.unfoughtTenths, r.seats[3].hectaresTenths);
+    // A small fire: the crop holds it, not the whole map.
+    EXPECT_LT(r.crop.width * r.crop.height, 512 * 512 / 2);
+    // Cy's crew was overrun.
+    EXPECT_EQ(r.seats[2].overrun, std::vector<std::string>{"Crew 7 - Timberline"});
+}
+
+TEST_F(ClassReportTest, SeatsRetoldAtOnceGiveWhatEachGivesOneAtATime) {
+    const std::vector<SeatRecord> records = Records(true);
+    const ClassResults one = Build(records, 1), many = Build(records, 4);
+    ASSERT_EQ(one.seats.size(), many.seats.size());
+    EXPECT_EQ(one.unfoughtHectares, many.unfoughtHectares);
+    EXPECT_EQ(one.unfoughtByMinute, many.unfoughtByMinute);
+    for (size_t i = 0; i < one.seats.size(); ++i) {
+        const SeatResult &a = one.seats[i], &b = many.seats[i];
+        SCOPED_TRACE(a.name);
+        EXPECT_EQ(a.name, b.name);
+        EXPECT_EQ(a.fault, b.fault);
+        EXPECT_EQ(a.hectares, b.hectares);
+        EXPECT_EQ(a.cost, b.cost);
+        EXPECT_EQ(a.stopMinute, b.stopMinute);
+        EXPECT_EQ(a.overrun, b.overrun);
+        EXPECT_EQ(a.hectaresByMinute, b.hectaresByMinute);
+        EXPECT_TRUE(a.map.rgb == b.map.rgb);
+        EXPECT_EQ(a.warnings, b.warnings);
+    }
+}
+
+TEST_F(ClassReportTest, TorvexRunPrintsTheRankingAndWritesThePage) {
+    const std::string page = dir->File("class.html");
+    std::string records;
+    for (const char* f : {"ben.json", "ana.json", "cy.json", "dee.json"}) records += " " + Q(dir->File(f));
+    const Ran r = Run(Q(kLesson) + " --class" + records + " --report " + Q(page));
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::istringstream lines(r.out);
+    std::vector<std::string> got;
+    for (std::string l; std::getline(lines, l);) got.push_back(l);
+    ASSERT_EQ(got.size(), 5u) << r.out;
+    EXPECT_EQ(got[0].rfind("1  Ana Ruiz  hectares ", 0), 0u) << got[0];
+    EXPECT_EQ(got[3].rfind("4  ben  hectares ", 0), 0u) << got[3];
+    EXPECT_NE(got[3].find("saved 0  overruns 0  stop Simulation Terminated at 3 hr "), std::string::npos) << got[3];
+    EXPECT_EQ(got[4].rfind("unfought fire  hectares ", 0), 0u) << got[4];
+
+    const std::string html = ReadText(page);
+    for (const char* name : {"Ana Ruiz", "Dee Park", "Cy Okafor", "ben", "Unfought fire", "Hectares saved",
+                             "Elapsed time (hours)", "<svg"})
+        EXPECT_NE(html.find(name), std::string::npos) << name;
+    size_t maps = 0;
+    for (size_t at = 0; (at = html.find("src=\"data:image/webp;base64,", at)) != std::string::npos; ++at) ++maps;
+    EXPECT_EQ(maps, 4u);
+    // Self-contained: nothing fetched from elsewhere.
+    EXPECT_EQ(html.find("src=\"http"), std::string::npos);
+
+    // With a record of another lesson: the others still ranked and the page written; the status says so.
+    fs::remove(page);
+    const Ran misfit = Run(Q(kLesson) + " --class" + records + " " + Q(dir->File("eli.json")) + " --report " + Q(page));
+    EXPECT_EQ(misfit.status, 2);
+    EXPECT_NE(misfit.out.find("1  Ana Ruiz"), std::string::npos) << misfit.out;
+    EXPECT_NE(misfit.out.find("-  Eli Strand  fault: "), std::string::npos) << misfit.out;
+    EXPECT_NE(misfit.err.find(dir->File("eli.json") + ": "), std::string::npos) << misfit.err;
+    EXPECT_TRUE(fs::is_regular_file(page));
+}
+
+TEST_F(ClassReportTest, TorvexRunRefusesBadRecordsAndAnUnwritablePageBeforeRunning) {
+    std::ofstream(dir->File("broken.json")) << "{\"version\": 1, \"actions\": [";
+    const std::string ana = Q(dir->File("ana.json"));
+    struct Case {
+        std::string args;
+        int status;
+        std::string message;
+    } cases[] = {
+        {ana + " " + Q(dir->File("broken.json")), 2, dir->File("broken.json") + ": not valid JSON"},
+        {ana + " " + Q(dir->File("absent.json")), 2, dir->File("absent.json") + ": cannot be read"},
+        {ana + " --report " + Q(dir->File("no-folder/class.html")), 1,
+         "cannot write " + dir->File("no-folder/class.html") + ": the folder " + dir->File("no-folder") +
+             " does not exist"},
+        {ana + " --actions " + ana, 2, "--class does not go with --actions"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        const Ran r = Run(Q(kLesson) + " --class " + c.args);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
+    EXPECT_FALSE(fs::exists(dir->File("no-folder")));
+}
+
+}  // namespace
+}  // namespace torvex::test
