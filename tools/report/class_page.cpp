@@ -27,7 +27,7 @@ table { border-collapse: collapse; }
 td, th { padding: 4px 10px; border-bottom: 1px solid #e4e4e4; text-align: left; vertical-align: top; }
 th { background: #f3f3f3; }
 td.num { text-align: right; font-variant-numeric: tabular-nums; }
-.ranking td, .ranking th { white-space: nowrap; } .ranking tr.fault td { white-space: normal; }
+.ranking td, .ranking th { white-space: nowrap; } .ranking td.wrap, .ranking tr.fault td { white-space: normal; }
 .fault { color: #a51d2d; }
 .swatch { display: inline-block; width: 14px; height: 4px; margin-right: 6px; vertical-align: middle; }
 .legend { list-style: none; padding: 0; display: flex; flex-wrap: wrap; gap: 4px 18px; font-size: 13px; }
@@ -79,8 +79,8 @@ void Ranking(std::ostringstream& o, const ClassResults& r) {
         }
         o << "<tr><td class=\"num\">" << s.rank << "</td><td>" << name << "</td><td class=\"num\">"
           << HtmlEscape(s.hectaresText) << "</td><td class=\"num\">" << HtmlEscape(CostText(s.cost))
-          << "</td><td class=\"num\">" << HtmlEscape(s.savedText) << "</td><td>" << HtmlEscape(Overruns(s))
-          << "</td><td>" << HtmlEscape(StopText(r, s)) << "</td><td class=\"num\">" << s.injects.size()
+          << "</td><td class=\"num\">" << HtmlEscape(s.savedText) << "</td><td class=\"wrap\">" << HtmlEscape(Overruns(s))
+          << "</td><td class=\"wrap\">" << HtmlEscape(StopText(r, s)) << "</td><td class=\"num\">" << s.injects.size()
           << "</td></tr>\n";
     }
     if (r.unfought)
