@@ -5,6 +5,7 @@
 #include "behaviour/adapter.h"
 #include "driver/clock.h"
 #include "driver/events.h"
+#include "driver/inject.h"
 #include "driver/paint_log.h"
 #include "fire/fire_step.h"
 #include "fire/grid.h"
@@ -43,6 +44,8 @@ void InitialiseRun(Sim& sim) {
     ResetEngine(sim);
 
     for (ScenarioEvent& e : sim.lesson.ScenarioEvents) e.Done = kFalse;
+    sim.injects.pending.clear();
+    sim.injects.applied.clear();
 
     for (int slot = 1; slot <= kLineSlots; ++slot) {
         sim.roster.LineSlotUsed[slot] = kFalse;
@@ -160,6 +163,10 @@ void RunPass(Sim& sim, const std::function<void(Sim&)>& afterEvents) {
     RunVars& run = sim.run;
     if (run.RunState == "RUN") {
         ProcessEvents(sim);
+        // Injects come right after the script's events; the steps done say where, for a retold run.
+        const size_t applied = sim.injects.applied.size();
+        ApplyInjects(sim);
+        for (size_t i = applied; i < sim.injects.applied.size(); ++i) sim.injects.applied[i].afterStep = sim.yield.steps;
         UpdateClock(sim);
         if (afterEvents && run.RunState == "RUN") afterEvents(sim);
         YieldState& y = sim.yield;

@@ -28,24 +28,31 @@ void Arrival(DriverState& sim) {
     sim.ui.SetText(Control::lblMsg, "Arrive On Site");
 }
 
-void WindChange(DriverState& sim, const ScenarioEvent& e) {
-    sim.run.WindDirection = e.NewWindDirection;
+}  // namespace
+
+void WindChange(DriverState& sim, int16_t direction, int16_t speed) {
+    sim.run.WindDirection = direction;
     sim.fire.WeatherChanged = kTrue;  // the next fire step rebuilds its spread data
-    sim.run.WindSpeed = e.NewWindSpeed;
+    sim.run.WindSpeed = speed;
 }
 
-void InjuryFailure(DriverState& sim, const ScenarioEvent& e) {
+void ForEachNamed(DriverState& sim, const std::string& name, const std::function<void(Resource&)>& fn) {
     auto& roster = sim.roster.Roster;
-    for (int j = 1; j <= sim.roster.ResourceCount && j < static_cast<int>(roster.size()); ++j) {
-        Resource& r = roster[j];
-        if (r.Name != e.ResourceName) continue;
+    for (int j = 1; j <= sim.roster.ResourceCount && j < static_cast<int>(roster.size()); ++j)
+        if (roster[j].Name == name) fn(roster[j]);
+}
+
+std::string MessageName(const Resource& r) { return r.Kind + " " + r.Name; }
+
+void InjuryFailure(DriverState& sim, const std::string& name, bool permanent, int16_t duration) {
+    ForEachNamed(sim, name, [&](Resource& r) {
         r.Activity = "Disabled";
-        std::string message = r.Kind + " " + r.Name;
-        if (e.Permanent != 0) {
+        std::string message = MessageName(r);
+        if (permanent) {
             r.BusyUntil = 32767;
             message += " disabled forever";
         } else {
-            r.BusyUntil = Round16(static_cast<float>(e.Duration) + sim.run.SimTime);
+            r.BusyUntil = Round16(static_cast<float>(duration) + sim.run.SimTime);
             message += " temporarily disabled";
         }
         sim.ui.SetText(Control::lblMsg, message);
@@ -54,7 +61,7 @@ void InjuryFailure(DriverState& sim, const ScenarioEvent& e) {
             sim.ui.PaintNow();
             WaitSeconds(sim, 5);
         }
-    }
+    });
 }
 
 void EndOfSimulation(DriverState& sim) {
@@ -62,8 +69,6 @@ void EndOfSimulation(DriverState& sim) {
     sim.run.RunStarted = kFalse;
     ShowStoppedControls(sim, "Simulation Terminated");
 }
-
-}  // namespace
 
 void ShowStoppedControls(DriverState& sim, const char* message) {
     Ui& ui = sim.ui;
@@ -94,9 +99,9 @@ void ProcessEvents(DriverState& sim) {
         else if (word == "ARRIVAL")
             Arrival(sim);
         else if (word == "WIND CHANGE")
-            WindChange(sim, e);
+            WindChange(sim, e.NewWindDirection, e.NewWindSpeed);
         else if (word == "INJURY/FAILURE")
-            InjuryFailure(sim, e);
+            InjuryFailure(sim, e.ResourceName, e.Permanent != 0, e.Duration);
         else if (word == "END OF SIMULATION")
             EndOfSimulation(sim);
         e.Done = kTrue;

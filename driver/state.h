@@ -2,6 +2,7 @@
 #pragma once
 
 #include "driver/clock.h"
+#include "driver/inject.h"
 #include "resources/state.h"
 
 namespace torvex {
@@ -9,6 +10,7 @@ namespace torvex {
 struct DriverState : ResourcesState {
     using ResourcesState::ResourcesState;
     ClockState clock;
+    InjectState injects;
     // Headless tools leave out the five-second wait of an injury and the pacing.
     bool unpaced = false;
 };
