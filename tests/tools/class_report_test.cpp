@@ -252,6 +252,9 @@ TEST_F(ClassReportTest, TorvexRunRefusesBadRecordsAndAnUnwritablePageBeforeRunni
              " does not exist"},
         {ana + " --actions " + ana, 2, "--class does not go with --actions"},
     };
+    const Ran noLesson = Run(Q(dir->File("absent.fgl")) + " --class " + ana);
+    EXPECT_EQ(noLesson.status, 2);
+    EXPECT_NE(noLesson.err.find("cannot open lesson " + dir->File("absent.fgl")), std::string::npos) << noLesson.err;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
         const Ran r = Run(Q(kLesson) + " --class " + c.args);

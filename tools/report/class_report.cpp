@@ -149,7 +149,8 @@ void Retell(const std::string& lessonPath, const SeatRecord& record, const Class
     }
     const Sim& sim = run.session->sim;
     std::string error;
-    if (!AllPointsReached(sim, run.actions, &error)) {
+    // A run cut short by a minute limit cannot reach the later points; any other must reach them all.
+    if (run.result.stop != "minutes" && !AllPointsReached(sim, run.actions, &error)) {
         seat.fault = error;
         return;
     }
