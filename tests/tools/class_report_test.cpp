@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -226,6 +227,15 @@ TEST_F(ClassReportTest, TorvexRunPrintsTheRankingAndWritesThePage) {
     EXPECT_EQ(maps, 4u);
     // Self-contained: nothing fetched from elsewhere.
     EXPECT_EQ(html.find("src=\"http"), std::string::npos);
+
+    const Ran json = Run(Q(kLesson) + " --class" + records + " --json");
+    ASSERT_EQ(json.status, 0) << json.err;
+    const nlohmann::json j = nlohmann::json::parse(json.out);
+    ASSERT_EQ(j["seats"].size(), 4u);
+    EXPECT_EQ(j["seats"][0]["name"], "Ana Ruiz");
+    EXPECT_EQ(j["seats"][0]["rank"], 1);
+    EXPECT_NEAR(j["seats"][0]["hectares_saved"].get<double>(),
+                j["unfought"]["hectares"].get<double>() - j["seats"][0]["hectares"].get<double>(), 1e-9);
 
     // With a record of another lesson: the others still ranked and the page written; the status says so.
     fs::remove(page);
