@@ -275,5 +275,53 @@ TEST_F(ClassReportTest, TorvexRunRefusesBadRecordsAndAnUnwritablePageBeforeRunni
     EXPECT_FALSE(fs::exists(dir->File("no-folder")));
 }
 
+// The page from figures alone: each seat's injects with their effects, names made safe, a seat with
+// a fault said as such.
+TEST(ClassReportPage, ShowsEachSeatsInjectsAndFaults) {
+    ClassResults r;
+    r.lesson = "/lessons/03-slash-fire.fgl";
+    r.startTime = 660;
+    r.unfought = true;
+    r.unfoughtMinute = 211;
+    r.unfoughtText = "56.5";
+    r.unfoughtByMinute = {0, 1, 2};
+    SeatResult ana;
+    ana.name = "Ana <Ruiz>";
+    ana.rank = 1;
+    ana.hectaresText = "33.8";
+    ana.savedText = "22.7";
+    ana.stop = "Simulation Terminated";
+    ana.stopMinute = 211;
+    ana.hectaresByMinute = {0, 1, 1.5f};
+    ana.map = {2, 1, {255, 0, 0, 0, 0, 255}};
+    AppliedInject spot;
+    spot.inject.kind = Inject::Spot;
+    spot.inject.x = 120;
+    spot.inject.y = 88;
+    spot.minute = 40;
+    spot.effect = "done";
+    AppliedInject late;
+    late.inject.kind = Inject::Delay;
+    late.inject.resource = "Helicopter 3";
+    late.inject.minutes = 30;
+    late.minute = 90;
+    late.effect = "no effect: Helicopter 3 is on site";
+    ana.injects = {spot, late};
+    SeatResult eli;
+    eli.name = "Eli";
+    eli.source = "eli.json";
+    eli.fault = "action #1: the lesson has no resource of that name";
+    r.seats = {ana, eli};
+
+    const std::string html = ClassReportHtml(r);
+    for (const std::string& text :
+         {std::string("<td>11:40</td><td>0 hr 40</td><td>Inject: spot fire at cell 120, 88</td><td>done</td>"),
+          std::string("Inject: Helicopter 3 delayed 30 minutes</td><td>no effect: Helicopter 3 is on site"),
+          std::string("Ana &lt;Ruiz&gt;"), std::string("Not ranked: action #1: the lesson has no resource of that name"),
+          std::string("data:image/webp;base64,")})
+        EXPECT_NE(html.find(text), std::string::npos) << text;
+    EXPECT_EQ(html.find("Ana <Ruiz>"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace torvex::test

@@ -133,7 +133,15 @@ void Seat(std::ostringstream& o, const ClassResults& r, const SeatResult& s) {
         return;
     }
     o << "<p>Stop: " << HtmlEscape(StopText(r, s)) << ". Overruns: " << HtmlEscape(Overruns(s)) << ".</p>\n";
-    if (s.injects.empty()) o << "<p>No injects.</p>\n";
+    if (s.injects.empty()) {
+        o << "<p>No injects.</p>\n";
+    } else {
+        o << "<table><tr><th>Time</th><th>Elapsed</th><th>Inject</th><th>Effect</th></tr>\n";
+        for (const AppliedInject& a : s.injects)
+            o << "<tr><td>" << Clock(r.startTime, a.minute) << "</td><td>" << ElapsedText(a.minute) << "</td><td>"
+              << HtmlEscape(DescribeInject(a.inject)) << "</td><td>" << HtmlEscape(a.effect) << "</td></tr>\n";
+        o << "</table>\n";
+    }
     if (!s.warnings.empty()) o << "<p class=\"note\">Retelling: " << HtmlEscape(s.warnings) << "</p>\n";
 }
 

@@ -165,6 +165,7 @@ void Retell(const std::string& lessonPath, const SeatRecord& record, const Class
     seat.stop = StopWhy(story, run.result);
     seat.hectaresByMinute.reserve(story.minutes.size());
     for (const MinuteRecord& m : story.minutes) seat.hectaresByMinute.push_back(m.area);
+    seat.injects = sim.injects.applied;
     work.startTime = story.startTime;
     work.fire = FireExtent(sim);
     work.picture = sim.picture;

@@ -351,6 +351,10 @@ nlohmann::ordered_json ClassJson(const ClassResults& r) {
             j["overrun"] = s.overrun;
             j["stop"] = s.stop;
             j["stop_minute"] = s.stopMinute;
+            nlohmann::ordered_json injects = nlohmann::ordered_json::array();
+            for (const AppliedInject& a : s.injects)
+                injects.push_back({{"minute", a.minute}, {"inject", InjectJson(a.inject)}, {"effect", a.effect}});
+            j["injects"] = std::move(injects);
         }
         seats.push_back(std::move(j));
     }
