@@ -98,6 +98,37 @@ std::string AnswerList(ResourceListWindow& w, const ScriptedAction& a, const std
     return why;
 }
 
+// An instructor's inject in a record: {"what": "inject", "minute": M, "id": N, "inject": {...}} and,
+// read with the other entries, its "point". False with the reason.
+bool ReadInjectEntry(const json& e, ScriptedAction& a, std::string& why) {
+    for (const auto& [key, value] : e.items())
+        if (key != "what" && key != "minute" && key != "id" && key != "inject" && key != "point") {
+            why = "an inject entry has no \"" + key + "\"";
+            return false;
+        }
+    if (!e["what"].is_string() || e["what"] != "inject") {
+        why = "\"what\" must be \"inject\"";
+        return false;
+    }
+    a.what = "inject";
+    if (e.contains("id")) {
+        if (!e["id"].is_number_unsigned() || e["id"].get<uint64_t>() < 1 || e["id"].get<uint64_t>() > UINT32_MAX) {
+            why = "\"id\" must be a whole number from 1 to " + std::to_string(UINT32_MAX);
+            return false;
+        }
+        a.inject.id = static_cast<uint32_t>(e["id"].get<uint64_t>());
+    }
+    if (!e.contains("inject")) {
+        why = "\"inject\" is missing";
+        return false;
+    }
+    if (!ParseInject(e["inject"], a.inject, &why)) {
+        why = "\"inject\": " + why;
+        return false;
+    }
+    return true;
+}
+
 constexpr const char* kNotOnSite = "resources are not on site yet";
 
 void Click(Sim& sim, const std::array<float, 2>& p) {
@@ -122,6 +153,12 @@ std::string MoveMarker(Sim& sim, int index, const ScriptedAction& a) {
 
 // Carries one action out; returns why it could not be, or "" when it was.
 std::string Carry(Sim& sim, const ScriptedAction& a) {
+    if (a.what == "inject") {
+        std::string why;
+        if (!CheckInject(sim, a.inject, &why)) return why;
+        QueueInject(sim, a.inject);
+        return "";
+    }
     if (a.what == "stop") {
         if (!sim.run.RunStarted) return "the run has not started";
         StopClicked(sim, true);
@@ -184,6 +221,7 @@ std::string Carry(Sim& sim, const ScriptedAction& a) {
 std::string DescribeAction(const ScriptedAction& a) {
     std::ostringstream s;
     s << "#" << a.number << " (" << a.what;
+    if (a.what == "inject") s << " " << InjectJson(a.inject)["kind"].get<std::string>();
     if (!a.resource.empty()) s << " \"" << a.resource << "\"";
     s << " at minute " << a.minute << ")";
     return s.str();
@@ -199,11 +237,18 @@ bool ParseActions(std::string_view text, ActionScript& script, std::string* erro
     // A plan is a bare array; a recorded run is {"version": V, "actions": [...]}, and only its
     // points are exact.
     int64_t version = 0;
+    std::string trainee;
     if (j.is_object()) {
         if (!j.contains("version") || !j["version"].is_number_integer() || j["version"].get<int64_t>() < 1)
             return fail("\"version\" must be a whole number, 1 or more");
         version = j["version"].get<int64_t>();
         if (!j.contains("actions") || !j["actions"].is_array()) return fail("\"actions\" must be a JSON array");
+        if (j.contains("trainee")) {
+            const json& t = j["trainee"];
+            if (!t.is_string() || t.get_ref<const std::string&>().size() > kMaxTraineeName)
+                return fail("\"trainee\" must be a name of at most " + std::to_string(kMaxTraineeName) + " bytes");
+            trainee = t.get<std::string>();
+        }
         json list = std::move(j["actions"]);
         j = std::move(list);
     } else if (!j.is_array()) {
@@ -221,12 +266,19 @@ bool ParseActions(std::string_view text, ActionScript& script, std::string* erro
         if (!e.contains("minute") || !e["minute"].is_number() || !(e["minute"].get<double>() >= 0))
             return fail(where + ": \"minute\" must be a number of minutes, 0 or more");
         a.minute = e["minute"].get<double>();
-        if (!e.contains("do") || !e["do"].is_string()) return fail(where + ": \"do\" must be a text");
-        a.what = e["do"].get<std::string>();
-        if (!KnownAction(a.what))
-            return fail(where + ": unknown \"do\" \"" + a.what +
-                        "\" (callup, release, abort, crew, equipment, tanker, helicopter, marker or stop)");
-        if (a.what != "stop") {
+        const bool isInject = e.contains("what");
+        if (isInject) {
+            std::string why;
+            if (e.contains("do")) return fail(where + ": an entry has \"do\" or \"what\", not both");
+            if (!ReadInjectEntry(e, a, why)) return fail(where + ": " + why);
+        } else {
+            if (!e.contains("do") || !e["do"].is_string()) return fail(where + ": \"do\" must be a text");
+            a.what = e["do"].get<std::string>();
+            if (!KnownAction(a.what))
+                return fail(where + ": unknown \"do\" \"" + a.what +
+                            "\" (callup, release, abort, crew, equipment, tanker, helicopter, marker or stop)");
+        }
+        if (a.what != "stop" && a.what != "inject") {
             if (!e.contains("resource") || !e["resource"].is_string())
                 return fail(where + ": \"resource\" must be a text");
             a.resource = e["resource"].get<std::string>();
@@ -266,6 +318,9 @@ bool ParseActions(std::string_view text, ActionScript& script, std::string* erro
             if (!ParsePoint(e["point"], a.point))
                 return fail(where + ": \"point\" must be {\"after_step\": S} (with \"pacing\": true) or "
                                     "{\"step\": S, \"element\": E, \"yield\": Y}, whole numbers");
+            // An inject is carried out by the pass, so it is queued at the turn before it.
+            if (isInject && a.point.place != ExactPoint::BetweenPasses)
+                return fail(where + ": an inject's \"point\" must be {\"after_step\": S}");
             for (auto it = out.actions.rbegin(); it != out.actions.rend(); ++it)
                 if (it->point.Set()) {
                     if (PointBefore(a.point, it->point))
@@ -282,6 +337,7 @@ bool ParseActions(std::string_view text, ActionScript& script, std::string* erro
         }
         out.actions.push_back(std::move(a));
     }
+    out.trainee = std::move(trainee);
     script = std::move(out);
     return true;
 }
@@ -353,7 +409,8 @@ void ApplyActionsAtPoint(Sim& sim, ActionScript& script, std::ostream& warn, std
 
 bool CheckActions(const Sim& sim, const ActionScript& script, std::string* error) {
     for (const ScriptedAction& a : script.actions) {
-        if (a.what == "stop") continue;
+        // An inject is checked when it is due, as the seat checks it on arrival.
+        if (a.what == "stop" || a.what == "inject") continue;
         std::string why;
         const int index = FindByName(sim, a.resource);
         if (!index) {
@@ -386,10 +443,17 @@ bool AllPointsReached(const Sim& sim, const ActionScript& script, std::string* e
 
 nlohmann::ordered_json ActionJson(const ScriptedAction& a) {
     nlohmann::ordered_json j;
+    if (a.what == "inject") j["what"] = a.what;
     if (a.minute == std::floor(a.minute) && a.minute < 1e9)
         j["minute"] = static_cast<int64_t>(a.minute);
     else
         j["minute"] = a.minute;
+    if (a.what == "inject") {
+        if (a.inject.id) j["id"] = a.inject.id;
+        j["inject"] = InjectJson(a.inject);
+        if (a.point.Set()) j["point"] = PointJson(a.point);
+        return j;
+    }
     j["do"] = a.what;
     if (a.what != "stop") j["resource"] = a.resource;
     if (a.what == "helicopter" && !a.points.empty()) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/exact_point.h"
+#include "driver/inject.h"
 
 namespace torvex {
 
@@ -20,11 +21,13 @@ struct ScriptedAction {
     int number = 0;       // 1-based place in the file, for messages
     double minute = 0;    // simulated minutes since the run started
     // "callup", "release", "abort", "crew", "equipment", "tanker", "helicopter"; "marker" (a
-    // ground marker dragged from points[0] to points[1]); "stop" (the Stop button)
+    // ground marker dragged from points[0] to points[1]); "stop" (the Stop button); "inject" (an
+    // instructor's inject, queued for the next running pass)
     std::string what;
     std::string resource; // a roster Name
     std::vector<std::array<float, 2>> points;  // map pixels; "at" of a helicopter is its one point
     std::string burnout;  // "", "left", "right"
+    Inject inject;        // "inject" only
     ExactPoint point;     // when set, applied there rather than by minute
     bool done = false;    // applied or skipped
     bool waiting = false; // due, but refused until the resources arrive on site; tried again each pass
@@ -34,7 +37,11 @@ struct ScriptedAction {
 
 struct ActionScript {
     std::vector<ScriptedAction> actions;  // in file order
+    std::string trainee;                  // the seat's name a record may carry; "" when none
 };
+
+// The longest trainee's name a record carries, in bytes.
+constexpr size_t kMaxTraineeName = 40;
 
 // Parses the JSON array. False with a one-line reason naming the entry when it is not valid.
 bool ParseActions(std::string_view text, ActionScript& script, std::string* error);
@@ -60,7 +67,8 @@ bool CheckActions(const Sim& sim, const ActionScript& script, std::string* error
 // After the run: an action whose exact point the run never reached. False with a message naming it.
 bool AllPointsReached(const Sim& sim, const ActionScript& script, std::string* error);
 
-// An action as one entry of the file (the recorder writes these).
+// An action as one entry of the file (the recorder writes these). An inject is
+// {"what": "inject", "minute": M, "id": N (when not 0), "inject": {...}, "point": {"after_step": S}}.
 nlohmann::ordered_json ActionJson(const ScriptedAction& a);
 
 // One line naming an action: what, resource and minute.

@@ -86,6 +86,8 @@ void Recorder::Start(const Sim& sim) {
     pending_ = {};
     markerResource_ = 0;
     actions_ = 0;
+    injectsSeen_ = 0;
+    passStart_ = 0;
 }
 
 void Recorder::Add(const Sim& sim, ScriptedAction a, const ExactPoint& point) {
@@ -114,7 +116,8 @@ void Recorder::NewLine(const Sim& sim, const std::string& name) {
 }
 
 void Recorder::NoteAction(const Sim& sim, const ScriptedAction& a) {
-    if (!running_) return;
+    // A plan's inject is only queued; the pass that carries it out puts it in the record.
+    if (!running_ || a.what == "inject") return;
     if (a.what == "crew" || a.what == "equipment") NewLine(sim, Trim(a.resource));
     RecordEntry e;
     e.kind = RecordEntry::Action;
@@ -245,8 +248,37 @@ void Recorder::Handle(Sim& sim, TraineeInput input, const std::function<void()>&
     }
 }
 
+// The injects the last pass carried out, into `out`. True when one ended the run.
+bool Recorder::NoteInjects(const Sim& sim, std::vector<RecordEntry>& out) {
+    const auto& applied = sim.injects.applied;
+    bool ended = false;
+    for (injectsSeen_ = std::min(injectsSeen_, applied.size()); injectsSeen_ < applied.size(); ++injectsSeen_) {
+        const AppliedInject& done = applied[injectsSeen_];
+        RecordEntry e;
+        e.kind = RecordEntry::Inject;
+        e.minute = done.minute;
+        e.text = DescribeInject(done.inject) + (done.effect == "done" ? "" : " (" + done.effect + ")");
+        e.action.what = "inject";
+        e.action.inject = done.inject;
+        e.action.minute = done.minute;
+        e.action.point.place = ExactPoint::BetweenPasses;
+        e.action.point.step = done.afterStep;
+        ended = ended || (done.inject.kind == torvex::Inject::End && done.effect == "done");
+        out.push_back(std::move(e));
+    }
+    return ended;
+}
+
 void Recorder::AfterPass(const Sim& sim) {
     if (!running_) return;
+    // The pass's events and injects came before the handlers that ran in its pacing wait or fire step,
+    // which are in the record already: they go before those, so the file keeps the run's order.
+    size_t at = std::min(passStart_, entries_.size());
+    while (at < entries_.size() && !(entries_[at].kind == RecordEntry::Action &&
+                                     (entries_[at].action.point.place == ExactPoint::Pacing ||
+                                      entries_[at].action.point.place == ExactPoint::FireStep)))
+        ++at;
+    std::vector<RecordEntry> fresh;
     const auto& events = sim.lesson.ScenarioEvents;
     bool terminated = false;
     for (size_t i = 0; i < events.size() && i < eventsSeen_.size(); ++i) {
@@ -256,8 +288,11 @@ void Recorder::AfterPass(const Sim& sim) {
         e.minute = std::max(events[i].EventTime - sim.run.StartTime, 0);
         e.text = EventText(sim, events[i]);
         terminated = terminated || e.text == "Simulation Terminated";
-        entries_.push_back(std::move(e));
+        fresh.push_back(std::move(e));
     }
+    const bool endInjected = NoteInjects(sim, fresh);
+    entries_.insert(entries_.begin() + static_cast<std::ptrdiff_t>(at), std::make_move_iterator(fresh.begin()),
+                    std::make_move_iterator(fresh.end()));
     for (int i = 1; i <= Count(sim) && i < static_cast<int>(built_.size()); ++i) {
         const Resource& r = sim.roster.Roster[i];
         // Until its first minute a new line has built nothing; the old line's figure is still there.
@@ -281,16 +316,17 @@ void Recorder::AfterPass(const Sim& sim) {
             RecordEntry e;
             e.kind = RecordEntry::Stop;
             e.minute = ShownMinute(sim);
-            e.text = sim.run.FireStopped ? "Fire Stopped" : "Simulation Stopped";
+            e.text = sim.run.FireStopped ? "Fire Stopped" : endInjected ? "Simulation Terminated" : "Simulation Stopped";
             entries_.push_back(std::move(e));
         }
     }
+    passStart_ = entries_.size();
 }
 
 nlohmann::ordered_json Recorder::Json() const {
     nlohmann::ordered_json list = nlohmann::ordered_json::array();
     for (const RecordEntry& e : entries_) {
-        if (e.kind == RecordEntry::Action) {
+        if (e.kind == RecordEntry::Action || e.kind == RecordEntry::Inject) {
             list.push_back(ActionJson(e.action));
         } else {
             nlohmann::ordered_json note;
@@ -301,6 +337,7 @@ nlohmann::ordered_json Recorder::Json() const {
     }
     nlohmann::ordered_json file;
     file["version"] = kPointVersion;
+    if (!trainee_.empty()) file["trainee"] = trainee_;
     file["actions"] = std::move(list);
     return file;
 }

@@ -15,11 +15,11 @@ namespace torvex {
 struct Sim;
 
 struct RecordEntry {
-    enum Kind : uint8_t { Action, Event, Stop };
+    enum Kind : uint8_t { Action, Event, Stop, Inject };
     Kind kind = Event;
     int32_t minute = 0;    // elapsed minutes shown when it happened
     std::string text;      // the timeline's words: "Dozer 41: line 820 m, burn-out right"
-    ScriptedAction action; // Action only
+    ScriptedAction action; // Action; Inject: what "inject", with its point
 };
 
 // The handlers of the window the recorder is told about.
@@ -32,7 +32,7 @@ class Recorder {
 public:
     // Runs a window handler and notes what it changed in the run. x, y: the map mouse position.
     void Handle(Sim& sim, TraineeInput input, const std::function<void()>& handler, float x = 0, float y = 0);
-    // After every pass of the loop: the events that fired, overruns, the stop.
+    // After every pass of the loop: the events that fired, the injects carried out, overruns, the stop.
     void AfterPass(const Sim& sim);
     // An action carried out by a plan rather than the window (a headless run's timeline).
     void NoteAction(const Sim& sim, const ScriptedAction& a);
@@ -43,11 +43,14 @@ public:
     void Forget() { started_ = running_ = false; }
     bool Running() const { return running_; }
     bool HasRun() const { return started_; }
+    // The seat's name an exercise's record carries; "" for none. Kept from run to run.
+    void SetTrainee(std::string name) { trainee_ = std::move(name); }
+    const std::string& Trainee() const { return trainee_; }
     const std::vector<RecordEntry>& Entries() const { return entries_; }
     // Fireline built so far by roster entry i, in pixels, over every line it was given.
     double LineBuiltPixels(int i) const;
-    // The record as an actions file of this point version: the actions with their points, events and
-    // the stop as notes.
+    // The record as an actions file of this point version: the actions and injects with their points,
+    // events and the stop as notes, and the trainee when there is one.
     nlohmann::ordered_json Json() const;
 
 private:
@@ -62,6 +65,7 @@ private:
     void Snapshot(const Sim& sim);
     void ListChanges(const Sim& sim, const ExactPoint& point);
     void NewLine(const Sim& sim, const std::string& name);
+    bool NoteInjects(const Sim& sim, std::vector<RecordEntry>& out);
 
     bool started_ = false, running_ = false;
     std::vector<RecordEntry> entries_;
@@ -73,6 +77,9 @@ private:
     int markerResource_ = 0;
     std::array<float, 2> markerFrom_{};
     int actions_ = 0;
+    size_t injectsSeen_ = 0;     // of the run's applied injects
+    size_t passStart_ = 0;       // entries before the last pass's turn of the window system
+    std::string trainee_;
 };
 
 }  // namespace torvex

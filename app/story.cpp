@@ -88,7 +88,8 @@ RunStory TellRun(const Sim& sim, const Recorder& record, const std::string& plan
     }
     std::vector<std::pair<int32_t, std::string>> acts;
     for (const RecordEntry& e : s.timeline)
-        if (e.kind == RecordEntry::Action && e.action.what != "callup" && e.action.what != "release")
+        if ((e.kind == RecordEntry::Action && e.action.what != "callup" && e.action.what != "release") ||
+            (e.kind == RecordEntry::Inject && e.action.inject.kind == Inject::Spot))
             acts.emplace_back(e.minute, e.text);
     // Keep room for the end; beyond that, the first actions (the plan takes shape early).
     const size_t room = maxPictures > moments.size() + 1 ? maxPictures - moments.size() - 1 : 0;

@@ -49,7 +49,7 @@ struct Baseline {
 };
 
 // Gathers the story of the run that just stopped. pictures: map pictures at ignition, arrival,
-// each action (at most maxPictures in all) and the end.
+// each action and each spot fire an instructor lit (at most maxPictures in all) and the end.
 RunStory TellRun(const Sim& sim, const Recorder& record, const std::string& plan, bool pictures,
                  size_t maxPictures = 14);
 

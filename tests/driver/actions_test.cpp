@@ -268,6 +268,80 @@ TEST_F(ActionsTest, ActionsComeAtTheirExactPoints) {
                           "5 after element 12 (yield 4)) and stands after fire step 5\n");
 }
 
+// An instructor's inject in a record or a plan: read back as written, refused when malformed, queued
+// for the next pass when due, skipped with a warning when the lesson cannot take it.
+TEST_F(ActionsTest, InjectEntriesAreReadCheckedAndQueued) {
+    const std::string record = R"({"version": 1, "trainee": "Ana Ruiz", "actions": [
+        {"what": "inject", "minute": 2, "id": 4, "inject": {"kind": "spot", "x": 10, "y": 12},
+         "point": {"after_step": 7}},
+        {"minute": 2, "do": "callup", "resource": "Heli 1", "point": {"after_step": 7}},
+        {"what": "inject", "minute": 3, "inject": {"kind": "failure", "resource": "Nobody", "minutes": 5},
+         "point": {"after_step": 9}}
+    ]})";
+    ActionScript script = Script(record);
+    EXPECT_EQ(script.trainee, "Ana Ruiz");
+    ASSERT_EQ(script.actions.size(), 3u);
+    EXPECT_EQ(ActionJson(script.actions[0]).dump(),
+              R"({"what":"inject","minute":2,"id":4,"inject":{"kind":"spot","x":10,"y":12},"point":{"after_step":7}})");
+    EXPECT_EQ(DescribeAction(script.actions[2]), "#3 (inject failure at minute 3)");
+    std::string error;
+    EXPECT_TRUE(CheckActions(*sim, script, &error)) << error;  // injects are checked when due
+    // A plan without points takes injects by minute.
+    EXPECT_EQ(Script(R"([{"what": "inject", "minute": 5, "inject": {"kind": "end"}}])").actions[0].inject.kind,
+              Inject::End);
+
+    struct Case {
+        std::string entry;
+        std::string message;
+    } refused[] = {
+        {R"({"what": "wind", "minute": 1})", "action #1: \"what\" must be \"inject\""},
+        {R"({"what": "inject", "minute": 1})", "action #1: \"inject\" is missing"},
+        {R"({"what": "inject", "minute": 1, "do": "stop", "inject": {"kind": "end"}})",
+         "action #1: an entry has \"do\" or \"what\", not both"},
+        {R"({"what": "inject", "minute": 1, "resource": "A", "inject": {"kind": "end"}})",
+         "action #1: an inject entry has no \"resource\""},
+        {R"({"what": "inject", "minute": 1, "id": 0, "inject": {"kind": "end"}})",
+         "action #1: \"id\" must be a whole number from 1 to 4294967295"},
+        {R"({"what": "inject", "minute": 1, "inject": {"kind": "wind", "speed": 300, "direction": 0}})",
+         "action #1: \"inject\": \"speed\" must be a whole number from 0 to 200"},
+        {R"({"what": "inject", "inject": {"kind": "end"}})",
+         "action #1: \"minute\" must be a number of minutes, 0 or more"},
+        {R"({"what": "inject", "minute": 1, "inject": {"kind": "end"}, "point": {"after_step": 3, "pacing": true}})",
+         "action #1: an inject's \"point\" must be {\"after_step\": S}"},
+    };
+    for (const Case& c : refused) {
+        ActionScript kept = script;
+        EXPECT_FALSE(ParseActions(Recorded("[" + c.entry + "]"), kept, &error)) << c.entry;
+        EXPECT_EQ(error, c.message);
+        EXPECT_EQ(kept.actions.size(), 3u);
+    }
+    for (const char* trainee : {R"(7)", R"("12345678901234567890123456789012345678901")"}) {
+        EXPECT_FALSE(ParseActions(std::string(R"({"version": 1, "actions": [], "trainee": )") + trainee + "}", script,
+                                  &error));
+        EXPECT_EQ(error, "\"trainee\" must be a name of at most 40 bytes");
+    }
+
+    // Retold: each inject is queued at the turn of its point, for the pass that follows; one the lesson
+    // cannot take is skipped with the usual warning.
+    std::ostringstream warn;
+    sim->yield.steps = 7;
+    ApplyActionsAtPoint(*sim, script, warn, "t");
+    ASSERT_EQ(sim->injects.pending.size(), 1u);
+    EXPECT_EQ(sim->injects.pending[0].id, 4u);
+    EXPECT_EQ(R(2).Status, "Active");
+    sim->yield.steps = 9;
+    ApplyActionsAtPoint(*sim, script, warn, "t");
+    EXPECT_EQ(sim->injects.pending.size(), 1u);
+    EXPECT_EQ(warn.str(), "t: skipped action #3 (inject failure at minute 3): the lesson has no resource named \"Nobody\"\n");
+
+    ActionScript byMinute = Script(R"([{"what": "inject", "minute": 4, "inject": {"kind": "message", "text": "hi"}}])");
+    EXPECT_EQ(Apply(byMinute, 3), "");
+    EXPECT_EQ(sim->injects.pending.size(), 1u);
+    EXPECT_EQ(Apply(byMinute, 4), "");
+    ASSERT_EQ(sim->injects.pending.size(), 2u);
+    EXPECT_EQ(sim->injects.pending[1].text, "hi");
+}
+
 TEST_F(ActionsTest, ResourcesAsJson) {
     R(1).Cost = 12.5f;
     nlohmann::ordered_json j = ResourcesJson(*sim);

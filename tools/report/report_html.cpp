@@ -27,7 +27,7 @@ th { background: #f3f3f3; }
 .maps { display: flex; flex-wrap: wrap; gap: 14px; }
 figure { margin: 0; width: 256px; } figure img { width: 256px; height: 256px; image-rendering: pixelated; border: 1px solid #999; }
 figcaption { font-size: 12px; color: #444; }
-.action { color: #1a5fb4; } .event { color: #8a5a00; } .stop { color: #a51d2d; }
+.action { color: #1a5fb4; } .event { color: #8a5a00; } .stop { color: #a51d2d; } .inject { color: #613583; }
 )";
 
 std::string Money(double v) {
@@ -58,7 +58,7 @@ std::vector<ChartMark> Marks(const RunStory& run) {
     std::vector<ChartMark> marks;
     for (const RecordEntry& e : run.timeline)
         marks.push_back({static_cast<double>(e.minute), ClockText(run.startTime, e.minute) + " " + e.text,
-                         e.kind == RecordEntry::Action ? "#1a5fb4" : "#c88800"});
+                         e.kind == RecordEntry::Action ? "#1a5fb4" : e.kind == RecordEntry::Inject ? "#613583" : "#c88800"});
     return marks;
 }
 
@@ -81,7 +81,10 @@ void Headlines(std::ostringstream& o, const RunStory& run) {
 void Timeline(std::ostringstream& o, const RunStory& run) {
     o << "<table class=\"timeline\"><tr><th>Time</th><th>Elapsed</th><th>What happened</th></tr>\n";
     for (const RecordEntry& e : run.timeline) {
-        const char* cls = e.kind == RecordEntry::Action ? "action" : e.kind == RecordEntry::Stop ? "stop" : "event";
+        const char* cls = e.kind == RecordEntry::Action ? "action"
+                          : e.kind == RecordEntry::Stop ? "stop"
+                          : e.kind == RecordEntry::Inject ? "inject"
+                                                          : "event";
         o << "<tr class=\"" << cls << "\"><td>" << ClockText(run.startTime, e.minute) << "</td><td>" << e.minute / 60
           << " hr " << e.minute % 60 << "</td><td>" << HtmlEscape(e.text) << "</td></tr>\n";
     }

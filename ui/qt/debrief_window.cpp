@@ -3,6 +3,7 @@
 
 #include <QChart>
 #include <QChartView>
+#include <QColor>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -87,7 +88,10 @@ DebriefWindow::DebriefWindow(RunStory story, Baseline unfought, std::function<vo
         const int row = static_cast<int>(i);
         timeline_->setItem(row, 0, new QTableWidgetItem(QString::fromStdString(ClockText(story_.startTime, e.minute))));
         timeline_->setItem(row, 1, new QTableWidgetItem(QString("%1 hr %2").arg(e.minute / 60).arg(e.minute % 60)));
-        timeline_->setItem(row, 2, new QTableWidgetItem(QString::fromStdString(e.text)));
+        auto* what = new QTableWidgetItem(QString::fromStdString(e.text));
+        // The instructor's injects stand out from what the trainee did and the lesson's own events.
+        if (e.kind == RecordEntry::Inject) what->setForeground(QColor(0x61, 0x35, 0x83));
+        timeline_->setItem(row, 2, what);
     }
     timeline_->resizeColumnsToContents();
     connect(timeline_, &QTableWidget::cellClicked, this, [this](int row, int) {
