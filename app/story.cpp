@@ -113,6 +113,15 @@ bool RunUnfought(const Sim& sim, int32_t minuteLimit, Baseline& out, std::string
     q->sim.programDir = sim.programDir;
     q->sim.unpaced = true;
     if (!LoadHeadlessLesson(q->sim, q->ui, sim.lesson.LessonPath, error)) return false;
+    // An instructor's injects belong to the scenario, not to the trainee: the unfought fire gets them
+    // too, each in the pass that first shows its minute.
+    const std::vector<AppliedInject>& injects = sim.injects.applied;
+    size_t next = 0;
+    q->ui.onEvents = [&] {
+        if (q->sim.yield.place != RunPlace::BetweenPasses) return;
+        for (; next < injects.size() && Round32(q->sim.run.SimTime) >= injects[next].minute; ++next)
+            if (injects[next].effect.rfind("refused", 0) != 0) QueueInject(q->sim, injects[next].inject);
+    };
     HeadlessResult r = RunHeadless(q->sim, q->ui, std::max(minuteLimit, 1));
     out.hectares = r.hectares;
     out.burnedCells = r.burnedCells;

@@ -53,7 +53,8 @@ struct Baseline {
 RunStory TellRun(const Sim& sim, const Recorder& record, const std::string& plan, bool pictures,
                  size_t maxPictures = 14);
 
-// The lesson the run used, loaded afresh and run to minuteLimit without actions.
+// The lesson the run used, loaded afresh and run to minuteLimit without actions (with the run's
+// injects, at their minutes).
 bool RunUnfought(const Sim& sim, int32_t minuteLimit, Baseline& out, std::string* error);
 
 // The map picture as it stood once everything painted up to and including `minute` was on it.

@@ -246,5 +246,79 @@ TEST_F(RecordReplayTest, AWindowRunRetoldHeadlessIsTheSameRun) {
     EXPECT_EQ(home.Written(), std::vector<std::string>{});
 }
 
+// An instructor's injects reach the trainee's window as a seat queues them: the trainee's debrief lists
+// them with their time, the record carries them, and the record retold without a window is the same run.
+TEST_F(RecordReplayTest, InjectsAreInTheDebriefAndTheRecordRetellsThem) {
+    const std::string lessonPath = WriteLesson();
+    ui.presetFileAnswers.push_back(lessonPath);
+    window.findChild<QAction*>("mnuOpen")->trigger();
+    ASSERT_EQ(sim.run.LessonLoaded, kTrue);
+    Click(Control::btnPlay);
+    window.Record().SetTrainee("Ana Ruiz");
+    const std::pair<int32_t, const char*> planned[] = {
+        {5, R"({"kind":"spot","x":130,"y":190})"},
+        {10, R"({"kind":"wind","speed":25,"direction":200})"},
+        {16, R"({"kind":"message","text":"Radio: Tanker 12 reports a hydraulic warning"})"},
+        {20, R"({"kind":"delay","resource":"Crew 5 - Granite","minutes":15})"},
+        {25, R"({"kind":"failure","resource":"Tanker 12","minutes":20})"},
+        {70, R"({"kind":"end"})"},
+    };
+    for (const auto& [minute, text] : planned) {
+        const int32_t at = minute;
+        RunUntil([&] { return Round32(sim.run.SimTime) >= at; }, "an inject's minute");
+        Inject in;
+        std::string error;
+        ASSERT_TRUE(ParseInject(nlohmann::json::parse(text), in, &error)) << error;
+        ASSERT_TRUE(CheckInject(sim, in, &error)) << error;
+        QueueInject(sim, in);
+    }
+    for (int n = 0; n < 200000 && sim.run.RunState == "RUN"; ++n) Pass();
+    ASSERT_EQ(sim.run.RunState, "STOP");
+    EXPECT_EQ(Msg(), "Simulation Terminated");
+    EXPECT_EQ(ui.messageBoxes, std::vector<std::string>{"Radio: Tanker 12 reports a hydraulic warning"});
+
+    window.findChild<QPushButton*>("cmdDebrief")->click();
+    DebriefWindow* debrief = window.Debrief();
+    ASSERT_NE(debrief, nullptr);
+    QTableWidget* timeline = debrief->Timeline();
+    std::vector<std::string> rows;
+    for (int row = 0; row < timeline->rowCount(); ++row)
+        rows.push_back(timeline->item(row, 0)->text().toStdString() + " " + timeline->item(row, 2)->text().toStdString());
+    for (const char* row : {"14:05 Inject: spot fire at cell 130, 190", "14:10 Inject: wind 25 mi/h from 200\u00b0",
+                            "14:16 Inject: message \"Radio: Tanker 12 reports a hydraulic warning\"",
+                            "14:20 Inject: Crew 5 - Granite delayed 15 minutes",
+                            "14:25 Inject: failure of Tanker 12 for 20 minutes", "15:10 Inject: end of the exercise",
+                            "15:10 Simulation Terminated"})
+        EXPECT_NE(std::find(rows.begin(), rows.end(), row), rows.end()) << row << " in " << ::testing::PrintToString(rows);
+    EXPECT_TRUE(debrief->Headline()->text().contains("Simulation Terminated"));
+    // The unfought fire had the injects too: without any action the trainee saved nothing, and lost nothing.
+    EXPECT_TRUE(debrief->Score()->text().contains("<b>Hectares saved</b> 0.0 ha")) << debrief->Score()->text().toStdString();
+    if (const char* shots = getenv("TORVEX_SHOT_DIR")) {
+        debrief->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(debrief));
+        debrief->grab().save(QString::fromUtf8(shots) + "/debrief-injects.png");
+    }
+
+    // The record carries the seat's name and the injects at their points; retold, it is the same run.
+    const nlohmann::ordered_json file = window.Record().Json();
+    EXPECT_EQ(file["trainee"], "Ana Ruiz");
+    HeadlessRun retold(TORVEX_PROGRAM_DIR);
+    std::string error;
+    ASSERT_TRUE(retold.Load(lessonPath, &error)) << error;
+    ASSERT_TRUE(ParseActions(file.dump(), retold.script, &error)) << error;
+    EXPECT_EQ(std::count_if(retold.script.actions.begin(), retold.script.actions.end(),
+                            [](const ScriptedAction& a) { return a.what == "inject" && a.point.Set(); }),
+              6);
+    retold.ui.onEvents = [&] { ApplyActionsAtPoint(retold.sim, retold.script, retold.warn, "test"); };
+    HeadlessResult r = RunHeadless(retold.sim, retold.ui, 0);
+    EXPECT_EQ(retold.warn.str(), "");
+    EXPECT_EQ(r.stop, "end of simulation");
+    EXPECT_EQ(GridChecksum(retold.sim.fire), GridChecksum(sim.fire));
+    EXPECT_EQ(retold.sim.run.SimTime, sim.run.SimTime);
+    ASSERT_EQ(r.minutes.size(), lines.size());
+    EXPECT_EQ(r.minutes.back().hectares, lines.back().hectares);
+    EXPECT_EQ(r.minutes.back().windDirection, lines.back().windDirection);
+}
+
 }  // namespace
 }  // namespace torvex::test
