@@ -15,7 +15,11 @@
 #include <tuple>
 #include <vector>
 
+#include "app/actions.h"
 #include "app/exact_point.h"
+#include "app/headless.h"
+#include "app/recorder.h"
+#include "app/sim.h"
 #include "lesson/lesson.h"
 #include "support/png_pixels.h"
 #include "support/sim_fixture.h"
@@ -221,6 +225,56 @@ TEST_F(RunToolTest, AnExactPointPastTheEndIsRefused) {
     EXPECT_NE(Stderr().find("action #1 (stop at minute 1): its point (after fire step 999999) lies past the run's end"),
               std::string::npos)
         << Stderr();
+}
+
+// A seat's record with injects, written by a run in this process, retold by the program: the same fire.
+// A plan's inject the lesson cannot take is skipped with a warning.
+TEST_F(RunToolTest, RetellsTheInjectsOfARecord) {
+    ScopedEnv mapDir("TORVEX_MAP_DIR", (dir / "map").string());
+    HeadlessUi ui;
+    FakeClock clock;
+    Sim sim{ui, clock};
+    sim.programDir = TORVEX_PROGRAM_DIR;
+    sim.unpaced = true;
+    std::string error;
+    ASSERT_TRUE(LoadHeadlessLesson(sim, ui, lesson.string(), &error)) << error;
+    const std::pair<int32_t, const char*> planned[] = {{2, R"({"kind":"spot","x":60,"y":200})"},
+                                                       {4, R"({"kind":"wind","speed":30,"direction":0})"}};
+    size_t next = 0;
+    Recorder record;
+    record.Start(sim);
+    const HeadlessResult live = RunHeadless(
+        sim, ui, 0,
+        [&](Sim& s, int32_t minute) {
+            for (; next < std::size(planned) && planned[next].first <= minute; ++next) {
+                Inject in;
+                ASSERT_TRUE(ParseInject(nlohmann::json::parse(planned[next].second), in, &error)) << error;
+                QueueInject(s, in);
+            }
+        },
+        {}, [&] { record.AfterPass(sim); });
+    ASSERT_EQ(sim.injects.applied.size(), 2u);
+    const fs::path recordPath = dir / "seat.json";
+    std::ofstream(recordPath) << record.Json().dump(1);
+
+    Ran r = Run(Quoted(lesson) + " --json --actions " + Quoted(recordPath));
+    ASSERT_EQ(r.status, 0) << Stderr();
+    EXPECT_EQ(Stderr(), "");
+    const nlohmann::json j = nlohmann::json::parse(r.out);
+    EXPECT_EQ(j["final"]["stop"], "end of simulation");
+    EXPECT_EQ(j["final"]["burned_cells"], sim.fire.BurnedOutCount);
+    EXPECT_EQ(j["final"]["burning_cells"], sim.fire.BurningCount);
+    ASSERT_EQ(j["minutes"].size(), live.minutes.size());
+    EXPECT_EQ(j["minutes"].back()["hectares"], live.minutes.back().hectares);
+    EXPECT_EQ(j["minutes"].back()["wind_direction"], "0");
+
+    const fs::path plan = dir / "plan.json";
+    std::ofstream(plan) << R"([{"what": "inject", "minute": 1, "inject": {"kind": "failure", "resource": "Nobody",
+                                "permanent": true}}])";
+    r = Run(Quoted(lesson) + " --minutes 3 --actions " + Quoted(plan));
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(Stderr(), "torvex-run: skipped action #1 (inject failure at minute 1): the lesson has no resource named "
+                        "\"Nobody\"\n");
 }
 
 // The review outputs: the unfought fire in the summary and the JSON, the HTML page, the animations.
