@@ -7,6 +7,7 @@
 #include "app/sim.h"
 #include "base/common.h"
 #include "driver/clock.h"
+#include "lesson/code_page.h"
 #include "resources/lines.h"
 
 namespace torvex {
@@ -75,6 +76,9 @@ std::string ActionText(const Sim& sim, const ScriptedAction& a) {
                Metres(sim, std::hypot(a.points[1][0] - a.points[0][0], a.points[1][1] - a.points[0][1]));
     return name + ": drop";
 }
+
+// The record is JSON, which holds UTF-8 only.
+void Recorder::SetTrainee(const std::string& name) { trainee_ = ShownText(name); }
 
 void Recorder::Start(const Sim& sim) {
     started_ = running_ = true;

@@ -44,7 +44,7 @@ public:
     bool Running() const { return running_; }
     bool HasRun() const { return started_; }
     // The seat's name an exercise's record carries; "" for none. Kept from run to run.
-    void SetTrainee(std::string name) { trainee_ = std::move(name); }
+    void SetTrainee(const std::string& name);
     const std::string& Trainee() const { return trainee_; }
     const std::vector<RecordEntry>& Entries() const { return entries_; }
     // Fireline built so far by roster entry i, in pixels, over every line it was given.

@@ -357,15 +357,18 @@ void Actions(const uint8_t* data, size_t size) {
     held.resource = "Tanker 9";
     held.points = {{{1, 2}}, {{3, 4}}};
     script.actions = {held};
+    script.trainee = "Held";
     std::string why;
     if (!ParseActions(text, script, &why)) {
         if (why.empty()) Fail("a refused script gives no reason");
         const ScriptedAction& a = script.actions.size() == 1 ? script.actions[0] : ScriptedAction{};
         if (script.actions.size() != 1 || a.number != held.number || a.minute != held.minute || a.what != held.what ||
-            a.resource != held.resource || a.points != held.points || a.burnout != held.burnout || a.done)
+            a.resource != held.resource || a.points != held.points || a.burnout != held.burnout || a.done ||
+            script.trainee != "Held")
             Fail("a refused script changed the one held before", why);
         return;
     }
+    if (script.trainee.size() > kMaxTraineeName) Fail("a trainee's name longer than the record holds was taken");
     int number = 0;
     for (const ScriptedAction& a : script.actions) {
         if (a.number != ++number) Fail("actions are not numbered in file order");
@@ -374,8 +377,20 @@ void Actions(const uint8_t* data, size_t size) {
             if (!std::isfinite(p[0]) || !std::isfinite(p[1])) Fail("an action's point is not finite");
         const std::string& w = a.what;
         const bool line = w == "crew" || w == "equipment" || w == "tanker";
-        if (!line && w != "helicopter" && w != "callup" && w != "release" && w != "abort" && w != "marker" && w != "stop")
+        if (!line && w != "helicopter" && w != "callup" && w != "release" && w != "abort" && w != "marker" && w != "stop" &&
+            w != "inject")
             Fail("an unknown action was taken: " + w);
+        if (w == "inject") {
+            if (!a.resource.empty() || !a.points.empty()) Fail("an inject took a resource or points");
+            if (a.point.Set() && a.point.place != ExactPoint::BetweenPasses)
+                Fail("an inject was taken at a point inside a pass");
+            // What was taken is what the file writes back, and reads again the same.
+            Inject again;
+            std::string whyNot;
+            if (!ParseInject(InjectJson(a.inject), again, &whyNot)) Fail("a taken inject does not read back", whyNot);
+            if (InjectJson(again) != InjectJson(a.inject)) Fail("a taken inject reads back otherwise");
+            ActionJson(a).dump();
+        }
         if (w == "marker" && a.points.size() != 2) Fail("a marker move without exactly its two points was taken");
         if (w == "stop" && (!a.resource.empty() || !a.points.empty())) Fail("a stop took a resource or points");
         if (line && a.points.empty()) Fail("a line without points was taken");
