@@ -125,6 +125,7 @@ protected:
         {"ben.json", nullptr, "ben.json", "03-slash-fire.fgl"},
         {"cy.json", "Cy Okafor", "cy.json", "03-slash-fire.fgl"},
         {"dee.json", "Dee Park", "dee.json", "03-slash-fire.fgl"},
+        {"fay.json", "Fay Lund", "fay.json", "03-slash-fire.fgl"},  // did nothing, and got three injects
         {"eli.json", "Eli Strand", TORVEX_SOURCE_DIR "/lessons/actions/01-grass-fire.actions.json", "01-grass-fire.fgl"},
     };
     TempDir maps;
@@ -133,13 +134,13 @@ protected:
 
 TEST_F(ClassReportTest, RanksByHectaresThenCostAndScoresAgainstTheUnfoughtFire) {
     const ClassResults r = Build(Records(true), 0);
-    ASSERT_EQ(r.seats.size(), 5u);
+    ASSERT_EQ(r.seats.size(), 6u);
     ASSERT_TRUE(r.unfought);
 
-    // Ana and Dee hold the fire to the same figure; Ana's plan costs less. Eli's record is another
-    // lesson's: listed, not ranked, and the others ranked all the same.
+    // Ana and Dee hold the fire to the same figure; Ana's plan costs less. Fay's spot fire and wind
+    // put her last. Eli's record is another lesson's: listed, not ranked, and the others ranked all the same.
     const std::vector<std::pair<std::string, int>> expected = {
-        {"Ana Ruiz", 1}, {"Dee Park", 2}, {"Cy Okafor", 3}, {"ben", 4}, {"Eli Strand", 0}};
+        {"Ana Ruiz", 1}, {"Dee Park", 2}, {"Cy Okafor", 3}, {"ben", 4}, {"Fay Lund", 5}, {"Eli Strand", 0}};
     for (size_t i = 0; i < expected.size(); ++i) {
         EXPECT_EQ(r.seats[i].name, expected[i].first) << i;
         EXPECT_EQ(r.seats[i].rank, expected[i].second) << expected[i].first;
@@ -147,12 +148,12 @@ TEST_F(ClassReportTest, RanksByHectaresThenCostAndScoresAgainstTheUnfoughtFire) 
     EXPECT_EQ(r.seats[0].hectaresTenths, r.seats[1].hectaresTenths);
     EXPECT_LT(r.seats[0].cost, r.seats[1].cost);
 
-    const SeatResult& eli = r.seats[4];
+    const SeatResult& eli = r.seats[5];
     EXPECT_NE(eli.fault.find("Dozer 41"), std::string::npos) << eli.fault;
     EXPECT_TRUE(eli.map.rgb.empty());
 
     int32_t lastStop = 0;
-    for (size_t i = 0; i < 4; ++i) {
+    for (size_t i = 0; i < 5; ++i) {
         const SeatResult& s = r.seats[i];
         SCOPED_TRACE(s.name);
         EXPECT_TRUE(s.fault.empty()) << s.fault;
@@ -178,6 +179,20 @@ TEST_F(ClassReportTest, RanksByHectaresThenCostAndScoresAgainstTheUnfoughtFire) 
     EXPECT_EQ(r.unfoughtTenths, r.seats[3].hectaresTenths);
     // A small fire: the crop holds it, not the whole map.
     EXPECT_LT(r.crop.width * r.crop.height, 512 * 512 / 2);
+    // The injects Fay received, as her retold run carried them out; the others received none.
+    const SeatResult& fay = r.seats[4];
+    ASSERT_EQ(fay.injects.size(), 3u);
+    const Inject::Kind kinds[] = {Inject::Spot, Inject::Message, Inject::Wind};
+    const int32_t minutes[] = {30, 60, 90};
+    for (size_t k = 0; k < 3; ++k) {
+        EXPECT_EQ(fay.injects[k].inject.kind, kinds[k]) << k;
+        // Queued when the panel shows its minute, carried out by the next running pass.
+        EXPECT_GE(fay.injects[k].minute, minutes[k]) << k;
+        EXPECT_LE(fay.injects[k].minute, minutes[k] + 1) << k;
+        EXPECT_EQ(fay.injects[k].effect, "done") << k;
+    }
+    EXPECT_EQ(fay.injects[0].inject.x, 140);
+    EXPECT_TRUE(r.seats[0].injects.empty());
     // Cy's crew was overrun.
     EXPECT_EQ(r.seats[2].overrun, std::vector<std::string>{"Crew 7 - Timberline"});
 }
@@ -206,36 +221,40 @@ TEST_F(ClassReportTest, SeatsRetoldAtOnceGiveWhatEachGivesOneAtATime) {
 TEST_F(ClassReportTest, TorvexRunPrintsTheRankingAndWritesThePage) {
     const std::string page = dir->File("class.html");
     std::string records;
-    for (const char* f : {"ben.json", "ana.json", "cy.json", "dee.json"}) records += " " + Q(dir->File(f));
+    for (const char* f : {"ben.json", "fay.json", "ana.json", "cy.json", "dee.json"}) records += " " + Q(dir->File(f));
     const Ran r = Run(Q(kLesson) + " --class" + records + " --report " + Q(page));
     ASSERT_EQ(r.status, 0) << r.err;
     std::istringstream lines(r.out);
     std::vector<std::string> got;
     for (std::string l; std::getline(lines, l);) got.push_back(l);
-    ASSERT_EQ(got.size(), 5u) << r.out;
+    ASSERT_EQ(got.size(), 6u) << r.out;
     EXPECT_EQ(got[0].rfind("1  Ana Ruiz  hectares ", 0), 0u) << got[0];
     EXPECT_EQ(got[3].rfind("4  ben  hectares ", 0), 0u) << got[3];
     EXPECT_NE(got[3].find("saved 0  overruns 0  stop Simulation Terminated at 3 hr "), std::string::npos) << got[3];
-    EXPECT_EQ(got[4].rfind("unfought fire  hectares ", 0), 0u) << got[4];
+    EXPECT_EQ(got[4].rfind("5  Fay Lund  hectares ", 0), 0u) << got[4];
+    EXPECT_EQ(got[5].rfind("unfought fire  hectares ", 0), 0u) << got[5];
 
     const std::string html = ReadText(page);
     for (const char* name : {"Ana Ruiz", "Dee Park", "Cy Okafor", "ben", "Unfought fire", "Hectares saved",
-                             "Elapsed time (hours)", "<svg"})
+                             "Elapsed time (hours)", "<svg",
+                             "Inject: spot fire at cell 140, 96", "Inject: wind 20 mi/h from 250"})
         EXPECT_NE(html.find(name), std::string::npos) << name;
     size_t maps = 0;
     for (size_t at = 0; (at = html.find("src=\"data:image/webp;base64,", at)) != std::string::npos; ++at) ++maps;
-    EXPECT_EQ(maps, 4u);
+    EXPECT_EQ(maps, 5u);
     // Self-contained: nothing fetched from elsewhere.
     EXPECT_EQ(html.find("src=\"http"), std::string::npos);
 
     const Ran json = Run(Q(kLesson) + " --class" + records + " --json");
     ASSERT_EQ(json.status, 0) << json.err;
     const nlohmann::json j = nlohmann::json::parse(json.out);
-    ASSERT_EQ(j["seats"].size(), 4u);
+    ASSERT_EQ(j["seats"].size(), 5u);
     EXPECT_EQ(j["seats"][0]["name"], "Ana Ruiz");
     EXPECT_EQ(j["seats"][0]["rank"], 1);
     EXPECT_NEAR(j["seats"][0]["hectares_saved"].get<double>(),
                 j["unfought"]["hectares"].get<double>() - j["seats"][0]["hectares"].get<double>(), 1e-9);
+    EXPECT_EQ(j["seats"][4]["injects"][0]["inject"]["kind"], "spot");
+    EXPECT_EQ(j["seats"][4]["injects"][0]["effect"], "done");
 
     // With a record of another lesson: the others still ranked and the page written; the status says so.
     fs::remove(page);

@@ -239,7 +239,7 @@ bool ReadSeatRecord(const std::string& path, SeatRecord& out, std::string* error
     }
     out.source = path;
     out.json = std::move(bytes);
-    out.name = RecordTrainee(out.json);
+    out.name = Trim(script.trainee);
     if (out.name.empty()) out.name = fs::path(path).stem().string();
     return true;
 }
