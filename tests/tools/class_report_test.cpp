@@ -162,9 +162,10 @@ TEST_F(ClassReportTest, RanksByHectaresThenCostAndScoresAgainstTheUnfoughtFire) 
         EXPECT_EQ(s.hectares, t.hectares);
         EXPECT_EQ(s.cost, t.cost);
         EXPECT_EQ(s.hectaresText, HectaresText(Round32(s.hectares * 10.0f) / 10.0));
-        // Saved: the unfought fire's figure shown less the seat's, exactly as the two read.
-        EXPECT_EQ(s.savedTenths, r.unfoughtTenths - s.hectaresTenths);
-        EXPECT_NEAR(std::stod(s.savedText), std::stod(r.unfoughtText) - std::stod(s.hectaresText), 1e-9);
+        // Saved: its unfought fire's figure shown less the seat's, exactly as the two read.
+        const UnfoughtFire& unfought = r.unfoughtFires.at(static_cast<size_t>(s.unfought));
+        EXPECT_EQ(s.savedTenths, unfought.tenths - s.hectaresTenths);
+        EXPECT_NEAR(std::stod(s.savedText), std::stod(unfought.text) - std::stod(s.hectaresText), 1e-9);
         EXPECT_EQ(s.stop, "Simulation Terminated");
         EXPECT_EQ(s.hectaresByMinute.size(), static_cast<size_t>(s.stopMinute) + 1);
         lastStop = std::max(lastStop, s.stopMinute);
@@ -173,8 +174,16 @@ TEST_F(ClassReportTest, RanksByHectaresThenCostAndScoresAgainstTheUnfoughtFire) 
         EXPECT_EQ(s.map.height, r.crop.height);
         EXPECT_EQ(s.map.rgb.size(), static_cast<size_t>(r.crop.width) * r.crop.height * 3);
     }
-    // Ben did nothing, ran as long as the unfought fire: nothing saved.
+    // Ben and Fay did nothing and ran as long as the unfought fires: nothing saved. Fay's injects are
+    // her scenario's: her unfought fire received them too, the others' none.
+    ASSERT_EQ(r.unfoughtFires.size(), 2u);
+    EXPECT_EQ(r.unfoughtFires[0].seats, (std::vector<std::string>{"Ana Ruiz", "Dee Park", "Cy Okafor", "ben"}));
+    EXPECT_TRUE(r.unfoughtFires[0].injects.empty());
+    EXPECT_EQ(r.unfoughtFires[1].seats, std::vector<std::string>{"Fay Lund"});
+    EXPECT_EQ(r.unfoughtFires[1].injects.size(), 3u);
     EXPECT_EQ(r.seats[3].savedText, "0");
+    EXPECT_EQ(r.seats[4].savedText, "0");
+    EXPECT_EQ(r.seats[4].unfought, 1);
     EXPECT_EQ(r.unfoughtMinute, lastStop);
     EXPECT_EQ(r.unfoughtTenths, r.seats[3].hectaresTenths);
     // A small fire: the crop holds it, not the whole map.
@@ -201,8 +210,12 @@ TEST_F(ClassReportTest, SeatsRetoldAtOnceGiveWhatEachGivesOneAtATime) {
     const std::vector<SeatRecord> records = Records(true);
     const ClassResults one = Build(records, 1), many = Build(records, 4);
     ASSERT_EQ(one.seats.size(), many.seats.size());
-    EXPECT_EQ(one.unfoughtHectares, many.unfoughtHectares);
-    EXPECT_EQ(one.unfoughtByMinute, many.unfoughtByMinute);
+    ASSERT_EQ(one.unfoughtFires.size(), many.unfoughtFires.size());
+    for (size_t f = 0; f < one.unfoughtFires.size(); ++f) {
+        EXPECT_EQ(one.unfoughtFires[f].hectares, many.unfoughtFires[f].hectares);
+        EXPECT_EQ(one.unfoughtFires[f].byMinute, many.unfoughtFires[f].byMinute);
+        EXPECT_EQ(one.unfoughtFires[f].seats, many.unfoughtFires[f].seats);
+    }
     for (size_t i = 0; i < one.seats.size(); ++i) {
         const SeatResult &a = one.seats[i], &b = many.seats[i];
         SCOPED_TRACE(a.name);
@@ -215,6 +228,8 @@ TEST_F(ClassReportTest, SeatsRetoldAtOnceGiveWhatEachGivesOneAtATime) {
         EXPECT_EQ(a.hectaresByMinute, b.hectaresByMinute);
         EXPECT_TRUE(a.map.rgb == b.map.rgb);
         EXPECT_EQ(a.warnings, b.warnings);
+        EXPECT_EQ(a.savedTenths, b.savedTenths);
+        EXPECT_EQ(a.injects.size(), b.injects.size());
     }
 }
 
@@ -227,12 +242,13 @@ TEST_F(ClassReportTest, TorvexRunPrintsTheRankingAndWritesThePage) {
     std::istringstream lines(r.out);
     std::vector<std::string> got;
     for (std::string l; std::getline(lines, l);) got.push_back(l);
-    ASSERT_EQ(got.size(), 6u) << r.out;
+    ASSERT_EQ(got.size(), 7u) << r.out;
     EXPECT_EQ(got[0].rfind("1  Ana Ruiz  hectares ", 0), 0u) << got[0];
     EXPECT_EQ(got[3].rfind("4  ben  hectares ", 0), 0u) << got[3];
     EXPECT_NE(got[3].find("saved 0  overruns 0  stop Simulation Terminated at 3 hr "), std::string::npos) << got[3];
     EXPECT_EQ(got[4].rfind("5  Fay Lund  hectares ", 0), 0u) << got[4];
-    EXPECT_EQ(got[5].rfind("unfought fire  hectares ", 0), 0u) << got[5];
+    EXPECT_EQ(got[5].rfind("unfought fire for Ana Ruiz, Dee Park, Cy Okafor, ben  hectares ", 0), 0u) << got[5];
+    EXPECT_EQ(got[6].rfind("unfought fire for Fay Lund  hectares ", 0), 0u) << got[6];
 
     const std::string html = ReadText(page);
     for (const char* name : {"Ana Ruiz", "Dee Park", "Cy Okafor", "ben", "Unfought fire", "Hectares saved",
@@ -252,7 +268,8 @@ TEST_F(ClassReportTest, TorvexRunPrintsTheRankingAndWritesThePage) {
     EXPECT_EQ(j["seats"][0]["name"], "Ana Ruiz");
     EXPECT_EQ(j["seats"][0]["rank"], 1);
     EXPECT_NEAR(j["seats"][0]["hectares_saved"].get<double>(),
-                j["unfought"]["hectares"].get<double>() - j["seats"][0]["hectares"].get<double>(), 1e-9);
+                j["seats"][0]["unfought_hectares"].get<double>() - j["seats"][0]["hectares"].get<double>(), 1e-9);
+    EXPECT_EQ(j["seats"][0]["unfought_hectares"], j["unfought"]["hectares"]);
     EXPECT_EQ(j["seats"][4]["injects"][0]["inject"]["kind"], "spot");
     EXPECT_EQ(j["seats"][4]["injects"][0]["effect"], "done");
 
@@ -304,6 +321,10 @@ TEST(ClassReportPage, ShowsEachSeatsInjectsAndFaults) {
     r.unfoughtMinute = 211;
     r.unfoughtText = "56.5";
     r.unfoughtByMinute = {0, 1, 2};
+    r.unfoughtFires.emplace_back();
+    r.unfoughtFires[0].text = "56.5";
+    r.unfoughtFires[0].byMinute = r.unfoughtByMinute;
+    r.unfoughtFires[0].seats = {"Ana <Ruiz>"};
     SeatResult ana;
     ana.name = "Ana <Ruiz>";
     ana.rank = 1;

@@ -46,6 +46,17 @@ std::string SeatColour(size_t k) {
     return buf;
 }
 
+// Greys, darkest first, for the unfought fires.
+std::string UnfoughtColour(size_t k) {
+    static const char* kGreys[] = {"#777777", "#444444", "#aaaaaa", "#222222", "#999999"};
+    return kGreys[k % std::size(kGreys)];
+}
+
+std::string Capitalised(std::string text) {
+    if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = static_cast<char>(text[0] - 'a' + 'A');
+    return text;
+}
+
 std::string Clock(int32_t startTime, int32_t minute) { return TimeText(startTime + minute); }
 
 std::string StopText(const ClassResults& r, const SeatResult& s) {
@@ -66,40 +77,51 @@ ChartSeries Curve(const std::vector<float>& byMinute, const std::string& name, c
 }
 
 void Ranking(std::ostringstream& o, const ClassResults& r) {
+    const bool several = r.unfoughtFires.size() > 1;
     o << "<table class=\"ranking\"><tr><th>Rank</th><th>Trainee</th><th>Hectares</th><th>Cost</th>"
-         "<th>Hectares saved</th><th>Overruns</th><th>Stop</th><th>Injects</th></tr>\n";
+      << (several ? "<th>Unfought fire</th>" : "")
+      << "<th>Hectares saved</th><th>Overruns</th><th>Stop</th><th>Injects</th></tr>\n";
+    const int columns = several ? 9 : 8;
     for (size_t k = 0; k < r.seats.size(); ++k) {
         const SeatResult& s = r.seats[k];
         const std::string name = "<span class=\"swatch\" style=\"background:" + SeatColour(k) + "\"></span>" +
                                  HtmlEscape(s.name);
         if (!s.fault.empty()) {
-            o << "<tr class=\"fault\"><td>-</td><td>" << HtmlEscape(s.name) << "</td><td colspan=\"6\">"
+            o << "<tr class=\"fault\"><td>-</td><td>" << HtmlEscape(s.name) << "</td><td colspan=\"" << columns - 2 << "\">"
               << "Not ranked: " << HtmlEscape(s.fault) << "</td></tr>\n";
             continue;
         }
         o << "<tr><td class=\"num\">" << s.rank << "</td><td>" << name << "</td><td class=\"num\">"
-          << HtmlEscape(s.hectaresText) << "</td><td class=\"num\">" << HtmlEscape(CostText(s.cost))
-          << "</td><td class=\"num\">" << HtmlEscape(s.savedText) << "</td><td class=\"wrap\">" << HtmlEscape(Overruns(s))
+          << HtmlEscape(s.hectaresText) << "</td><td class=\"num\">" << HtmlEscape(CostText(s.cost)) << "</td>";
+        if (several) o << "<td class=\"num\">" << HtmlEscape(r.unfoughtFires[static_cast<size_t>(s.unfought)].text) << "</td>";
+        o << "<td class=\"num\">" << HtmlEscape(s.savedText) << "</td><td class=\"wrap\">" << HtmlEscape(Overruns(s))
           << "</td><td class=\"wrap\">" << HtmlEscape(StopText(r, s)) << "</td><td class=\"num\">" << s.injects.size()
           << "</td></tr>\n";
     }
-    if (r.unfought)
-        o << "<tr><td></td><td><span class=\"swatch\" style=\"background:#777\"></span>Unfought fire</td>"
-          << "<td class=\"num\">" << HtmlEscape(r.unfoughtText) << "</td><td></td><td></td><td></td><td>"
-          << "at " << ElapsedText(r.unfoughtMinute) << " (" << Clock(r.startTime, r.unfoughtMinute)
-          << ")</td><td></td></tr>\n";
+    for (size_t f = 0; f < r.unfoughtFires.size(); ++f) {
+        const UnfoughtFire& fire = r.unfoughtFires[f];
+        o << "<tr><td></td><td class=\"wrap\"><span class=\"swatch\" style=\"background:" << UnfoughtColour(f)
+          << "\"></span>" << HtmlEscape(Capitalised(UnfoughtLabel(r, fire))) << "</td><td class=\"num\">"
+          << HtmlEscape(fire.text) << "</td><td></td>" << (several ? "<td></td>" : "") << "<td></td><td></td><td>at "
+          << ElapsedText(r.unfoughtMinute) << " (" << Clock(r.startTime, r.unfoughtMinute) << ")</td><td class=\"num\">"
+          << fire.injects.size() << "</td></tr>\n";
+    }
     o << "</table>\n";
     if (r.unfought)
         o << "<p class=\"note\">Hectares saved is the unfought fire's hectares less the seat's, both as the panel "
-             "shows them (to the tenth of a hectare). The unfought fire is the lesson run without any action to "
+             "shows them (to the tenth of a hectare). The unfought fire is the lesson run without any action, with "
+             "the injects the seat received at their minutes, to "
           << ElapsedText(r.unfoughtMinute)
-          << ", the last minute a seat reached; each seat's hectares are those when its run stopped.</p>\n";
+          << ", the last minute a seat reached; seats that received the same injects share one. Each seat's "
+             "hectares are those when its run stopped.</p>\n";
 }
 
 void Curves(std::ostringstream& o, const ClassResults& r) {
-    // The unfought fire first, so that the seats' curves are drawn over it.
+    // The unfought fires first, so that the seats' curves are drawn over them.
     std::vector<ChartSeries> series;
-    if (r.unfought) series.push_back(Curve(r.unfoughtByMinute, "Unfought fire", "#777777", true));
+    for (size_t f = 0; f < r.unfoughtFires.size(); ++f)
+        series.push_back(Curve(r.unfoughtFires[f].byMinute, Capitalised(UnfoughtLabel(r, r.unfoughtFires[f])),
+                               UnfoughtColour(f), true));
     for (size_t k = 0; k < r.seats.size(); ++k)
         if (r.seats[k].fault.empty()) series.push_back(Curve(r.seats[k].hectaresByMinute, r.seats[k].name, SeatColour(k), false));
     ChartAxes axes;

@@ -7,6 +7,7 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -172,31 +173,75 @@ void Retell(const std::string& lessonPath, const SeatRecord& record, const Class
     work.fits = true;
 }
 
-void RetellAll(const std::string& lessonPath, const std::vector<SeatRecord>& records, const ClassOptions& options,
-               std::vector<SeatWork>& work) {
-    work.resize(records.size());
-    int threads = options.threads > 0 ? options.threads
-                                      : std::min<int>(kMaxThreads, std::max(1u, std::thread::hardware_concurrency()));
-    threads = std::max(1, std::min<int>(threads, static_cast<int>(records.size())));
+int Threads(const ClassOptions& options, size_t jobs) {
+    const int threads = options.threads > 0
+                            ? options.threads
+                            : std::min<int>(kMaxThreads, static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
+    return std::max(1, std::min<int>(threads, static_cast<int>(jobs)));
+}
+
+// job(i) for every i below n, on at most `threads` threads at once. job must not throw.
+void AtOnce(size_t n, int threads, const std::function<void(size_t)>& job) {
     std::atomic<size_t> next{0};
     auto worker = [&] {
-        for (size_t i; (i = next.fetch_add(1)) < records.size();) {
-            try {
-                Retell(lessonPath, records[i], options, work[i]);
-            } catch (const std::exception& e) {
-                // Out of memory, most likely: this seat is lost, not the class.
-                work[i].fits = false;
-                work[i].seat.fault = std::string("could not be retold: ") + e.what();
-            }
-        }
+        for (size_t i; (i = next.fetch_add(1)) < n;) job(i);
     };
-    if (threads == 1) {
-        worker();
-        return;
-    }
+    if (threads <= 1) return worker();
     std::vector<std::thread> pool;
     for (int t = 0; t < threads; ++t) pool.emplace_back(worker);
     for (std::thread& t : pool) t.join();
+}
+
+void RetellAll(const std::string& lessonPath, const std::vector<SeatRecord>& records, const ClassOptions& options,
+               std::vector<SeatWork>& work) {
+    work.resize(records.size());
+    AtOnce(records.size(), Threads(options, records.size()), [&](size_t i) {
+        try {
+            Retell(lessonPath, records[i], options, work[i]);
+        } catch (const std::exception& e) {
+            // Out of memory, most likely: this seat is lost, not the class.
+            work[i].fits = false;
+            work[i].seat.fault = std::string("could not be retold: ") + e.what();
+        }
+    });
+}
+
+// What makes two seats' scenarios the same: the injects they took, and when. A refused one changed nothing.
+std::string ScenarioKey(const std::vector<AppliedInject>& injects) {
+    std::string key;
+    for (const AppliedInject& a : injects)
+        if (a.effect.rfind("refused", 0) != 0) key += std::to_string(a.minute) + " " + InjectJson(a.inject).dump() + "\n";
+    return key;
+}
+
+// The ranked seats' scenarios, the one most seats share first; each seat told which is its own.
+std::vector<UnfoughtFire> Scenarios(std::vector<SeatResult>& seats) {
+    std::vector<std::string> keys;
+    std::vector<UnfoughtFire> fires;
+    for (SeatResult& s : seats) {
+        if (!s.fault.empty()) continue;
+        const std::string key = ScenarioKey(s.injects);
+        const size_t at = static_cast<size_t>(std::find(keys.begin(), keys.end(), key) - keys.begin());
+        if (at == keys.size()) {
+            keys.push_back(key);
+            fires.emplace_back().injects = s.injects;
+        }
+        fires[at].seats.push_back(s.name);
+    }
+    std::vector<size_t> order(fires.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return fires[a].seats.size() > fires[b].seats.size(); });
+    std::vector<int> place(fires.size());
+    std::vector<UnfoughtFire> sorted;
+    for (size_t i = 0; i < order.size(); ++i) {
+        place[order[i]] = static_cast<int>(i);
+        sorted.push_back(std::move(fires[order[i]]));
+    }
+    for (SeatResult& s : seats)
+        if (s.fault.empty())
+            s.unfought = place[static_cast<size_t>(std::find(keys.begin(), keys.end(), ScenarioKey(s.injects)) - keys.begin())];
+    return sorted;
 }
 
 void Rank(std::vector<SeatResult>& seats) {
@@ -267,29 +312,60 @@ bool BuildClassResults(const std::string& lessonPath, const std::vector<SeatReco
     }
     r.crop = CropAround(fires);
 
+    for (SeatWork& w : work) {
+        if (w.fits) w.seat.map = Cropped(w.picture, r.crop);
+        r.seats.push_back(std::move(w.seat));
+    }
+    work.clear();
+    Rank(r.seats);
+
+    r.unfoughtFires = Scenarios(r.seats);
+    std::vector<std::string> errors(r.unfoughtFires.size());
+    AtOnce(r.unfoughtFires.size(), Threads(options, r.unfoughtFires.size()), [&](size_t i) {
+        UnfoughtFire& fire = r.unfoughtFires[i];
+        try {
+            // The unfought run takes the lesson and the injects from the run it stands beside.
+            auto beside = std::make_unique<Session>(options.programDir);
+            Baseline b;
+            if (!LoadHeadlessLesson(beside->sim, beside->ui, lessonPath, &errors[i])) return;
+            beside->sim.injects.applied = fire.injects;
+            if (!RunUnfought(beside->sim, lastMinute, b, &errors[i])) return;
+            fire.hectares = b.hectares;
+            fire.tenths = ShownTenths(b.hectares);
+            fire.text = TenthsText(fire.tenths);
+            for (const MinuteRecord& m : b.minutes) fire.byMinute.push_back(m.area);
+        } catch (const std::exception& e) {
+            errors[i] = std::string("the unfought fire could not be run: ") + e.what();
+        }
+    });
+    for (const std::string& e : errors)
+        if (!e.empty()) {
+            if (error) *error = e;
+            return false;
+        }
     if (anyFits) {
-        Baseline unfought;
-        if (!RunUnfought(lesson->sim, lastMinute, unfought, error)) return false;
+        const UnfoughtFire& first = r.unfoughtFires.front();
         r.unfought = true;
         r.unfoughtMinute = lastMinute;
-        r.unfoughtHectares = unfought.hectares;
-        r.unfoughtTenths = ShownTenths(unfought.hectares);
-        r.unfoughtText = TenthsText(r.unfoughtTenths);
-        for (const MinuteRecord& m : unfought.minutes) r.unfoughtByMinute.push_back(m.area);
+        r.unfoughtHectares = first.hectares;
+        r.unfoughtTenths = first.tenths;
+        r.unfoughtText = first.text;
+        r.unfoughtByMinute = first.byMinute;
     }
-
-    for (SeatWork& w : work) {
-        SeatResult& s = w.seat;
-        if (w.fits) {
-            s.savedTenths = r.unfoughtTenths - s.hectaresTenths;
-            s.savedText = TenthsText(s.savedTenths);
-            s.map = Cropped(w.picture, r.crop);
-        }
-        r.seats.push_back(std::move(s));
+    for (SeatResult& s : r.seats) {
+        if (!s.fault.empty()) continue;
+        s.savedTenths = r.unfoughtFires[static_cast<size_t>(s.unfought)].tenths - s.hectaresTenths;
+        s.savedText = TenthsText(s.savedTenths);
     }
-    Rank(r.seats);
     out = std::move(r);
     return true;
+}
+
+std::string UnfoughtLabel(const ClassResults& results, const UnfoughtFire& fire) {
+    if (results.unfoughtFires.size() < 2) return "unfought fire";
+    std::string names;
+    for (const std::string& n : fire.seats) names += (names.empty() ? "" : ", ") + n;
+    return "unfought fire for " + names;
 }
 
 std::vector<std::string> ClassRankingLines(const ClassResults& results) {
@@ -303,9 +379,8 @@ std::vector<std::string> ClassRankingLines(const ClassResults& results) {
                         CostText(s.cost) + "  saved " + s.savedText + "  overruns " + std::to_string(s.overrun.size()) +
                         "  stop " + s.stop + " at " + ElapsedText(s.stopMinute));
     }
-    if (results.unfought)
-        lines.push_back("unfought fire  hectares " + results.unfoughtText + " at " +
-                        ElapsedText(results.unfoughtMinute));
+    for (const UnfoughtFire& f : results.unfoughtFires)
+        lines.push_back(UnfoughtLabel(results, f) + "  hectares " + f.text + " at " + ElapsedText(results.unfoughtMinute));
     return lines;
 }
 

@@ -46,8 +46,9 @@ struct SeatResult {
     std::string hectaresText;     // as the panel shows it
     int32_t hectaresTenths = 0;   // the figure shown, in tenths
     int32_t cost = 0;             // dollars
-    // Against the unfought fire: its figure shown less this seat's, in tenths (negative when the
-    // seat burned more).
+    // Against the unfought fire of this seat's scenario (the lesson and the injects this seat
+    // received): its figure shown less this seat's, in tenths (negative when the seat burned more).
+    int unfought = 0;             // its index in ClassResults::unfoughtFires
     int32_t savedTenths = 0;
     std::string savedText;
     std::vector<std::string> overrun;  // resources overrun, by name
@@ -59,14 +60,29 @@ struct SeatResult {
     std::string warnings;                 // what the retelling warned about (one line each)
 };
 
+// The lesson run without any action, with the injects some seats received at their minutes (an
+// instructor's injects belong to the scenario, as in a seat's own debrief), to the last minute any
+// seat reached. Seats that received the same injects share one.
+struct UnfoughtFire {
+    std::vector<AppliedInject> injects;
+    std::vector<std::string> seats;  // the names of the seats measured against it, in rank order
+    float hectares = 0;
+    int32_t tenths = 0;              // the figure shown, in tenths
+    std::string text;                // as the panel shows it
+    std::vector<float> byMinute;     // entry m: hectares shown at elapsed minute m
+};
+
 struct ClassResults {
     std::string lesson;          // the lesson's path
     int32_t startTime = 0;       // clock minute of the start (minute of the day)
-    // The lesson run without any action to the last minute any seat reached.
     bool unfought = false;       // false when no seat could be retold
-    int32_t unfoughtMinute = 0;
+    int32_t unfoughtMinute = 0;  // where every unfought fire stops
+    // The first is the one most seats are measured against (all of them when every seat received the
+    // same injects, as when the instructor sends them to all).
+    std::vector<UnfoughtFire> unfoughtFires;
+    // The first unfought fire's figures, repeated.
     float unfoughtHectares = 0;
-    std::string unfoughtText;    // as the panel shows it
+    std::string unfoughtText;
     int32_t unfoughtTenths = 0;
     std::vector<float> unfoughtByMinute;
     MapCrop crop;                // where the fires burned, the same for every seat
@@ -86,8 +102,12 @@ bool BuildClassResults(const std::string& lessonPath, const std::vector<SeatReco
                        const ClassOptions& options, ClassResults& out, std::string* error);
 
 // One line per seat in rank order: "1  Ana Ruiz  hectares 12.4  cost $5327  saved 30.1  overruns 0
-// stop Fire Stopped at 2 hr 5"; a seat with a fault: "-  Name  fault: ...".
+// stop Fire Stopped at 2 hr 5"; a seat with a fault: "-  Name  fault: ..."; then one per unfought
+// fire: "unfought fire  hectares 42.5 at 3 hr 31".
 std::vector<std::string> ClassRankingLines(const ClassResults& results);
+
+// "unfought fire", or with more than one "unfought fire for Ana Ruiz, Ben Ode".
+std::string UnfoughtLabel(const ClassResults& results, const UnfoughtFire& fire);
 
 // The class report as one self-contained HTML page.
 std::string ClassReportHtml(const ClassResults& results);

@@ -347,6 +347,7 @@ nlohmann::ordered_json ClassJson(const ClassResults& r) {
         } else {
             j["hectares"] = s.hectaresTenths / 10.0;
             j["cost"] = s.cost;
+            j["unfought_hectares"] = r.unfoughtFires[static_cast<size_t>(s.unfought)].tenths / 10.0;
             j["hectares_saved"] = s.savedTenths / 10.0;
             j["overrun"] = s.overrun;
             j["stop"] = s.stop;
