@@ -127,12 +127,13 @@ const Resource* RosterEntry(const DriverState& sim, const std::string& name) {
     return nullptr;
 }
 
-// A resource still on its way arrives later: one that is called up and travelling, or one that waits
-// for its call-up.
+// A resource still on its way arrives later: one called up and travelling (active, never yet given
+// anything to do, due later), or one that waits for its call-up. One reloading, refuelling or disabled
+// is busy, not on its way; a "never" stays never.
 std::string Delay(DriverState& sim, const std::string& rosterName, const Inject& in) {
     bool delayed = false;
     ForEachNamed(sim, rosterName, [&](Resource& r) {
-        if (r.Status == "Active" && r.BusyUntil > sim.run.SimTime)
+        if (r.Status == "Active" && r.Activity.empty() && r.BusyUntil > sim.run.SimTime && r.BusyUntil < kNever)
             r.BusyUntil = static_cast<int16_t>(std::min<int32_t>(r.BusyUntil + in.minutes, kNever - 1));
         else if (r.Status == "Callup")
             r.CallupDelay = static_cast<int16_t>(std::min<int32_t>(r.CallupDelay + in.minutes, kNever - 1));
@@ -184,7 +185,7 @@ bool ParseInject(const json& j, Inject& inject, std::string* error) {
         return fail("\"kind\" must be spot, wind, failure, delay, message or end");
     for (const auto& [key, value] : j.items())
         if (!KnownKey(in.kind, key))
-            return fail("a " + std::string(KindWord(in.kind)) + " inject has no \"" + key + "\"");
+            return fail("an inject of kind " + std::string(KindWord(in.kind)) + " has no \"" + key + "\"");
 
     Reader r(j, why);
     bool ok = true;

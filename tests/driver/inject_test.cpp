@@ -47,8 +47,8 @@ TEST(ParseInject, RefusedInjectsSayWhyAndChangeNothing) {
         {R"({"x":1})", "\"kind\" must be spot, wind, failure, delay, message or end"},
         {R"({"kind":"flood"})", "\"kind\" must be spot, wind, failure, delay, message or end"},
         {R"({"kind":7})", "\"kind\" must be spot, wind, failure, delay, message or end"},
-        {R"({"kind":"end","id":3})", "a end inject has no \"id\""},
-        {R"({"kind":"spot","x":1,"y":2,"z":3})", "a spot inject has no \"z\""},
+        {R"({"kind":"end","id":3})", "an inject of kind end has no \"id\""},
+        {R"({"kind":"spot","x":1,"y":2,"z":3})", "an inject of kind spot has no \"z\""},
         {R"({"kind":"spot","x":1})", "\"y\" must be a whole number from 0 to 255"},
         {R"({"kind":"spot","x":256,"y":2})", "\"x\" must be a whole number from 0 to 255"},
         {R"({"kind":"spot","x":-1,"y":2})", "\"x\" must be a whole number from 0 to 255"},
@@ -222,8 +222,11 @@ TEST_F(InjectTest, EachKindHasTheEffectOfItsEventWord) {
 TEST_F(InjectTest, DelayHoldsBackOnlyAResourceOnItsWay) {
     sim->run.SimTime = 12;
     R(2).BusyUntil = 20;   // Crew 7: called up, arrives at 20
-    R(1).BusyUntil = 12;   // Dozer 41: there now
-    R(4).BusyUntil = 5;
+    R(2).Activity = "";
+    R(1).BusyUntil = 40;   // Dozer 41: there, disabled until 40
+    R(1).Activity = "Disabled";
+    R(4).BusyUntil = 32767;  // the other Dozer 41: disabled for good
+    R(4).Activity = "";
     struct Case {
         const char* json;
         const char* effect;
@@ -234,7 +237,7 @@ TEST_F(InjectTest, DelayHoldsBackOnlyAResourceOnItsWay) {
         {R"({"kind":"delay","resource":"Crew 7","minutes":30})", "done", 2, 50, 20, "Crew       Crew 7 delayed 30 minutes"},
         {R"({"kind":"delay","resource":"Tanker 12","minutes":15})", "done", 3, 0, 35,
          "Tanker     Tanker 12 delayed 15 minutes"},
-        {R"({"kind":"delay","resource":"Dozer 41","minutes":15})", "no effect: Dozer 41 is not on its way", 1, 12, 20, ""},
+        {R"({"kind":"delay","resource":"Dozer 41","minutes":15})", "no effect: Dozer 41 is not on its way", 1, 40, 20, ""},
         {R"({"kind":"delay","resource":"Crew 8","minutes":15})", "no effect: Crew 8 is not on its way", 5, 0, 20, ""},
         // Never past BusyUntil's "never".
         {R"({"kind":"delay","resource":"Crew 7","minutes":32766})", "done", 2, 32766, 20,
@@ -244,6 +247,7 @@ TEST_F(InjectTest, DelayHoldsBackOnlyAResourceOnItsWay) {
     };
     for (const Case& c : cases) {
         const std::string before = ui[Control::lblMsg].text;
+        ASSERT_EQ(R(4).BusyUntil, 32767);
         sim->run.SimTime = 12;
         EXPECT_EQ(Apply(c.json), c.effect) << c.json;
         EXPECT_EQ(R(c.index).BusyUntil, c.busyUntil) << c.json;
