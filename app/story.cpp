@@ -126,6 +126,7 @@ bool RunUnfought(const Sim& sim, int32_t minuteLimit, Baseline& out, std::string
     out.hectares = r.hectares;
     out.burnedCells = r.burnedCells;
     out.minutes = q->sim.clock.MinuteHistory;
+    out.picture = q->sim.picture;
     return true;
 }
 

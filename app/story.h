@@ -46,6 +46,7 @@ struct Baseline {
     float hectares = 0;
     int32_t burnedCells = 0;
     std::vector<MinuteRecord> minutes;
+    MapPicture picture;  // the map as the unfought fire left it
 };
 
 // Gathers the story of the run that just stopped. pictures: map pictures at ignition, arrival,

@@ -181,6 +181,8 @@ TEST_F(ClassReportTest, RanksByHectaresThenCostAndScoresAgainstTheUnfoughtFire) 
     EXPECT_TRUE(r.unfoughtFires[0].injects.empty());
     EXPECT_EQ(r.unfoughtFires[1].seats, std::vector<std::string>{"Fay Lund"});
     EXPECT_EQ(r.unfoughtFires[1].injects.size(), 3u);
+    for (const UnfoughtFire& f : r.unfoughtFires)
+        EXPECT_EQ(f.map.rgb.size(), static_cast<size_t>(r.crop.width) * r.crop.height * 3);
     EXPECT_EQ(r.seats[3].savedText, "0");
     EXPECT_EQ(r.seats[4].savedText, "0");
     EXPECT_EQ(r.seats[4].unfought, 1);
@@ -257,7 +259,7 @@ TEST_F(ClassReportTest, TorvexRunPrintsTheRankingAndWritesThePage) {
         EXPECT_NE(html.find(name), std::string::npos) << name;
     size_t maps = 0;
     for (size_t at = 0; (at = html.find("src=\"data:image/webp;base64,", at)) != std::string::npos; ++at) ++maps;
-    EXPECT_EQ(maps, 5u);
+    EXPECT_EQ(maps, 7u);  // the seats' and the two unfought fires'
     // Self-contained: nothing fetched from elsewhere.
     EXPECT_EQ(html.find("src=\"http"), std::string::npos);
 

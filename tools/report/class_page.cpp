@@ -145,6 +145,13 @@ void Maps(std::ostringstream& o, const ClassResults& r) {
           << Base64(EncodeWebp(s.map.width, s.map.height, s.map.rgb)) << "\"><figcaption>" << HtmlEscape(caption)
           << "</figcaption></figure>\n";
     }
+    for (const UnfoughtFire& f : r.unfoughtFires) {
+        if (f.map.rgb.empty()) continue;
+        const std::string caption = Capitalised(UnfoughtLabel(r, f)) + ": " + f.text + " ha";
+        o << "<figure><img alt=\"" << HtmlEscape(caption) << "\" src=\"data:image/webp;base64,"
+          << Base64(EncodeWebp(f.map.width, f.map.height, f.map.rgb)) << "\"><figcaption>" << HtmlEscape(caption)
+          << "</figcaption></figure>\n";
+    }
     o << "</div>\n";
 }
 

@@ -334,6 +334,7 @@ bool BuildClassResults(const std::string& lessonPath, const std::vector<SeatReco
             fire.tenths = ShownTenths(b.hectares);
             fire.text = TenthsText(fire.tenths);
             for (const MinuteRecord& m : b.minutes) fire.byMinute.push_back(m.area);
+            fire.map = Cropped(b.picture, r.crop);
         } catch (const std::exception& e) {
             errors[i] = std::string("the unfought fire could not be run: ") + e.what();
         }

@@ -70,6 +70,7 @@ struct UnfoughtFire {
     int32_t tenths = 0;              // the figure shown, in tenths
     std::string text;                // as the panel shows it
     std::vector<float> byMinute;     // entry m: hectares shown at elapsed minute m
+    RgbPicture map;                  // its final map, cut to the class's crop
 };
 
 struct ClassResults {
