@@ -27,12 +27,12 @@ table { border-collapse: collapse; }
 td, th { padding: 4px 10px; border-bottom: 1px solid #e4e4e4; text-align: left; vertical-align: top; }
 th { background: #f3f3f3; }
 td.num { text-align: right; font-variant-numeric: tabular-nums; }
-.ranking td, .ranking th { white-space: nowrap; } .ranking td.wrap, .ranking tr.fault td { white-space: normal; }
+.ranking { font-size: 15px; } .ranking td.num { white-space: nowrap; }
 .fault { color: #a51d2d; }
 .swatch { display: inline-block; width: 14px; height: 4px; margin-right: 6px; vertical-align: middle; }
 .legend { list-style: none; padding: 0; display: flex; flex-wrap: wrap; gap: 4px 18px; font-size: 13px; }
 .maps { display: flex; flex-wrap: wrap; gap: 14px; }
-figure { margin: 0; width: 256px; } figure img { width: 256px; image-rendering: pixelated; border: 1px solid #999; }
+figure { margin: 0; width: 240px; } figure img { width: 240px; image-rendering: pixelated; border: 1px solid #999; }
 figcaption { font-size: 13px; color: #333; }
 )";
 
@@ -62,6 +62,7 @@ std::string Clock(int32_t startTime, int32_t minute) { return TimeText(startTime
 std::string StopText(const ClassResults& r, const SeatResult& s) {
     return s.stop + " at " + ElapsedText(s.stopMinute) + " (" + Clock(r.startTime, s.stopMinute) + ")";
 }
+std::string ShortStopText(const SeatResult& s) { return s.stop + " at " + ElapsedText(s.stopMinute); }
 
 std::string Overruns(const SeatResult& s) {
     if (s.overrun.empty()) return "none";
@@ -95,7 +96,7 @@ void Ranking(std::ostringstream& o, const ClassResults& r) {
           << HtmlEscape(s.hectaresText) << "</td><td class=\"num\">" << HtmlEscape(CostText(s.cost)) << "</td>";
         if (several) o << "<td class=\"num\">" << HtmlEscape(r.unfoughtFires[static_cast<size_t>(s.unfought)].text) << "</td>";
         o << "<td class=\"num\">" << HtmlEscape(s.savedText) << "</td><td class=\"wrap\">" << HtmlEscape(Overruns(s))
-          << "</td><td class=\"wrap\">" << HtmlEscape(StopText(r, s)) << "</td><td class=\"num\">" << s.injects.size()
+          << "</td><td class=\"wrap\">" << HtmlEscape(ShortStopText(s)) << "</td><td class=\"num\">" << s.injects.size()
           << "</td></tr>\n";
     }
     for (size_t f = 0; f < r.unfoughtFires.size(); ++f) {
@@ -103,7 +104,7 @@ void Ranking(std::ostringstream& o, const ClassResults& r) {
         o << "<tr><td></td><td class=\"wrap\"><span class=\"swatch\" style=\"background:" << UnfoughtColour(f)
           << "\"></span>" << HtmlEscape(Capitalised(UnfoughtLabel(r, fire))) << "</td><td class=\"num\">"
           << HtmlEscape(fire.text) << "</td><td></td>" << (several ? "<td></td>" : "") << "<td></td><td></td><td>at "
-          << ElapsedText(r.unfoughtMinute) << " (" << Clock(r.startTime, r.unfoughtMinute) << ")</td><td class=\"num\">"
+          << ElapsedText(r.unfoughtMinute) << "</td><td class=\"num\">"
           << fire.injects.size() << "</td></tr>\n";
     }
     o << "</table>\n";
