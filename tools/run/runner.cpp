@@ -157,8 +157,8 @@ CLI::Validator WholeMinutes(int32_t& into) {
 // The runner's command line, read into o.
 void DescribeOptions(CLI::App& app, HeadlessOptions& o) {
     app.description("Runs a lesson without a window and prints the panel minute by minute.");
-    app.footer("Exit status: 0 after a run, 1 when an output cannot be written, 2 for bad arguments or an\n"
-               "unreadable lesson.");
+    app.footer("Exit status: 0 after a run, 1 when an output cannot be written, 2 for bad arguments, an\n"
+               "unreadable lesson, or a plan or record that does not fit it.");
     app.add_option("LESSON.fgl", o.lessonPath, "the lesson to run");
     app.add_option("--minutes", "stop after N simulated minutes")->type_name("N")->check(WholeMinutes(o.minutes));
     app.add_flag("--paced", o.paced, "keep the lesson's time ratio after arrival, as the window does");
@@ -173,7 +173,7 @@ void DescribeOptions(CLI::App& app, HeadlessOptions& o) {
     app.add_flag("--baseline", o.baseline,
                  "also run the lesson without any action to the same minute and report the unfought fire and "
                  "the hectares saved");
-    app.add_option("--report", o.reportPath, "write the after-action review as one self-contained HTML page")
+    app.add_option("--report", o.reportPath, "write the after-action review (with --class, the class report) as one self-contained HTML page")
         ->type_name("FILE");
     app.add_option("--animation", o.animationPath, "write the run as an animated GIF or WebP, a frame per minute")
         ->type_name("FILE")
@@ -192,7 +192,7 @@ void DescribeOptions(CLI::App& app, HeadlessOptions& o) {
                    "retell the seats' records (the files their recorders wrote) on the lesson, rank them and "
                    "print one line per seat; --report then writes the class report. Give the records after "
                    "LESSON: torvex-run LESSON --class A.json B.json ... [--report CLASS.html]")
-        ->type_name("RECORD.json ...")
+        ->type_name("RECORD.json")
         ->expected(1, -1);
 }
 
