@@ -13,6 +13,10 @@
 // palette: "Ostrel.Pal".
 // texture: the bytes as a fuel texture drawn onto a small map, as an 8-bit bitmap decoded and
 // written back, and as the map copy the legend reads.
+// exercise_messages: the bytes as a connection's stream, through the line framer (whole, and cut in
+// two at a place the first byte picks) and both sides' parsers and order: a taken message is built
+// again into a line that reads back the same, a refused one says why in one line, and the framer
+// never holds more than its limit.
 #include "fuzz/checks.h"
 
 #include <unistd.h>
@@ -36,6 +40,7 @@
 #include "display/bmp.h"
 #include "display/map_image.h"
 #include "display/small_windows.h"
+#include "exercise/protocol.h"
 #include "fire/grid.h"
 #include "lesson/lesson.h"
 #include "lesson/startup.h"
@@ -630,6 +635,51 @@ void Texture(const uint8_t* data, size_t size) {
     h.Check(data, size);
 }
 
+// One stream's lines through both parsers; a small limit of the framer makes faults common.
+void ExerciseStream(std::string_view bytes, size_t cut, size_t limit) {
+    using namespace exercise;
+    LineFramer framer(limit);
+    framer.Feed(bytes.substr(0, cut));
+    framer.Feed(bytes.substr(cut));
+    if (framer.Pending() > limit) Fail("the framer holds more than its limit");
+    if (framer.Faulted() && framer.Fault().find('\n') != std::string::npos) Fail("the framer's fault is not one line");
+    SeatOrder seat;
+    seat.Connected();
+    ConsoleOrder console;
+    std::string line;
+    while (framer.Next(line)) {
+        if (line.size() >= limit) Fail("the framer gave a line over its limit");
+        std::string why;
+        if (auto m = ParseConsoleMessage(line, &why)) {
+            const std::string built = Line(*m);
+            std::string again;
+            auto back = ParseConsoleMessage(std::string_view(built).substr(0, built.size() - 1), &again);
+            if (!back || Line(*back) != built) Fail("a console message does not read back as built", built + again);
+            seat.Judge(*m, &why);
+        } else if (why.empty() || why.find('\n') != std::string::npos) {
+            Fail("a refused console message gives no one-line reason", why);
+        }
+        why.clear();
+        if (auto m = ParseSeatMessage(line, &why)) {
+            const std::string built = Line(*m);
+            std::string again;
+            auto back = ParseSeatMessage(std::string_view(built).substr(0, built.size() - 1), &again);
+            if (!back || Line(*back) != built) Fail("a seat message does not read back as built", built + again);
+            const int64_t held = console.PaintHeld();
+            if (console.Judge(*m, &why) && console.PaintHeld() < held) Fail("the console's paint count went back");
+        } else if (why.empty() || why.find('\n') != std::string::npos) {
+            Fail("a refused seat message gives no one-line reason", why);
+        }
+    }
+}
+
+void ExerciseMessages(const uint8_t* data, size_t size) {
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    const size_t cut = size ? data[0] % (size + 1) : 0;
+    ExerciseStream(bytes, cut, exercise::kMaxMessageBytes);
+    ExerciseStream(bytes, cut, 64);
+}
+
 }  // namespace
 
 std::string LessonStateText(const Sim& sim) { return Snapshot(sim); }
@@ -638,6 +688,7 @@ const std::vector<Target>& Targets() {
     static const std::vector<Target> targets{
         {"lesson_parse", LessonParse}, {"lesson_load", LessonLoad}, {"actions", Actions},
         {"fuel_map", FuelMap},         {"palette", Palette},        {"texture", Texture},
+        {"exercise_messages", ExerciseMessages},
     };
     return targets;
 }
