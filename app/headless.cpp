@@ -143,28 +143,42 @@ HeadlessResult RunHeadless(Sim& sim, const HeadlessUi& ui, int32_t minuteLimit, 
     return play.Result();
 }
 
+namespace {
+
+// The window's start-up share that drawing the map needs, then the read; what the menu command does after it.
+bool LoadHeadless(Sim& sim, HeadlessUi& ui, const std::string& name, const std::function<bool()>& read,
+                  std::string* error) {
+    LoadFuelMapConfig(sim);
+    const size_t boxes = ui.messageBoxes.size();
+    if (!read()) {
+        if (error) {
+            // The loader's message box already names the lesson and what is wrong with it.
+            *error = ui.messageBoxes.size() > boxes ? ui.messageBoxes.back() : "cannot read lesson " + name;
+            std::replace(error->begin(), error->end(), '\n', ' ');
+        }
+        return false;
+    }
+    sim.lesson.LessonPath = name;
+    sim.run.LessonLoaded = kTrue;
+    sim.run.RunState = "STOP";
+    return true;
+}
+
+}  // namespace
+
 bool LoadHeadlessLesson(Sim& sim, HeadlessUi& ui, const std::string& lessonPath, std::string* error) {
     std::error_code ec;
     if (!fs::is_regular_file(lessonPath, ec)) {
         if (error) *error = "cannot open lesson " + lessonPath;
         return false;
     }
-    LoadFuelMapConfig(sim);  // the window's start-up share that drawing the map needs
-    const size_t boxes = ui.messageBoxes.size();
     // A headless run is a tool's: its map copy need not survive a power cut.
-    if (!ReadLesson(sim, lessonPath, MapCopy::Scratch)) {
-        if (error) {
-            // The loader's message box already names the file and what is wrong with it.
-            *error = ui.messageBoxes.size() > boxes ? ui.messageBoxes.back() : "cannot read lesson " + lessonPath;
-            std::replace(error->begin(), error->end(), '\n', ' ');
-        }
-        return false;
-    }
-    // What the menu command does after a successful read.
-    sim.lesson.LessonPath = lessonPath;
-    sim.run.LessonLoaded = kTrue;
-    sim.run.RunState = "STOP";
-    return true;
+    return LoadHeadless(sim, ui, lessonPath, [&] { return ReadLesson(sim, lessonPath, MapCopy::Scratch); }, error);
+}
+
+bool LoadHeadlessLessonBytes(Sim& sim, HeadlessUi& ui, const std::vector<uint8_t>& bytes, const std::string& name,
+                             std::string* error) {
+    return LoadHeadless(sim, ui, name, [&] { return ReadLessonBytes(sim, bytes, name, MapCopy::Scratch); }, error);
 }
 
 std::string ExecutableDir(const char* argv0) {

@@ -104,6 +104,10 @@ private:
 // Prepares the map display through the window's own start-up steps (palette, the fuel map
 // configuration that programDir/FuelMap.cfg names) and reads the lesson. False with a one-line reason when it cannot be read.
 bool LoadHeadlessLesson(Sim& sim, HeadlessUi& ui, const std::string& lessonPath, std::string* error);
+// The same for lesson bytes received rather than read (an exercise's); name stands for the file.
+// Refused bytes change nothing that was loaded.
+bool LoadHeadlessLessonBytes(Sim& sim, HeadlessUi& ui, const std::vector<uint8_t>& bytes, const std::string& name,
+                             std::string* error);
 
 // Folder of the running executable (the program folder); argv0's folder if it cannot be read.
 std::string ExecutableDir(const char* argv0);

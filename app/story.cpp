@@ -112,7 +112,11 @@ bool RunUnfought(const Sim& sim, int32_t minuteLimit, Baseline& out, std::string
     auto q = std::make_unique<Quiet>();
     q->sim.programDir = sim.programDir;
     q->sim.unpaced = true;
-    if (!LoadHeadlessLesson(q->sim, q->ui, sim.lesson.LessonPath, error)) return false;
+    // A received lesson has no file to read again.
+    const bool loaded = sim.lesson.Bytes.empty()
+                            ? LoadHeadlessLesson(q->sim, q->ui, sim.lesson.LessonPath, error)
+                            : LoadHeadlessLessonBytes(q->sim, q->ui, sim.lesson.Bytes, sim.lesson.LessonPath, error);
+    if (!loaded) return false;
     // An instructor's injects belong to the scenario, not to the trainee: the unfought fire gets them
     // too, each in the pass that first shows its minute.
     const std::vector<AppliedInject>& injects = sim.injects.applied;

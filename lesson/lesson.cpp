@@ -144,22 +144,28 @@ std::string MapCacheDir() {
     return std::string(home ? home : ".") + "/.cache/torvex";
 }
 
-bool ReadLesson(LessonState& sim, const std::string& name, MapCopy copy) {
+namespace {
+
+// Makes checked lesson bytes the current lesson; received: the bytes themselves are kept for Reset.
+bool TakeLesson(LessonState& sim, const std::string& name, const std::vector<uint8_t>* bytes, std::string why,
+                MapCopy copy, bool received) {
     // Everything is read and checked before anything current is touched.
-    std::string why;
-    std::vector<uint8_t> bytes;
     std::optional<LessonFile> file;
     std::string mapPath;
-    if (ReadWholeFile(name, &bytes, &why)) file = ParseLesson(bytes, &why);
+    if (bytes) file = ParseLesson(*bytes, &why);
     if (!file || !WriteMapCopy(file->MapBitmap, copy, &mapPath, &why)) {
         sim.ui.MessageBox("Cannot open lesson " + name + ": " + why);
         return false;
     }
-    bytes = {};
 
     sim.run.RunState = "STOP";
     if (sim.abandonDeployment) sim.abandonDeployment();
     Lesson& lesson = sim.lesson;
+    if (received) {
+        if (&lesson.Bytes != bytes) lesson.Bytes = *bytes;
+    } else {
+        lesson.Bytes = {};
+    }
     lesson.Conditions = file->Conditions;
     lesson.ScenarioEvents = std::move(file->Events);
     lesson.MapBitmap = std::move(file->MapBitmap);
@@ -171,6 +177,19 @@ bool ReadLesson(LessonState& sim, const std::string& name, MapCopy copy) {
     MakeAir(sim, lesson.MapFilePath, &lesson.MapBitmap);
     if (sim.initialiseRun) sim.initialiseRun();
     return true;
+}
+
+}  // namespace
+
+bool ReadLesson(LessonState& sim, const std::string& name, MapCopy copy) {
+    std::string why;
+    std::vector<uint8_t> bytes;
+    const bool read = ReadWholeFile(name, &bytes, &why);
+    return TakeLesson(sim, name, read ? &bytes : nullptr, why, copy, false);
+}
+
+bool ReadLessonBytes(LessonState& sim, const std::vector<uint8_t>& bytes, const std::string& name, MapCopy copy) {
+    return TakeLesson(sim, name, &bytes, {}, copy, true);
 }
 
 namespace {
@@ -205,11 +224,23 @@ void OpenLessonFile(LessonState& sim, const std::string& name) {
     LoadChosenLesson(sim, name);
 }
 
+void OpenLessonBytes(LessonState& sim, std::vector<uint8_t> bytes, const std::string& name) {
+    RunWhenNoStep(sim, [bytes = std::move(bytes), name, &sim] {
+        if (!ReadLessonBytes(sim, bytes, name)) return;
+        sim.ui.SetText(Control::frmAttack, "Torvex - " + name);
+        sim.lesson.LessonPath = name;
+        LessonReady(sim);
+    });
+}
+
 void ResetLesson(LessonState& sim) {
     if (sim.lesson.LessonPath.empty()) return;
     RunWhenNoStep(sim, [&sim] {
         const std::string name = sim.lesson.LessonPath;
-        if (name.empty() || !ReadLesson(sim, name)) return;
+        if (name.empty()) return;
+        // A received lesson is read again from its bytes: there is no file of it.
+        const bool read = sim.lesson.Bytes.empty() ? ReadLesson(sim, name) : ReadLessonBytes(sim, sim.lesson.Bytes, name);
+        if (!read) return;
         LessonReady(sim);
     });
 }

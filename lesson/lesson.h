@@ -80,6 +80,7 @@ struct Lesson {
     std::vector<uint8_t> MapBitmap;
     std::string MapFilePath;  // "Current.Fue" written by the last load
     std::string LessonPath;   // the lesson last opened
+    std::vector<uint8_t> Bytes;  // a lesson received rather than opened (an exercise's): what Reset reads
     int16_t EventCount() const { return static_cast<int16_t>(ScenarioEvents.size()); }
 };
 
@@ -103,11 +104,17 @@ enum class MapCopy { Durable, Scratch };
 // Reads a lesson file and makes it the current lesson; a refused file changes nothing and
 // shows a message box naming the file and what is wrong. Returns true when it was loaded.
 bool ReadLesson(LessonState& sim, const std::string& name, MapCopy copy = MapCopy::Durable);
+// The same for lesson bytes received rather than read (an exercise's lesson): the same checks, nothing
+// written but the map copy; name stands for the file in messages. The current lesson keeps the bytes.
+bool ReadLessonBytes(LessonState& sim, const std::vector<uint8_t>& bytes, const std::string& name,
+                     MapCopy copy = MapCopy::Durable);
 // Menu File, "&Open Lesson" and "&Reset".
 void OpenLesson(LessonState& sim);
 // The lesson named on the program's command line, loaded as Open Lesson loads a chosen file; a
 // name that is no file gets "File <name> Not Found".
 void OpenLessonFile(LessonState& sim, const std::string& name);
+// Received lesson bytes opened as Open Lesson opens a file; the caption and messages call it name.
+void OpenLessonBytes(LessonState& sim, std::vector<uint8_t> bytes, const std::string& name);
 void ResetLesson(LessonState& sim);
 
 }  // namespace torvex
