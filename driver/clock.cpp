@@ -82,7 +82,7 @@ void PaceToWallClock(DriverState& sim) {
     }
     RunVars& run = sim.run;
     const float behind = run.SimTime - sim.clock.OnSiteTime;
-    const double ratio = sim.lesson.Conditions.TimeRatio;
+    const double ratio = sim.timeRatio > 0 ? sim.timeRatio : sim.lesson.Conditions.TimeRatio;
     for (;;) {
         const double paced = static_cast<double>(sim.wall.NowWholeSeconds() - run.PaceStart) + run.PacedSeconds;
         if (ratio * (paced / 60.0) >= behind) {

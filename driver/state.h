@@ -13,6 +13,8 @@ struct DriverState : ResourcesState {
     InjectState injects;
     // Headless tools leave out the five-second wait of an injury and the pacing.
     bool unpaced = false;
+    // An exercise's pacing in place of the lesson's TimeRatio (0: the lesson's); the fire is the same.
+    double timeRatio = 0;
 };
 
 }  // namespace torvex

@@ -23,6 +23,7 @@
 #include "tools/report/animation.h"
 #include "tools/report/class_report.h"
 #include "tools/report/report_html.h"
+#include "tools/run/join.h"
 #include "ui/clock.h"
 
 namespace torvex {
@@ -43,17 +44,6 @@ std::string Shortest(float v) {
 // A float as a JSON number with the digits the float holds, not its binary expansion.
 double JsonNumber(float v) { return std::stod(Shortest(v)); }
 
-
-std::string TextLine(const MinuteLine& l) {
-    return "minute " + std::to_string(l.minute) + "  day " + l.day + "  " + l.time + "  elapsed " + l.elapsed +
-           "  hectares " + l.hectares + "  cost " + l.cost + "  wind " + l.windKph + " km/h from " + l.windDirection;
-}
-
-std::string SummaryLine(const HeadlessResult& r) {
-    return "stop: " + r.stop + "  sim time " + Shortest(r.simTime) + " min  cells burned " +
-           std::to_string(r.burnedCells) + ", burning " + std::to_string(r.burningCells) + "  hectares " +
-           Shortest(r.hectares);
-}
 
 nlohmann::ordered_json Json(const HeadlessResult& r) {
     nlohmann::ordered_json minutes = nlohmann::ordered_json::array();
@@ -108,6 +98,17 @@ private:
 };
 
 }  // namespace
+
+std::string TextLine(const MinuteLine& l) {
+    return "minute " + std::to_string(l.minute) + "  day " + l.day + "  " + l.time + "  elapsed " + l.elapsed +
+           "  hectares " + l.hectares + "  cost " + l.cost + "  wind " + l.windKph + " km/h from " + l.windDirection;
+}
+
+std::string SummaryLine(const HeadlessResult& r) {
+    return "stop: " + r.stop + "  sim time " + Shortest(r.simTime) + " min  cells burned " +
+           std::to_string(r.burnedCells) + ", burning " + std::to_string(r.burningCells) + "  hectares " +
+           Shortest(r.hectares);
+}
 
 void WriteArrivalGrid(const FireEngine& fire, std::ostream& out) {
     out << "ncols " << fire.GridWidth << "\n"
@@ -188,6 +189,23 @@ void DescribeOptions(CLI::App& app, HeadlessOptions& o) {
     app.add_option("--compare", o.comparePath, "run a second plan too and print the differences minute by minute")
         ->type_name("FILE");
     app.add_flag("--json", o.json, "print one JSON object instead of text lines (with the resources)");
+    app.add_option("--join", o.join,
+                   "join the exercise a console runs at HOST:PORT as a trainee without a window (no LESSON: the "
+                   "console sends it); with --code and --name, and --actions for the trainee's plan")
+        ->type_name("HOST:PORT");
+    app.add_option("--code", o.code, "the exercise's join code (with --join)")->type_name("CODE");
+    app.add_option("--name", o.name, "the trainee's name (with --join)")->type_name("NAME");
+    app.add_option("--wait", "with --join: give up on a console silent for N seconds (exit status 1; an "
+                             "unconfirmed record is written to a file named on stderr)")
+        ->type_name("SECONDS")
+        ->check(cli::Check([&o](const std::string& v) -> std::string {
+            int32_t n = 0;
+            auto r = std::from_chars(v.data(), v.data() + v.size(), n);
+            if (r.ec != std::errc() || r.ptr != v.data() + v.size() || n < 1)
+                return "needs a whole number of seconds from 1 up, not '" + v + "'";
+            o.waitSeconds = n;
+            return {};
+        }));
     app.add_option("--class", o.classPaths,
                    "retell the seats' records (the files their recorders wrote) on the lesson, rank them and "
                    "print one line per seat; --report then writes the class report. Give the records after "
@@ -215,7 +233,7 @@ bool ParseHeadlessArgs(const std::vector<std::string>& args, HeadlessOptions& o,
         return true;
     }
     std::string why = err.str();
-    if (status < 0 && o.lessonPath.empty()) why = "no lesson given";
+    if (status < 0 && o.lessonPath.empty() && o.join.empty()) why = "no lesson given";
     if (why.empty()) return true;
     // One line without the program's name and the hint, which the caller adds.
     if (why.rfind("torvex-run: ", 0) == 0) why = why.substr(12);
@@ -433,6 +451,7 @@ int HeadlessMain(std::string_view program, const std::vector<std::string>& args,
         return 0;
     }
 
+    if (!o.join.empty()) return JoinMain(name, o, programDir, out, err);
     if (!o.classPaths.empty()) return ClassMain(name, o, programDir, out, err);
 
     const bool comparing = !o.comparePath.empty();

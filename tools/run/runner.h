@@ -21,6 +21,10 @@ struct FireEngine;
 
 // Each cell's ignition time (fire minutes) as an ESRI ASCII grid, north row first; -9999 where no
 // fire was lit.
+// The runner's minute line and its closing summary line.
+std::string TextLine(const MinuteLine& l);
+std::string SummaryLine(const HeadlessResult& r);
+
 void WriteArrivalGrid(const FireEngine& fire, std::ostream& out);
 bool WriteArrivalGrid(const FireEngine& fire, const std::string& path, std::string* error);
 
@@ -39,6 +43,9 @@ struct HeadlessOptions {
     std::vector<std::string> classPaths;  // seats' records, retold and ranked (the report is the class's)
     bool json = false;
     bool help = false;
+    // A trainee without a window: joins the exercise at HOST:PORT with the code, as the name.
+    std::string join, code, name;
+    int32_t waitSeconds = 0;  // how long to wait for the console at each step (0: as long as it takes)
 };
 
 // Parses the runner's arguments (without the program name). False with a one-line error.
