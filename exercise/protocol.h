@@ -173,7 +173,8 @@ private:
     std::string recordDigest_;
 };
 
-// The order the console keeps on one seat's connection.
+// The order the console keeps on one seat's connection. On a seat's return, a fresh one is told
+// the highest inject id sent to the seat before (SentInject), and Welcomed with the paint held.
 class ConsoleOrder {
 public:
     // Judges a parsed message of the seat: false with the reason the connection closes with. An

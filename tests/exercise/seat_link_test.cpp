@@ -1,0 +1,317 @@
+// A trainee without a window (torvex-run --join, in this process) against a tiny console written with
+// the protocol code on a loopback TCP server: a wrong code, a malformed line, a cut connection, injects
+// taken once, pause and resume, the record confirmed.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QFile>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <functional>
+#include <map>
+#include <memory>
+#include <sstream>
+
+#include "exercise/protocol.h"
+#include "exercise/qt/seat_link.h"
+#include "tools/run/runner.h"
+
+namespace torvex::exercise {
+namespace {
+
+const std::string kLesson = std::string(TORVEX_PROGRAM_DIR) + "/lessons/01-grass-fire.fgl";
+
+// One console on 127.0.0.1 that answers each seat message through `script`.
+class TinyConsole {
+public:
+    TinyConsole() {
+        QFile f(QString::fromStdString(kLesson));
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        lesson = f.readAll();
+        digest = Sha256Hex(lesson);
+        EXPECT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+        QObject::connect(&server, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket* s = server.nextPendingConnection()) Accept(s);
+        });
+    }
+    std::string Address() const { return "127.0.0.1:" + std::to_string(server.serverPort()); }
+
+    void Send(const ConsoleMessage& m) {
+        if (auto* i = std::get_if<InjectMessage>(&m)) {
+            order.SentInject(i->id);
+            lastSent = std::max(lastSent, i->id);
+        }
+        const std::string line = Line(m);
+        if (socket) socket->write(line.data(), static_cast<qint64>(line.size()));
+    }
+    void SendRaw(const std::string& bytes) {
+        if (socket) socket->write(bytes.data(), static_cast<qint64>(bytes.size()));
+    }
+    // Cuts the seat's connection without a word.
+    void Cut() {
+        if (socket) socket->abort();
+    }
+    Welcome MakeWelcome(const Hello& h) const {
+        Welcome w;
+        w.seat = 1;
+        w.lessonName = "01-grass-fire.fgl";
+        if (!h.lessonDigest) w.lessonBase64 = lesson.toBase64().toStdString();
+        w.lessonDigest = digest;
+        w.timeRatio = 3000;  // 50 simulated minutes a second once the resources are on site
+        w.state = state;
+        return w;
+    }
+
+    QTcpServer server;
+    QByteArray lesson;
+    std::string digest;
+    QTcpSocket* socket = nullptr;
+    LineFramer framer;
+    ConsoleOrder order;  // one seat: kept over its connections, as the console keeps a seat
+    ExerciseState state = ExerciseState::Waiting;
+    std::function<void(const SeatMessage&)> script;
+    std::vector<std::string> faults;  // the seat's messages refused
+    int connections = 0;
+
+private:
+    void Accept(QTcpSocket* s) {
+        ++connections;
+        if (socket) socket->deleteLater();
+        socket = s;
+        framer.Reset();
+        // A new connection is judged afresh; the paint held stays with the seat.
+        held = order.PaintHeld();
+        const uint32_t sent = lastSent;
+        order = ConsoleOrder{};
+        order.SentInject(sent);
+        QObject::connect(s, &QTcpSocket::readyRead, [this, s] {
+            if (s != socket) return;
+            const QByteArray b = s->readAll();
+            if (!framer.Feed(b.constData(), static_cast<size_t>(b.size()))) faults.push_back(framer.Fault());
+            std::string line, why;
+            while (s == socket && framer.Next(line)) {
+                auto m = ParseSeatMessage(line, &why);
+                if (!m || !order.Judge(*m, &why)) {
+                    faults.push_back(why);
+                    continue;
+                }
+                if (script) script(*m);
+            }
+        });
+    }
+
+public:
+    int64_t held = 0;  // paint records held when the connection came
+    uint32_t lastSent = 0;
+    void Welcome_(const Hello& h) {
+        Welcome w = MakeWelcome(h);
+        w.paintFrom = held;
+        order.Welcomed(w);
+        Send(w);
+    }
+};
+
+struct Joined {
+    int status = -1;
+    std::string out, err;
+};
+
+Joined Join(const std::string& address, const std::string& code, const std::string& name,
+            std::vector<std::string> more = {}) {
+    std::vector<std::string> args{"--join", address, "--code", code, "--name", name};
+    args.insert(args.end(), more.begin(), more.end());
+    std::ostringstream out, err;
+    Joined j;
+    j.status = HeadlessMain("torvex-run", args, TORVEX_PROGRAM_DIR, out, err);
+    j.out = out.str();
+    j.err = err.str();
+    return j;
+}
+
+class SeatLinkTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!QCoreApplication::instance()) app = std::make_unique<QCoreApplication>(argc, argv);
+    }
+    int argc = 1;
+    char arg0[8] = "test";
+    char* argv[2] = {arg0, nullptr};
+    std::unique_ptr<QCoreApplication> app;
+};
+
+TEST_F(SeatLinkTest, BadArgumentsAndAWrongCodeExitWithTwo) {
+    TinyConsole console;
+    console.script = [&](const SeatMessage& m) {
+        if (std::holds_alternative<Hello>(m)) console.Send(Refuse{"Wrong code"});
+    };
+    const Joined refused = Join(console.Address(), "ABCD", "Ana");
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_NE(refused.err.find("Wrong code"), std::string::npos) << refused.err;
+
+    const std::vector<std::vector<std::string>> bad{
+        {"--join", "127.0.0.1:1", "--code", "abc", "--name", "Ana"},
+        {"--join", "127.0.0.1:1", "--code", "ABCD"},
+        {"--join", "127.0.0.1:1", "--code", "ABCD", "--name", " "},
+        {"--join", "127.0.0.1:99999", "--code", "ABCD", "--name", "Ana"},
+        {"--join", "127.0.0.1:1", "--code", "ABCD", "--name", "Ana", kLesson},
+        {"--join", "127.0.0.1:1", "--code", "ABCD", "--name", "Ana", "--json"},
+        {"--join", "127.0.0.1:1", "--code", "ABCD", "--name", "Ana", "--wait", "0"},
+    };
+    for (const auto& args : bad) {
+        std::ostringstream out, err;
+        EXPECT_EQ(HeadlessMain("torvex-run", args, TORVEX_PROGRAM_DIR, out, err), 2) << ::testing::PrintToString(args);
+        EXPECT_NE(err.str().find("torvex-run: "), std::string::npos);
+    }
+}
+
+// The whole life of one seat: join, start, injects, a malformed line and a cut connection, each
+// followed by a return; pause and resume; the end; the record confirmed.
+TEST_F(SeatLinkTest, ASeatComesBackAfterFaultsAndTakesEachInjectOnce) {
+    TinyConsole console;
+    std::vector<Hello> hellos;
+    std::map<uint32_t, std::vector<Applied>> applied;
+    std::vector<Status> statuses;
+    std::optional<RecordMessage> record;
+    int phase = 0;
+    Inject wind;
+    wind.kind = Inject::Wind;
+    wind.windSpeed = 30;
+    wind.windDirection = 180;
+    Inject message;
+    message.kind = Inject::Message;
+    message.text = "Radio: Division A, report";
+    Inject spot;
+    spot.kind = Inject::Spot;
+    spot.x = 60;
+    spot.y = 60;
+    Inject end;
+    end.kind = Inject::End;
+    Inject unknown;
+    unknown.kind = Inject::Failure;
+    unknown.resource = "Nobody 9";
+    unknown.minutes = 10;
+
+    console.script = [&](const SeatMessage& m) {
+        if (auto* h = std::get_if<Hello>(&m)) {
+            hellos.push_back(*h);
+            console.Welcome_(*h);
+            if (phase == 3) {
+                // After the malformed line: inject 2 again (taken before) and a new one.
+                console.Send(InjectMessage{2, message});
+                console.Send(InjectMessage{3, spot});
+                console.Send(InjectMessage{4, unknown});
+                console.state = ExerciseState::Paused;
+                console.Send(Pause{});
+                phase = 4;
+            } else if (phase == 5) {
+                console.state = ExerciseState::Running;
+                console.Send(Resume{});
+                phase = 6;
+            }
+            return;
+        }
+        if (auto* s = std::get_if<Status>(&m)) {
+            statuses.push_back(*s);
+            if (phase == 0 && s->state == SeatState::Waiting) {
+                console.state = ExerciseState::Running;
+                console.Send(Start{});
+                phase = 1;
+            } else if (phase == 1 && s->state == SeatState::Running && s->minute >= 5) {
+                console.Send(InjectMessage{1, wind});
+                console.Send(InjectMessage{2, message});
+                phase = 2;
+            } else if (phase == 2 && applied.count(2)) {
+                console.SendRaw("{\"v\":1,\"type\":\"start\",\"oops\n");
+                phase = 3;
+            } else if (phase == 4 && s->state == SeatState::Paused && applied.count(4)) {
+                console.Cut();  // paused, the seat comes back over the cut and is resumed
+                phase = 5;
+            } else if (phase == 6 && s->state == SeatState::Running && applied.count(3)) {
+                console.Send(InjectMessage{5, end});
+                phase = 7;
+            }
+            return;
+        }
+        if (auto* a = std::get_if<Applied>(&m)) {
+            applied[a->id].push_back(*a);
+            return;
+        }
+        if (auto* r = std::get_if<RecordMessage>(&m)) {
+            record = *r;
+            console.Send(RecordAck{r->digest});
+        }
+    };
+
+    const Joined j = Join(console.Address(), "K7P2QX", "  Ana Ruiz ", {"--wait", "60"});
+    EXPECT_EQ(j.status, 0) << j.out << j.err;
+    EXPECT_NE(j.out.find("Joined 127.0.0.1:"), std::string::npos) << j.out;
+    EXPECT_NE(j.out.find("The console confirmed the record"), std::string::npos) << j.out;
+    EXPECT_NE(j.out.find("stop: end of simulation"), std::string::npos) << j.out;
+    EXPECT_NE(j.err.find("the connection was closed: message is not valid JSON"), std::string::npos)
+        << j.err;
+    EXPECT_TRUE(console.faults.empty()) << console.faults.front();
+    EXPECT_EQ(phase, 7);
+
+    // Three connections: the first join, the return after the malformed line, the return after the cut.
+    ASSERT_EQ(hellos.size(), 3u);
+    EXPECT_EQ(hellos[0].name, "Ana Ruiz");
+    EXPECT_FALSE(hellos[0].lessonDigest);
+    EXPECT_EQ(hellos[1].lessonDigest, console.digest);
+    EXPECT_EQ(hellos[1].lastInject, 2u);
+    EXPECT_EQ(hellos[2].lastInject, 4u);
+
+    // Every inject answered; one sent twice was carried out once (its answers name one point).
+    for (uint32_t id = 1; id <= 5; ++id) ASSERT_TRUE(applied.count(id)) << id;
+    for (const auto& [id, answers] : applied)
+        for (const Applied& a : answers) {
+            EXPECT_EQ(a.point, answers.front().point) << id;
+            EXPECT_EQ(a.effect, answers.front().effect) << id;
+        }
+    EXPECT_GE(applied[2].size(), 2u);
+    EXPECT_EQ(applied[1].front().effect, "done");
+    EXPECT_EQ(applied[3].front().effect, "done");
+    EXPECT_EQ(applied[4].front().effect.rfind("refused: ", 0), 0u) << applied[4].front().effect;
+    EXPECT_TRUE(PointBefore(applied[1].front().point, applied[3].front().point));
+
+    // The wind inject shows in the status, the paint came in order (the console's order judged it), and
+    // the last status is the stopped run's.
+    EXPECT_TRUE(std::any_of(statuses.begin(), statuses.end(),
+                            [](const Status& s) { return s.windDirection == 180 && s.windSpeed == MphToKph(30); }));
+    EXPECT_GT(console.order.PaintHeld(), 0);
+    EXPECT_EQ(statuses.back().state, SeatState::Stopped);
+    EXPECT_EQ(statuses.back().message, "Simulation Terminated");
+
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->record.value("trainee", ""), "Ana Ruiz");
+    EXPECT_EQ(Sha256Hex(QByteArray::fromStdString(record->recordText)), record->digest);
+}
+
+TEST_F(SeatLinkTest, ASilentConsoleLeavesTheRecordInAFile) {
+    TinyConsole console;
+    console.script = [&](const SeatMessage& m) {
+        if (auto* h = std::get_if<Hello>(&m)) {
+            console.Welcome_(*h);
+            Inject end;
+            end.kind = Inject::End;
+            console.state = ExerciseState::Running;
+            console.Send(Start{});
+            console.Send(InjectMessage{1, end});
+        }
+        // The record is never confirmed.
+    };
+    const Joined j = Join(console.Address(), "K7P2QX", "Ben", {"--wait", "1"});
+    EXPECT_EQ(j.status, 1) << j.out << j.err;
+    const std::string marker = "it is kept in ";
+    const size_t at = j.err.find(marker);
+    ASSERT_NE(at, std::string::npos) << j.err;
+    std::string path = j.err.substr(at + marker.size());
+    path = path.substr(0, path.find('\n'));
+    QFile f(QString::fromStdString(path));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << path;
+    EXPECT_TRUE(f.readAll().contains("\"trainee\":\"Ben\""));
+    f.remove();
+}
+
+}  // namespace
+}  // namespace torvex::exercise
