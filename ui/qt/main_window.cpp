@@ -1,6 +1,8 @@
 // frmAttack: the main window with every control at its design place, the layout rule and its handlers.
 #include "ui/qt/main_window.h"
 
+#include "ui/qt/exercise_seat.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QFrame>
@@ -88,6 +90,7 @@ MainWindow::MainWindow(Sim& sim) : sim_(sim) {
     // A sizable border without a maximise box.
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
+    exercise_ = new ExerciseSeat(sim, *this);
     BuildMenus();
     BuildControls();
     Wire();
@@ -101,6 +104,8 @@ void MainWindow::BuildMenus() {
     fileMenu_->setObjectName("mnuFile");
     QAction* open = fileMenu_->addAction("&Open Lesson");
     open->setObjectName("mnuOpen");
+    QAction* join = fileMenu_->addAction("&Join Exercise...");
+    join->setObjectName("mnuJoin");
     fileMenu_->addSeparator();
     QAction* reset = fileMenu_->addAction("&Reset");
     reset->setObjectName("mnuReset");
@@ -139,7 +144,10 @@ void MainWindow::BuildMenus() {
     });
 
     // A lesson opened or reset prepares a fresh run: the last one's record has nothing to replay any more.
+    connect(join, &QAction::triggered, this, [this] { exercise_->AskAndJoin(); });
     connect(open, &QAction::triggered, this, [this] {
+        // A lesson of one's own leaves the exercise.
+        if (exercise_->Joined()) exercise_->Leave();
         OpenLesson(sim_);
         if (sim_.paint.count == 0) ForgetRun();
     });
@@ -160,8 +168,19 @@ void MainWindow::ForgetRun() {
     cmdDebrief_->hide();
 }
 
+void MainWindow::PressPlay() {
+    recorder_.Handle(sim_, TraineeInput::Play, [this] { PlayClicked(sim_, true); });
+    if (recorder_.Running() && debrief_) debrief_->close();
+}
+
+void MainWindow::OpenReceivedLesson(std::vector<uint8_t> bytes, const std::string& name) {
+    OpenLessonBytes(sim_, std::move(bytes), name);
+    if (sim_.paint.count == 0) ForgetRun();
+}
+
 void MainWindow::AfterPass() {
     recorder_.AfterPass(sim_);
+    exercise_->AfterPass();
     const bool offered = DebriefAvailable();
     if (cmdDebrief_->isVisible() != offered) {
         cmdDebrief_->setVisible(offered);
@@ -374,6 +393,12 @@ void MainWindow::Wire() {
         recorder_.Handle(sim_, in, fn, x, y);
     };
     connect(ribbon(Control::btnPlay), &QToolButton::clicked, this, [this, rec](bool on) {
+        // In an exercise the run starts with the console's start, for every seat alike.
+        if (on && exercise_->HoldsPlay()) {
+            sim_.ui.SetPressed(Control::btnPlay, false);
+            sim_.ui.SetText(Control::lblMsg, "Waiting for the instructor to start the exercise");
+            return;
+        }
         rec(TraineeInput::Play, [this, on] { PlayClicked(sim_, on); });
         // A new run: the last one's debrief would take its rows' minutes to this run's replay.
         if (recorder_.Running() && debrief_) debrief_->close();

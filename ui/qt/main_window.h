@@ -29,6 +29,7 @@ namespace torvex {
 
 struct Sim;
 class MapWidget;
+class ExerciseSeat;
 
 // A label that reports clicks (picFuel).
 class ClickLabel : public QLabel {
@@ -68,6 +69,12 @@ public:
     QMenu* FileMenu() const { return fileMenu_; }
     // The after-action record of the current or last run.
     Recorder& Record() { return recorder_; }
+    // The seat in an exercise (File > Join Exercise...).
+    ExerciseSeat& Exercise() { return *exercise_; }
+    // Play as the trainee's click runs it (the console's start).
+    void PressPlay();
+    // A lesson received from a console, opened as Open Lesson opens a file.
+    void OpenReceivedLesson(std::vector<uint8_t> bytes, const std::string& name);
     // Told after every pass of the loop: the record, and the Debrief button once a run has stopped.
     void AfterPass();
     // A stopped run with its record and its paint log still there.
@@ -141,6 +148,7 @@ private:
     QPointer<DebriefWindow> debrief_;
     QPushButton* cmdDebrief_ = nullptr;
     Recorder recorder_;
+    ExerciseSeat* exercise_ = nullptr;
 };
 
 }  // namespace torvex

@@ -1,6 +1,8 @@
 // Scripted runs: trainee actions played into the live program, for demonstrations and screenshots.
 #include "ui/qt/script.h"
 
+#include "ui/qt/exercise_seat.h"
+
 #include <QAbstractButton>
 #include <QGuiApplication>
 #include <QScreen>
@@ -106,6 +108,13 @@ bool Script::RunStep(const QString& step) {
     } else if (word == "open") {
         ui_.presetFileAnswers.push_back(arg.toStdString());
         OpenLesson(sim_);
+    } else if (word == "join") {  // join ADDRESS CODE NAME: as the dialog would, with these answers
+        const QString name = step.section(' ', 3).trimmed();
+        QString error;
+        if (!main_.Exercise().Join(step.section(' ', 1, 1), step.section(' ', 2, 2), name, &error))
+            std::fprintf(stderr, "torvex: join: %s\n", qPrintable(error));
+    } else if (word == "join-dialog") {
+        main_.Exercise().AskAndJoin();
     } else if (word == "play") {
         click(Control::btnPlay);
     } else if (word == "pause") {
