@@ -13,6 +13,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QWheelEvent>
 #include <filesystem>
 #include <fstream>
@@ -28,6 +29,7 @@
 #include "support/map_bitmap.h"
 #include "support/own_map_folder.h"
 #include "support/sim_fixture.h"
+#include "ui/qt/exercise_seat.h"
 #include "ui/qt/main_window.h"
 #include "ui/qt/map_widget.h"
 #include "ui/qt/program.h"
@@ -118,8 +120,31 @@ TEST_F(WindowTest, ControlsStandAtTheirDesignPlaces) {
     EXPECT_EQ(menus, (QStringList{"&File", "&Show"}));
     QStringList file;
     for (QAction* a : window.FileMenu()->actions()) file << (a->isSeparator() ? "-" : a->text());
-    EXPECT_EQ(file, (QStringList{"&Open Lesson", "-", "&Reset", "-", "Save &Debrief...", "-", "E&xit"}));
+    EXPECT_EQ(file, (QStringList{"&Open Lesson", "&Join Exercise...", "-", "&Reset", "-", "Save &Debrief...", "-", "E&xit"}));
     EXPECT_FALSE(window.ShowMenuAction()->isEnabled());
+}
+
+// Joined, the run starts with the console's start: the trainee's Play only says so.
+TEST_F(WindowTest, AJoinedWindowLeavesPlayToTheConsole) {
+    ShowLoaded();
+    std::ifstream f(fs::path(TORVEX_PROGRAM_DIR) / "lessons" / "01-grass-fire.fgl", std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    ASSERT_TRUE(ReadLessonBytes(sim, bytes, "01-grass-fire.fgl", MapCopy::Scratch));
+    sim.run.LessonLoaded = kTrue;
+    QString error;
+    // Nobody listens on the discard port: the seat keeps trying, the window keeps going.
+    ASSERT_TRUE(window.Exercise().Join("127.0.0.1:9", "ABCD", "Ana", &error)) << error.toStdString();
+    EXPECT_FALSE(window.Exercise().Join("127.0.0.1:9", "abcd", "Ana", &error));
+    EXPECT_TRUE(window.Exercise().HoldsPlay());
+    EXPECT_TRUE(window.windowTitle().contains("Exercise: ")) << window.windowTitle().toStdString();
+    Find<QToolButton>("btnPlay")->click();
+    EXPECT_EQ(sim.run.RunState, "STOP");
+    EXPECT_EQ(Find<QLabel>("lblMsg")->text(), "Waiting for the instructor to start the exercise");
+    EXPECT_FALSE(Find<QToolButton>("btnPlay")->isChecked());
+    window.Exercise().Leave();
+    EXPECT_FALSE(window.windowTitle().contains("Exercise"));
+    Find<QToolButton>("btnPlay")->click();
+    EXPECT_EQ(sim.run.RunState, "RUN");
 }
 
 TEST_F(WindowTest, LayoutFollowsTheClientSize) {
