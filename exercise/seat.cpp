@@ -141,7 +141,8 @@ Status Seat::StatusNow(const Sim& sim, std::string_view messageLine) const {
     s.cost = c.MinuteHistory.empty() ? 0 : static_cast<int64_t>(c.MinuteHistory.back().cost);
     const auto& roster = sim.roster.Roster;
     for (int j = 1; j <= sim.roster.ResourceCount && j < static_cast<int>(roster.size()); ++j) {
-        if (roster[j].Status == "Active") ++s.onSite;
+        // Before the arrival on site nothing is there to work, whatever the roster says.
+        if (roster[j].Status == "Active" && sim.run.OnSite) ++s.onSite;
         if (roster[j].Status == "Fatality") ++s.overruns;
     }
     s.message = std::string(messageLine.substr(0, 2000));
