@@ -75,7 +75,12 @@ void JoinDialog::Check() {
 
 ExerciseSeat::ExerciseSeat(Sim& sim, MainWindow& window) : QObject(&window), sim_(sim), window_(window) {}
 
-ExerciseSeat::~ExerciseSeat() { Leave(); }
+ExerciseSeat::~ExerciseSeat() {
+    // The window is going: close the connection without touching it.
+    if (!link_) return;
+    link_->disconnect(this);
+    link_->Close();
+}
 
 void ExerciseSeat::AskAndJoin() {
     JoinDialog dialog(&window_);
