@@ -1,0 +1,139 @@
+// The console's book of an exercise's seats.
+#include "exercise/console.h"
+
+#include <algorithm>
+
+namespace torvex::exercise {
+
+ExerciseBook::ExerciseBook(std::string code, std::string lessonDigest, const MapPicture& lessonPicture, size_t maxSeats)
+    : code_(std::move(code)), lessonDigest_(std::move(lessonDigest)), lessonPicture_(lessonPicture),
+      maxSeats_(maxSeats) {}
+
+int ExerciseBook::SeatOf(uint64_t connection) const {
+    if (connection == 0) return -1;
+    for (size_t i = 0; i < seats_.size(); ++i)
+        if (seats_[i].connection == connection) return static_cast<int>(i);
+    return -1;
+}
+
+int ExerciseBook::SeatNamed(const std::string& name) const {
+    for (size_t i = 0; i < seats_.size(); ++i)
+        if (seats_[i].name == name) return static_cast<int>(i);
+    return -1;
+}
+
+HelloAnswer ExerciseBook::Hello(uint64_t connection, const std::string& address, const std::string& code,
+                                const std::string& name, const std::optional<std::string>& lessonDigest, uint32_t lastInject) {
+    HelloAnswer a;
+    if (code != code_) {
+        a.refuse = "Wrong code";
+        return a;
+    }
+    if (lessonDigest && *lessonDigest != lessonDigest_) {
+        a.refuse = "Different lesson";
+        return a;
+    }
+    int seat = SeatNamed(name);
+    if (seat < 0) {
+        // A seat already running our lesson is one coming back to a restarted console: it keeps its
+        // place even once the exercise has ended, so that its record still comes in.
+        if (stage_ == ExerciseState::Ended && !lessonDigest) {
+            a.refuse = "Exercise ended";
+            return a;
+        }
+        if (seats_.size() >= maxSeats_) {
+            a.refuse = "Exercise full";
+            return a;
+        }
+        ConsoleSeat s;
+        s.number = static_cast<int>(seats_.size()) + 1;
+        s.name = name;
+        s.map.pixels = lessonPicture_.pixels;
+        seats_.push_back(std::move(s));
+        seat = static_cast<int>(seats_.size()) - 1;
+    }
+    ConsoleSeat& s = seats_[seat];
+    a.seat = seat;
+    a.replaced = s.connection;
+    s.connection = connection;
+    s.address = address;
+    a.sendLesson = !lessonDigest;
+    if (a.sendLesson) {
+        // The same name with a fresh program: its run starts over, and so do its map and its
+        // injects (those of the run it left would skip ahead of the new run's numbering).
+        s.map.pixels = lessonPicture_.pixels;
+        s.paintHeld = 0;
+        s.mapMinute = -1;
+        s.curve.clear();
+        s.injects.clear();
+        s.lastTaken = 0;
+        s.reported = false;
+    }
+    a.paintFrom = s.paintHeld;
+    s.lastTaken = std::max(s.lastTaken, lastInject);
+    for (const SentInject& si : s.injects)
+        if (si.inject.id > lastInject) a.resend.push_back(si.inject);
+    return a;
+}
+
+void ExerciseBook::Dropped(uint64_t connection) {
+    const int seat = SeatOf(connection);
+    if (seat >= 0) seats_[seat].connection = 0;
+}
+
+bool ExerciseBook::TakeStatus(int seat, const Status& status, std::string* error) {
+    ConsoleSeat& s = seats_.at(seat);
+    if (status.hasPaint && status.paintFrom != s.paintHeld) {
+        if (error)
+            *error = "paint from record " + std::to_string(status.paintFrom) + ", but " +
+                     std::to_string(s.paintHeld) + " are held";
+        return false;
+    }
+    for (const PaintDot& p : status.paint) s.map.Set(p.x, p.y, PictureColour(p.colour));
+    s.paintHeld += static_cast<int64_t>(status.paint.size());
+    s.figures = status;
+    s.figures.paint.clear();
+    s.figures.hasPaint = false;
+    s.reported = true;
+    s.mapMinute = status.minute;
+    if (s.curve.empty() || s.curve.back().first < status.minute)
+        s.curve.emplace_back(status.minute, status.hectares);
+    else if (s.curve.back().first == status.minute)
+        s.curve.back().second = status.hectares;
+    return true;
+}
+
+bool ExerciseBook::Applied(int seat, uint32_t id, int32_t minute, const std::string& effect, std::string* error) {
+    ConsoleSeat& s = seats_.at(seat);
+    for (SentInject& si : s.injects) {
+        if (si.inject.id != id) continue;
+        si.applied = true;
+        si.minute = minute;
+        si.effect = effect;
+        s.lastTaken = std::max(s.lastTaken, id);
+        return true;
+    }
+    // A console that restarted does not know the injects its predecessor sent; their answers may
+    // still come, and name ids up to what the seat said it had taken.
+    if (id >= 1 && id <= s.lastTaken) return true;
+    if (error) *error = "applied for inject " + std::to_string(id) + ", which was never sent";
+    return false;
+}
+
+void ExerciseBook::Record(int seat, std::string bytes, std::string digest) {
+    ConsoleSeat& s = seats_.at(seat);
+    s.record = std::move(bytes);
+    s.recordDigest = std::move(digest);
+}
+
+Inject ExerciseBook::AddInject(int seat, Inject inject) {
+    ConsoleSeat& s = seats_.at(seat);
+    // After a restart the seat's own numbering goes on from what it has taken.
+    uint32_t last = s.lastTaken;
+    if (!s.injects.empty()) last = std::max(last, s.injects.back().inject.id);
+    inject.id = last + 1;
+    s.injects.push_back(SentInject{inject, false, 0, {}});
+    return inject;
+}
+
+}  // namespace torvex::exercise

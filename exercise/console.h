@@ -1,0 +1,91 @@
+// The console's book of an exercise: its seats (by name), what each last reported, the injects sent
+// to each and taken, and each seat's map drawn from the paint it sent. No sockets here: the console's
+// network glue feeds it the messages it has read and sends what it answers.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/picture.h"
+#include "driver/inject.h"
+#include "exercise/protocol.h"
+
+namespace torvex::exercise {
+
+struct SentInject {
+    Inject inject;                // inject.id: its number for this seat
+    bool applied = false;         // the seat answered `applied`
+    int32_t minute = 0;           // the seat's elapsed minute then
+    std::string effect;
+};
+
+struct ConsoleSeat {
+    int number = 0;               // from 1, in order of first join
+    std::string name;
+    uint64_t connection = 0;      // the glue's number of its connection; 0: not connected
+    std::string address;          // of the last connection
+    bool reported = false;        // a status has come
+    Status figures;               // the last status, without its paint
+    std::vector<SentInject> injects;  // in id order
+    uint32_t lastTaken = 0;       // highest id the seat said it has taken (hello's last_inject)
+    MapPicture map;               // the lesson picture with this seat's paint on it
+    int64_t paintHeld = 0;        // paint records received and drawn
+    int32_t mapMinute = -1;       // minute of the last status whose paint is on the map
+    std::vector<std::pair<int32_t, double>> curve;  // (minute, hectares), one per status minute
+    std::string record;           // the record as received, empty until one came
+    std::string recordDigest;
+};
+
+// What the console answers a hello.
+struct HelloAnswer {
+    std::string refuse;           // a refusal reason, or empty: welcome
+    int seat = -1;                // index into Seats()
+    uint64_t replaced = 0;        // an earlier connection of this seat, to close
+    bool sendLesson = false;      // the seat has no lesson yet
+    int64_t paintFrom = 0;
+    std::vector<Inject> resend;   // the injects the seat has not taken, in id order
+};
+
+class ExerciseBook {
+public:
+    // lessonPicture: the map as the lesson draws it before any run.
+    ExerciseBook(std::string code, std::string lessonDigest, const MapPicture& lessonPicture, size_t maxSeats = 100);
+
+    const std::string& Code() const { return code_; }
+    ExerciseState Stage() const { return stage_; }
+    void SetStage(ExerciseState stage) { stage_ = stage; }
+    const std::vector<ConsoleSeat>& Seats() const { return seats_; }
+    // The seat of a connection, or -1.
+    int SeatOf(uint64_t connection) const;
+    int SeatNamed(const std::string& name) const;
+
+    // A hello on a fresh connection. lessonDigest: none on a first join. A returning seat (its name
+    // known) takes its seat over; an unknown name with our lesson's digest is a seat coming back to a
+    // console that restarted.
+    HelloAnswer Hello(uint64_t connection, const std::string& address, const std::string& code, const std::string& name,
+                      const std::optional<std::string>& lessonDigest, uint32_t lastInject);
+    // The connection closed (either side); the seat stays.
+    void Dropped(uint64_t connection);
+
+    // A status: its figures, and its paint drawn on the seat's map. False with the fault when the
+    // paint does not follow what is held (the book is then unchanged).
+    bool TakeStatus(int seat, const Status& status, std::string* error);
+    // The seat carried inject `id` out (or refused it). False when no such inject was sent.
+    bool Applied(int seat, uint32_t id, int32_t minute, const std::string& effect, std::string* error);
+    // The seat's record; a new one replaces an earlier one (a run played again).
+    void Record(int seat, std::string bytes, std::string digest);
+
+    // Numbers the inject for the seat and keeps it to send again after a return.
+    Inject AddInject(int seat, Inject inject);
+
+private:
+    std::string code_, lessonDigest_;
+    const MapPicture& lessonPicture_;
+    size_t maxSeats_;
+    ExerciseState stage_ = ExerciseState::Waiting;
+    std::vector<ConsoleSeat> seats_;
+};
+
+}  // namespace torvex::exercise

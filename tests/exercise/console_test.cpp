@@ -1,0 +1,130 @@
+// The console's book of seats: who may join, how a seat comes back (takeover, injects sent again,
+// paint caught up), a console that restarted, and the faults that close a seat's connection.
+#include "exercise/console.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+namespace torvex::exercise {
+namespace {
+
+const std::string kDigest(64, 'a');
+
+struct BookFixture : ::testing::Test {
+    MapPicture lesson;
+    ExerciseBook book{"K7P2QX", kDigest, lesson, 3};
+
+    int Join(uint64_t connection, const std::string& name, std::optional<std::string> digest = std::nullopt,
+             uint32_t last = 0) {
+        const HelloAnswer a = book.Hello(connection, "127.0.0.1:4000", "K7P2QX", name, digest, last);
+        EXPECT_EQ(a.refuse, "");
+        return a.seat;
+    }
+    static Inject Message(const std::string& text) {
+        Inject in;
+        in.kind = Inject::Message;
+        in.text = text;
+        return in;
+    }
+    static Status Paint(int64_t from, int count, int32_t minute) {
+        Status s;
+        s.minute = minute;
+        s.hasPaint = true;
+        s.paintFrom = from;
+        for (int i = 0; i < count; ++i) s.paint.push_back({static_cast<int16_t>(from + i), 7, 0xFF0000});
+        return s;
+    }
+};
+
+TEST_F(BookFixture, RefusesWhatTheProtocolRefuses) {
+    Join(1, "Ana");
+    Join(2, "Ben");
+    Join(3, "Cy");
+    struct Case {
+        std::string code, name;
+        std::optional<std::string> digest;
+        ExerciseState stage;
+        std::string refuse;
+    };
+    const Case cases[] = {
+        {"K7P2QY", "Dee", std::nullopt, ExerciseState::Waiting, "Wrong code"},
+        {"k7p2qx", "Ana", kDigest, ExerciseState::Waiting, "Wrong code"},  // compared exactly
+        {"K7P2QX", "Ana", std::string(64, 'b'), ExerciseState::Waiting, "Different lesson"},
+        {"K7P2QX", "Dee", std::nullopt, ExerciseState::Waiting, "Exercise full"},
+        {"K7P2QX", "Dee", std::nullopt, ExerciseState::Ended, "Exercise ended"},
+        {"K7P2QX", "Ana", kDigest, ExerciseState::Ended, ""},  // a known seat still comes back to send its record
+    };
+    for (const Case& c : cases) {
+        book.SetStage(c.stage);
+        const HelloAnswer a = book.Hello(9, "10.0.0.9:1", c.code, c.name, c.digest, 0);
+        EXPECT_EQ(a.refuse, c.refuse) << c.code << " " << c.name;
+    }
+    EXPECT_EQ(book.Seats().size(), 3u);
+}
+
+TEST_F(BookFixture, AReturningSeatIsTakenOverAndGetsOnlyWhatItMissed) {
+    const int ana = Join(1, "Ana");
+    EXPECT_EQ(book.Seats()[ana].number, 1);
+    for (const char* t : {"one", "two", "three"}) EXPECT_GT(book.AddInject(ana, Message(t)).id, 0u);
+    ASSERT_TRUE(book.Applied(ana, 1, 4, "done", nullptr));
+    ASSERT_TRUE(book.TakeStatus(ana, Paint(0, 5, 4), nullptr));
+
+    // The same name from another connection (a dropped link coming back before the old one timed out).
+    const HelloAnswer a = book.Hello(2, "127.0.0.1:4001", "K7P2QX", "Ana", kDigest, 1);
+    EXPECT_EQ(a.refuse, "");
+    EXPECT_EQ(a.seat, ana);
+    EXPECT_EQ(a.replaced, 1u);
+    EXPECT_FALSE(a.sendLesson);
+    EXPECT_EQ(a.paintFrom, 5);
+    ASSERT_EQ(a.resend.size(), 2u);
+    EXPECT_EQ(a.resend[0].id, 2u);
+    EXPECT_EQ(a.resend[1].text, "three");
+    EXPECT_EQ(book.SeatOf(2), ana);
+    EXPECT_EQ(book.SeatOf(1), -1);
+    book.Dropped(1);  // the old connection's close no longer touches the seat
+    EXPECT_EQ(book.Seats()[ana].connection, 2u);
+    book.Dropped(2);
+    EXPECT_EQ(book.Seats()[ana].connection, 0u);
+    EXPECT_EQ(book.Seats().size(), 1u);
+}
+
+TEST_F(BookFixture, PaintMustFollowWhatIsHeldAndLandsOnTheSeatsMap) {
+    const int ana = Join(1, "Ana");
+    std::string error;
+    ASSERT_TRUE(book.TakeStatus(ana, Paint(0, 3, 1), &error));
+    EXPECT_EQ(book.Seats()[ana].map.Get(2, 7), Rgb(255, 0, 0));  // the wire's 0xRRGGBB as the picture's colour
+    EXPECT_EQ(lesson.Get(2, 7), kBlack);                         // the lesson picture itself is untouched
+    EXPECT_FALSE(book.TakeStatus(ana, Paint(2, 3, 2), &error));  // overlaps: out of order
+    EXPECT_NE(error.find("held"), std::string::npos);
+    EXPECT_FALSE(book.TakeStatus(ana, Paint(4, 1, 2), &error));  // skips one
+    EXPECT_EQ(book.Seats()[ana].paintHeld, 3);
+    EXPECT_EQ(book.Seats()[ana].mapMinute, 1);
+    Status plain;  // no paint at all
+    plain.minute = 3;
+    plain.hectares = 1.5;
+    ASSERT_TRUE(book.TakeStatus(ana, plain, &error));
+    EXPECT_EQ(book.Seats()[ana].curve.back(), std::make_pair(3, 1.5));
+    EXPECT_FALSE(book.Applied(ana, 1, 3, "done", &error));  // nothing was sent
+}
+
+TEST_F(BookFixture, ARestartedConsoleTakesSeatsBackAndNumbersOnFromWhatTheyTook) {
+    // A seat that ran under an earlier console comes with our lesson and its last inject.
+    const int ben = Join(5, "Ben", kDigest, 4);
+    EXPECT_EQ(book.Seats()[ben].paintHeld, 0);
+    EXPECT_TRUE(book.Applied(ben, 3, 10, "done", nullptr));  // an answer to the earlier console's inject
+    EXPECT_EQ(book.AddInject(ben, Message("next")).id, 5u);
+
+    // The same name with a fresh program (no digest) starts its map and its inject numbers over.
+    ASSERT_TRUE(book.TakeStatus(ben, Paint(0, 2, 1), nullptr));
+    const HelloAnswer a = book.Hello(6, "127.0.0.1:4002", "K7P2QX", "Ben", std::nullopt, 0);
+    EXPECT_TRUE(a.sendLesson);
+    EXPECT_EQ(a.paintFrom, 0);
+    EXPECT_TRUE(a.resend.empty());
+    EXPECT_EQ(book.Seats()[ben].map.Get(0, 7), kBlack);
+    EXPECT_EQ(book.AddInject(ben, Message("first again")).id, 1u);
+}
+
+}  // namespace
+}  // namespace torvex::exercise

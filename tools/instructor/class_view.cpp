@@ -1,0 +1,274 @@
+// The class debrief in the console.
+#include "tools/instructor/class_view.h"
+
+#include <QChart>
+#include <QChartView>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineSeries>
+#include <QProcess>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QUrl>
+#include <QValueAxis>
+#include <QVBoxLayout>
+
+#include "tools/instructor/console_server.h"
+#include "tools/instructor/console_window.h"
+
+namespace torvex {
+
+namespace {
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+QImage RgbImage(const RgbPicture& p) {
+    if (p.width <= 0 || p.height <= 0 || p.rgb.size() < size_t(p.width) * p.height * 3) return {};
+    return QImage(p.rgb.data(), p.width, p.height, p.width * 3, QImage::Format_RGB888).copy();
+}
+
+enum Column { ColRank, ColSeat, ColHectares, ColCost, ColSaved, ColOverruns, ColStop, ColCount };
+}  // namespace
+
+ClassView::ClassView(ConsoleWindow& console) : console_(console) {
+    auto* outer = new QVBoxLayout(this);
+    auto* top = new QHBoxLayout;
+    status_ = new QLabel("No records yet: each seat sends its record when its run stops.");
+    top->addWidget(status_, 1);
+    debrief_ = new QPushButton("Open Seat's Debrief");
+    debrief_->setEnabled(false);
+    connect(debrief_, &QPushButton::clicked, this, [this] { OpenDebrief(ranking_->currentRow()); });
+    top->addWidget(debrief_);
+    outer->addLayout(top);
+
+    auto* split = new QSplitter(Qt::Vertical);
+    auto* upper = new QSplitter(Qt::Horizontal);
+    ranking_ = new QTableWidget(0, ColCount);
+    ranking_->setHorizontalHeaderLabels({"Rank", "Seat", "Hectares", "Cost", "Saved (ha)", "Overruns", "Stop"});
+    ranking_->verticalHeader()->setVisible(false);
+    ranking_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ranking_->setSelectionMode(QAbstractItemView::SingleSelection);
+    ranking_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ranking_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    ranking_->horizontalHeader()->setStretchLastSection(true);
+    connect(ranking_, &QTableWidget::itemSelectionChanged, this,
+            [this] { debrief_->setEnabled(ranking_->currentRow() >= 0); });
+    connect(ranking_, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { OpenDebrief(row); });
+    upper->addWidget(ranking_);
+    chart_ = new QChartView(new QChart);
+    chart_->setRenderHint(QPainter::Antialiasing);
+    chart_->chart()->setTitle("Hectares by minute");
+    chart_->setMinimumWidth(320);
+    upper->addWidget(chart_);
+    upper->setStretchFactor(0, 3);
+    upper->setStretchFactor(1, 2);
+    split->addWidget(upper);
+
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    auto* strip = new QWidget;
+    maps_ = new QHBoxLayout(strip);
+    maps_->addStretch();
+    scroll->setWidget(strip);
+    split->addWidget(scroll);
+    split->setStretchFactor(0, 3);
+    split->setStretchFactor(1, 2);
+    outer->addWidget(split, 1);
+}
+
+ClassView::~ClassView() = default;
+
+void ClassView::RecordArrived(int) {
+    ++records_;
+    if (isVisible()) Update();
+    else status_->setText(QString("New records in: the class is retold when shown."));
+}
+
+void ClassView::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    Update();
+}
+
+void ClassView::Update(std::function<void()> done) {
+    if (done) waiting_.push_back(std::move(done));
+    if (busy_) return;
+    const ConsoleServer* server = console_.Server();
+    if (Current() || !server) {
+        for (auto& f : std::exchange(waiting_, {})) f();
+        return;
+    }
+    std::vector<SeatRecord> records;
+    for (const exercise::ConsoleSeat& s : server->Book().Seats())
+        if (!s.record.empty()) records.push_back({s.name, "seat " + std::to_string(s.number), s.record});
+    const int generation = records_;
+    if (records.empty()) {
+        built_ = generation;
+        for (auto& f : std::exchange(waiting_, {})) f();
+        return;
+    }
+    busy_ = true;
+    status_->setText(QString("Retelling %1 records on the lesson...").arg(records.size()));
+    auto result = std::make_shared<ClassResults>();
+    auto error = std::make_shared<std::string>();
+    ClassOptions options;
+    options.programDir = console_.ProgramDir().toStdString();
+    const std::string lesson = console_.LessonPath().toStdString();
+    // The retelling takes seconds: it runs beside the window, touching nothing of it, and the
+    // results come back through the window's own event queue.
+    QThread* worker = QThread::create([result, error, records, options, lesson] {
+        if (!BuildClassResults(lesson, records, options, *result, error.get()) && error->empty())
+            *error = "the class could not be retold";
+    });
+    connect(worker, &QThread::finished, this, [this, worker, result, error, records, generation] {
+        worker->deleteLater();
+        busy_ = false;
+        built_ = generation;
+        if (!error->empty()) {
+            console_.Log("Class view: " + Q(*error));
+        } else {
+            results_ = *result;
+            shownRecords_ = records;
+            Show();
+        }
+        if (records_ != built_) return Update();
+        for (auto& f : std::exchange(waiting_, {})) f();
+    });
+    worker->start();
+}
+
+void ClassView::Show() {
+    const ClassResults& r = results_;
+    status_->setText(QString("%1 seats ranked; the unfought fire reached %2 ha by minute %3. "
+                             "Double-click a seat for its own debrief.")
+                         .arg(r.seats.size())
+                         .arg(Q(r.unfoughtText))
+                         .arg(r.unfoughtMinute));
+    ranking_->setRowCount(static_cast<int>(r.seats.size()));
+    for (int i = 0; i < static_cast<int>(r.seats.size()); ++i) {
+        const SeatResult& s = r.seats[i];
+        QStringList cells;
+        if (!s.fault.empty()) {
+            cells = {"-", Q(s.name), "", "", "", "", "fault: " + Q(s.fault)};
+        } else {
+            cells = {QString::number(s.rank),
+                     Q(s.name),
+                     Q(s.hectaresText),
+                     "$" + QLocale(QLocale::English).toString(s.cost),
+                     Q(s.savedText),
+                     s.overrun.empty() ? "0" : QString("%1 (%2)").arg(s.overrun.size()).arg(Q([&] {
+                         std::string all;
+                         for (const std::string& n : s.overrun) all += (all.empty() ? "" : ", ") + n;
+                         return all;
+                     }())),
+                     Q(s.stop) + QString(" at minute %1").arg(s.stopMinute)};
+        }
+        for (int c = 0; c < ColCount; ++c) ranking_->setItem(i, c, new QTableWidgetItem(cells[c]));
+    }
+
+    QChart* chart = chart_->chart();
+    chart->removeAllSeries();
+    for (QAbstractAxis* a : chart->axes()) chart->removeAxis(a);
+    auto* x = new QValueAxis;
+    x->setTitleText("minute");
+    x->setLabelFormat("%d");
+    auto* y = new QValueAxis;
+    y->setTitleText("ha");
+    chart->addAxis(x, Qt::AlignBottom);
+    chart->addAxis(y, Qt::AlignLeft);
+    double top = 1, right = 1;
+    auto add = [&](const QString& name, const std::vector<float>& values, bool dashed) {
+        auto* series = new QLineSeries;
+        series->setName(name);
+        for (size_t m = 0; m < values.size(); ++m) {
+            series->append(static_cast<double>(m), values[m]);
+            top = std::max(top, double(values[m]));
+        }
+        right = std::max(right, double(values.size()));
+        chart->addSeries(series);
+        series->attachAxis(x);
+        series->attachAxis(y);
+        if (dashed) {
+            QPen pen(Qt::black, 2, Qt::DashLine);
+            series->setPen(pen);
+        }
+    };
+    if (r.unfought) add("Unfought fire", r.unfoughtByMinute, true);
+    for (const SeatResult& s : r.seats)
+        if (s.fault.empty()) add(Q(s.name), s.hectaresByMinute, false);
+    x->setRange(0, right);
+    y->setRange(0, top * 1.05);
+
+    while (maps_->count() > 1) {
+        QLayoutItem* item = maps_->takeAt(0);
+        delete item->widget();
+        delete item;
+    }
+    int at = 0;
+    for (const SeatResult& s : r.seats) {
+        auto* box = new QWidget;
+        auto* v = new QVBoxLayout(box);
+        v->setContentsMargins(2, 2, 2, 2);
+        auto* pic = new QLabel;
+        const QImage image = RgbImage(s.map);
+        if (!image.isNull()) pic->setPixmap(QPixmap::fromImage(image.scaled(180, 180, Qt::KeepAspectRatio)));
+        v->addWidget(pic);
+        auto* caption = new QLabel(s.fault.empty() ? QString("%1. %2: %3 ha").arg(s.rank).arg(Q(s.name), Q(s.hectaresText))
+                                                   : Q(s.name) + ": no figures");
+        v->addWidget(caption);
+        maps_->insertWidget(at++, box);
+    }
+}
+
+bool ClassView::SaveReport(const QString& path, QString* error) {
+    if (results_.seats.empty()) {
+        if (error) *error = "no seat has sent its record yet";
+        return false;
+    }
+    std::string why;
+    if (!WriteClassReport(results_, path.toStdString(), &why)) {
+        if (error) *error = Q(why);
+        return false;
+    }
+    return true;
+}
+
+void ClassView::OpenDebrief(int row) {
+    if (row < 0 || row >= static_cast<int>(results_.seats.size())) return;
+    const SeatResult& seat = results_.seats[row];
+    const SeatRecord* record = nullptr;
+    for (const SeatRecord& r : shownRecords_)
+        if (r.source == seat.source) record = &r;
+    if (!record) return;
+    // The seat's own report is torvex-run's: its record retold, written as a page, opened in the browser.
+    if (!pages_) pages_ = std::make_unique<QTemporaryDir>();  // kept while the console runs: the pages stay readable
+    const QString base = pages_->filePath(QString::fromStdString(seat.source).replace(' ', '-'));
+    QFile f(base + ".json");
+    if (!f.open(QIODevice::WriteOnly) || f.write(record->json.data(), qint64(record->json.size())) < 0) {
+        console_.Log("Cannot write " + f.fileName());
+        return;
+    }
+    f.close();
+    auto* p = new QProcess(this);
+    const QString page = base + ".html";
+    connect(p, &QProcess::finished, this, [this, p, page, name = Q(seat.name)](int code) {
+        p->deleteLater();
+        if (code != 0) {
+            console_.Log("Debrief of " + name + " failed: " + QString::fromLocal8Bit(p->readAllStandardError()).trimmed());
+            return;
+        }
+        console_.Log("Debrief of " + name + " written to " + page);
+        QDesktopServices::openUrl(QUrl::fromLocalFile(page));
+    });
+    p->start(QDir(console_.ProgramDir()).filePath("torvex-run"),
+             {console_.LessonPath(), "--actions", base + ".json", "--report", page});
+    console_.Log("Retelling " + Q(seat.name) + "'s run for the debrief...");
+}
+
+}  // namespace torvex

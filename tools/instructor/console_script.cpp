@@ -1,0 +1,226 @@
+// Scripted console runs.
+#include "tools/instructor/console_script.h"
+
+#include <QApplication>
+#include <QProcess>
+#include <QTabWidget>
+#include <cstdio>
+#include <memory>
+
+#include "driver/inject.h"
+#include "tools/instructor/class_view.h"
+#include "tools/instructor/console_server.h"
+#include "tools/instructor/console_window.h"
+
+namespace torvex {
+
+ConsoleScript::ConsoleScript(const QString& steps, ConsoleWindow& console) : console_(console) {
+    for (const QString& s : steps.split(';')) {
+        const QString step = s.trimmed();
+        if (!step.isEmpty()) steps_ << step;
+    }
+    timer_.setInterval(50);
+    connect(&timer_, &QTimer::timeout, this, &ConsoleScript::Tick);
+    timer_.start();
+}
+
+void ConsoleScript::Fail(const QString& why) {
+    failed_ = true;
+    std::fprintf(stderr, "torvex-instructor: script: %s\n", qPrintable(why));
+}
+
+void ConsoleScript::Tick() {
+    while (next_ < steps_.size()) {
+        if (!inStep_) {
+            inStep_ = true;
+            stepDone_ = false;
+            waiting_.start();
+        }
+        if (!RunStep(steps_[next_])) return;
+        inStep_ = false;
+        ++next_;
+    }
+    timer_.stop();
+}
+
+int ConsoleScript::SeatArg(const QString& arg) {
+    if (arg == "all") return -1;
+    const auto& seats = console_.Server()->Book().Seats();
+    bool number = false;
+    const int n = arg.toInt(&number);
+    for (size_t i = 0; i < seats.size(); ++i)
+        if ((number && seats[i].number == n) || QString::fromStdString(seats[i].name) == arg) return static_cast<int>(i);
+    return -2;
+}
+
+// Posts an event every 20 ms and measures how long the loop takes to deliver it: the delay a click
+// would see. Prints the worst and the mean delay when the time is up.
+void ConsoleScript::StartLatencyProbe(double seconds) {
+    auto probe = std::make_shared<LatencyProbe>();
+    probe->total.start();
+    probe->limitMs = static_cast<qint64>(seconds * 1000);
+    auto post = std::make_shared<std::function<void()>>();
+    *post = [this, probe, post] {
+        if (probe->total.elapsed() >= probe->limitMs) {
+            std::fprintf(stdout, "torvex-instructor: event delay over %d samples: worst %lld ms, mean %.1f ms\n",
+                         probe->samples, static_cast<long long>(probe->worstMs),
+                         probe->samples ? double(probe->sumMs) / probe->samples : 0.0);
+            std::fflush(stdout);
+            return;
+        }
+        QElapsedTimer posted;
+        posted.start();
+        QTimer::singleShot(0, this, [probe, posted] {
+            const qint64 ms = posted.elapsed();
+            probe->worstMs = std::max(probe->worstMs, ms);
+            probe->sumMs += ms;
+            ++probe->samples;
+        });
+        QTimer::singleShot(20, this, *post);
+    };
+    (*post)();
+}
+
+bool ConsoleScript::RunStep(const QString& step) {
+    const QStringList words = QProcess::splitCommand(step);
+    if (words.isEmpty()) return true;
+    const QString& word = words[0];
+    const QString arg = words.size() > 1 ? words[1] : QString();
+    auto number = [&](int i) { return i < words.size() ? words[i].toDouble() : 0.0; };
+    auto timedOut = [&](double seconds) { return waiting_.elapsed() >= static_cast<qint64>(seconds * 1000); };
+    ConsoleServer* server = console_.Server();
+    const bool needsServer = word != "wait" && word != "quit" && word != "latency" && word != "shot";
+    if (needsServer && !server) {
+        Fail(step + ": the exercise has not started (give the lesson on the command line)");
+        return true;
+    }
+
+    if (word == "wait") return timedOut(number(1));
+    if (word == "start") {
+        server->StartAll();
+        return true;
+    }
+    if (word == "pause") {
+        server->PauseAll();
+        return true;
+    }
+    if (word == "resume") {
+        server->ResumeAll();
+        return true;
+    }
+    if (word == "end") {
+        server->EndExercise();
+        return true;
+    }
+    if (word == "wait-seats" || word == "wait-minute" || word == "wait-records") {
+        const auto& seats = server->Book().Seats();
+        const int want = static_cast<int>(number(1));
+        int count = 0;
+        bool all = !seats.empty();
+        for (const exercise::ConsoleSeat& s : seats) {
+            if (word == "wait-seats") count += s.connection != 0;
+            if (word == "wait-records") count += !s.record.empty();
+            if (word == "wait-minute" && !(s.reported && s.figures.minute >= want)) all = false;
+        }
+        const bool done = word == "wait-minute" ? all : count >= want;
+        if (done) return true;
+        if (timedOut(number(2))) {
+            Fail(step + ": timed out");
+            return true;
+        }
+        return false;
+    }
+    if (word == "inject") {
+        const int seat = SeatArg(arg);
+        if (seat == -2) {
+            Fail(step + ": no seat " + arg);
+            return true;
+        }
+        const QString kind = words.value(2);
+        Inject in;
+        bool ok = true;
+        if (kind == "spot" && words.size() == 5) {
+            in.kind = Inject::Spot;
+            in.x = static_cast<int16_t>(words[3].toInt(&ok));
+            in.y = static_cast<int16_t>(words[4].toInt());
+        } else if (kind == "wind" && words.size() == 5) {
+            in.kind = Inject::Wind;
+            in.windSpeed = static_cast<int16_t>(words[3].toInt(&ok));
+            in.windDirection = static_cast<int16_t>(words[4].toInt());
+        } else if (kind == "failure" && words.size() == 5) {
+            in.kind = Inject::Failure;
+            in.resource = words[3].toStdString();
+            in.permanent = words[4] == "permanent";
+            if (!in.permanent) in.minutes = static_cast<int16_t>(words[4].toInt(&ok));
+        } else if (kind == "delay" && words.size() == 5) {
+            in.kind = Inject::Delay;
+            in.resource = words[3].toStdString();
+            in.minutes = static_cast<int16_t>(words[4].toInt(&ok));
+        } else if (kind == "message" && words.size() >= 4) {
+            in.kind = Inject::Message;
+            in.text = words.mid(3).join(' ').toStdString();
+        } else {
+            ok = false;
+        }
+        if (!ok) Fail(step + ": not an inject (spot X Y, wind MPH DEGREES, failure NAME MINUTES|permanent, "
+                             "delay NAME MINUTES, message TEXT)");
+        else if (!console_.Inject(seat, in)) Fail(step + ": not sent");
+        return true;
+    }
+    if (word == "select") {
+        const int seat = SeatArg(arg);
+        if (seat < 0) Fail(step + ": no seat " + arg);
+        else console_.SelectSeat(seat);
+        return true;
+    }
+    if (word == "shot") {
+        console_.Tabs()->setCurrentIndex(0);
+        if (!console_.grab().save(arg)) Fail(step + ": could not save");
+        return true;
+    }
+    if (word == "shot-class" || word == "save-report") {
+        // The class is retold beside the window first; the step waits for it.
+        if (!stepDone_ && !console_.Classes()->Current()) {
+            if (word == "shot-class") console_.Tabs()->setCurrentIndex(1);
+            if (!console_.Classes()->Busy()) console_.Classes()->Update([this] { stepDone_ = true; });
+            if (!timedOut(600)) return false;
+        }
+        if (word == "shot-class") {
+            console_.Tabs()->setCurrentIndex(1);
+            if (!console_.grab().save(arg)) Fail(step + ": could not save");
+        } else if (!console_.SaveClassReport(arg)) {
+            Fail(step + ": not written");
+        }
+        return true;
+    }
+    if (word == "save-records") {
+        if (!console_.SaveRecords(arg)) Fail(step + ": not written");
+        return true;
+    }
+    if (word == "latency") {
+        StartLatencyProbe(number(1));
+        return true;
+    }
+    if (word == "figures") {
+        // What the load runs report: each seat's last minute drawn in its thumbnail beside its last
+        // minute reported, and the bytes that went over the network.
+        const auto& seats = server->Book().Seats();
+        const auto& shown = console_.ThumbnailMinutes();
+        for (size_t i = 0; i < seats.size(); ++i)
+            std::fprintf(stdout, "torvex-instructor: seat %d %s: thumbnail minute %d, reported minute %d, paint %lld\n",
+                         seats[i].number, seats[i].name.c_str(), i < shown.size() ? shown[i] : -1,
+                         seats[i].figures.minute, static_cast<long long>(seats[i].paintHeld));
+        std::fprintf(stdout, "torvex-instructor: bytes in %lld, bytes out %lld\n",
+                     static_cast<long long>(server->BytesIn()), static_cast<long long>(server->BytesOut()));
+        std::fflush(stdout);
+        return true;
+    }
+    if (word == "quit") {
+        QApplication::exit(failed_ ? 1 : 0);
+        return true;
+    }
+    Fail("unknown step: " + step);
+    return true;
+}
+
+}  // namespace torvex

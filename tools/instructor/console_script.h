@@ -1,0 +1,47 @@
+// Scripted console runs: an instructor's steps played into the live console, for demonstrations,
+// screenshots, the exercise tests and the load runs.
+#pragma once
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QStringList>
+#include <QTimer>
+
+namespace torvex {
+
+class ConsoleWindow;
+
+// Steps separated by ";": start | pause | resume | end | wait SECONDS | wait-seats N SECONDS |
+// wait-minute M SECONDS | wait-records N SECONDS | inject SEAT|all KIND ARGS... | select SEAT | shot FILE |
+// shot-class FILE | save-report FILE | save-records DIR | latency SECONDS | figures | quit.
+// SEAT is a seat's number or its name ("double quotes" around a name with blanks). KIND ARGS:
+// spot X Y | wind MPH DEGREES | failure RESOURCE MINUTES|permanent | delay RESOURCE MINUTES | message TEXT.
+// A wait that runs out of time is a failure: the step says so, and the program's status is 1.
+class ConsoleScript : public QObject {
+    Q_OBJECT
+public:
+    ConsoleScript(const QString& steps, ConsoleWindow& console);
+    bool Failed() const { return failed_; }
+
+private:
+    void Tick();
+    bool RunStep(const QString& step);  // false: not done yet, run it again on the next tick
+    void Fail(const QString& why);
+    int SeatArg(const QString& arg);    // index, -1 for "all", -2 unknown
+    void StartLatencyProbe(double seconds);
+
+    struct LatencyProbe {
+        QElapsedTimer total;
+        qint64 limitMs = 0, worstMs = 0, sumMs = 0;
+        int samples = 0;
+    };
+
+    ConsoleWindow& console_;
+    QStringList steps_;
+    qsizetype next_ = 0;
+    QTimer timer_;
+    QElapsedTimer waiting_;
+    bool inStep_ = false, stepDone_ = false, failed_ = false;
+};
+
+}  // namespace torvex

@@ -1,0 +1,272 @@
+// The console's side of the network.
+#include "tools/instructor/console_server.h"
+
+#include <QCryptographicHash>
+#include <QRandomGenerator>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+
+namespace torvex {
+
+namespace {
+// A connection that has not said hello by then is closed: a port scanner or a stuck program.
+constexpr int kHelloDeadlineMs = 10000;
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+}  // namespace
+
+QString RandomJoinCode() {
+    static constexpr char kLetters[] = "ACDEFGHJKMNPQRTUVWXYZ234679";
+    QString code;
+    for (int i = 0; i < 6; ++i)
+        code += QChar(kLetters[QRandomGenerator::global()->bounded(int(sizeof(kLetters) - 1))]);
+    return code;
+}
+
+ConsoleServer::ConsoleServer(QString code, QString lessonName, QByteArray lessonBytes,
+                             const MapPicture& lessonPicture, std::optional<double> timeRatio, QObject* parent)
+    : QObject(parent), server_(new QTcpServer(this)), code_(std::move(code)), lessonName_(std::move(lessonName)),
+      digest_(QString::fromLatin1(QCryptographicHash::hash(lessonBytes, QCryptographicHash::Sha256).toHex())),
+      lessonBase64_(lessonBytes.toBase64()), timeRatio_(timeRatio),
+      book_(code_.toStdString(), digest_.toStdString(), lessonPicture) {
+    connect(server_, &QTcpServer::newConnection, this, &ConsoleServer::Accept);
+}
+
+ConsoleServer::~ConsoleServer() {
+    for (auto& [id, c] : connections_) c->socket->disconnect(this);
+}
+
+bool ConsoleServer::Listen(const QHostAddress& address, quint16 port, QString* error) {
+    if (server_->listen(address, port)) return true;
+    if (error) *error = server_->errorString();
+    return false;
+}
+
+quint16 ConsoleServer::Port() const { return server_->serverPort(); }
+bool ConsoleServer::Listening() const { return server_->isListening(); }
+
+void ConsoleServer::Accept() {
+    while (QTcpSocket* socket = server_->nextPendingConnection()) {
+        auto c = std::make_unique<Connection>();
+        c->socket = socket;
+        c->id = nextId_++;
+        c->address = socket->peerAddress().toString() + ":" + QString::number(socket->peerPort());
+        const uint64_t id = c->id;
+        connections_[id] = std::move(c);
+        connect(socket, &QTcpSocket::readyRead, this, [this, id] { Read(id); });
+        connect(socket, &QTcpSocket::disconnected, this, [this, id] { Gone(id); });
+        QTimer::singleShot(kHelloDeadlineMs, this, [this, id] {
+            auto it = connections_.find(id);
+            if (it != connections_.end() && !it->second->order.GotHello())
+                Fault(*it->second, "no hello within 10 seconds");
+        });
+    }
+}
+
+QString ConsoleServer::Who(const Connection& c) const {
+    const int seat = book_.SeatOf(c.id);
+    if (seat >= 0) return Q(book_.Seats()[seat].name) + " (" + c.address + ")";
+    return c.address;
+}
+
+void ConsoleServer::Read(uint64_t id) {
+    auto it = connections_.find(id);
+    if (it == connections_.end()) return;
+    Connection& c = *it->second;
+    if (c.closing) return;
+    const QByteArray bytes = c.socket->readAll();
+    bytesIn_ += bytes.size();
+    if (!c.framer.Feed(bytes.constData(), static_cast<size_t>(bytes.size()))) {
+        Fault(c, Q(c.framer.Fault()));
+        return;
+    }
+    std::string line;
+    while (!c.closing && c.framer.Next(line)) Handle(c, line);
+}
+
+void ConsoleServer::Handle(Connection& c, const std::string& line) {
+    std::string error;
+    std::optional<exercise::SeatMessage> m = exercise::ParseSeatMessage(line, &error);
+    if (!m) return Fault(c, Q(error));
+    if (line.size() + 1 > exercise::kMaxSmallMessageBytes && std::holds_alternative<exercise::Status>(*m))
+        return Fault(c, "status of " + Q(exercise::SizeText(line.size() + 1)) + ", more than 1 MiB");
+    if (!c.order.Judge(*m, &error)) return Fault(c, Q(error));
+
+    if (auto* hello = std::get_if<exercise::Hello>(&*m)) {
+        const exercise::HelloAnswer a =
+            book_.Hello(c.id, c.address.toStdString(), hello->code, hello->name, hello->lessonDigest, hello->lastInject);
+        if (!a.refuse.empty()) {
+            emit Logged(QString("Refused %1 (%2): %3").arg(Q(hello->name), c.address, Q(a.refuse)));
+            Send(c, exercise::Refuse{a.refuse});
+            c.closing = true;
+            c.socket->disconnectFromHost();
+            return;
+        }
+        if (a.replaced) {
+            auto old = connections_.find(a.replaced);
+            if (old != connections_.end() && old->second.get() != &c) {
+                old->second->closing = true;
+                Send(*old->second, exercise::Bye{"Seat taken over by a new connection"});
+                old->second->socket->disconnectFromHost();
+            }
+        }
+        const exercise::ConsoleSeat& s = book_.Seats()[a.seat];
+        exercise::Welcome w;
+        w.seat = s.number;
+        w.lessonName = lessonName_.toStdString();
+        if (a.sendLesson) w.lessonBase64 = lessonBase64_.toStdString();
+        w.lessonDigest = digest_.toStdString();
+        w.timeRatio = timeRatio_;
+        w.paintFrom = a.paintFrom;
+        w.state = book_.Stage();
+        c.order.Welcomed(w);
+        Send(c, w);
+        for (const Inject& inject : a.resend) {
+            c.order.SentInject(inject.id);
+            Send(c, exercise::InjectMessage{inject.id, inject});
+        }
+        if (!s.record.empty()) Send(c, exercise::RecordAck{s.recordDigest});
+        emit Logged(QString("%1 joined seat %2 from %3%4%5")
+                        .arg(Q(s.name))
+                        .arg(s.number)
+                        .arg(c.address)
+                        .arg(a.sendLesson ? QString() : QString(", returning"))
+                        .arg(a.resend.empty() ? QString() : QString(", %1 injects sent again").arg(a.resend.size())));
+        emit SeatChanged(a.seat);
+        return;
+    }
+    const int seat = book_.SeatOf(c.id);
+    if (seat < 0) return Fault(c, "message from a connection without a seat");
+    if (auto* st = std::get_if<exercise::Status>(&*m)) {
+        if (!book_.TakeStatus(seat, *st, &error)) return Fault(c, Q(error));
+        emit SeatChanged(seat);
+    } else if (auto* ap = std::get_if<exercise::Applied>(&*m)) {
+        if (!book_.Applied(seat, ap->id, ap->minute, ap->effect, &error)) return Fault(c, Q(error));
+        const auto& injects = book_.Seats()[seat].injects;
+        QString what = QString("inject %1").arg(ap->id);
+        for (const exercise::SentInject& si : injects)
+            if (si.inject.id == ap->id) what = Q(DescribeInject(si.inject));
+        emit Logged(QString("%1: %2 applied at minute %3: %4").arg(Q(book_.Seats()[seat].name), what).arg(ap->minute).arg(Q(ap->effect)));
+        emit SeatChanged(seat);
+    } else if (auto* rec = std::get_if<exercise::RecordMessage>(&*m)) {
+        const QByteArray actual =
+            QCryptographicHash::hash(QByteArray::fromStdString(rec->recordText), QCryptographicHash::Sha256).toHex();
+        if (actual.toStdString() != rec->digest) return Fault(c, "record digest does not match its bytes");
+        book_.Record(seat, rec->recordText, rec->digest);
+        Send(c, exercise::RecordAck{rec->digest});
+        emit Logged(QString("%1: record received (%2)").arg(Q(book_.Seats()[seat].name), Q(exercise::SizeText(rec->recordText.size()))));
+        emit RecordArrived(seat);
+        emit SeatChanged(seat);
+    }
+}
+
+void ConsoleServer::Fault(Connection& c, const QString& reason) {
+    if (c.closing) return;
+    emit Logged(QString("Closed %1: %2").arg(Who(c), reason));
+    c.closing = true;
+    // Nothing more is read from it; what it sent is dropped with it.
+    c.socket->abort();
+}
+
+void ConsoleServer::Gone(uint64_t id) {
+    auto it = connections_.find(id);
+    if (it == connections_.end()) return;
+    const int seat = book_.SeatOf(id);
+    if (seat >= 0) {
+        if (!it->second->closing) emit Logged(QString("%1 disconnected").arg(Who(*it->second)));
+        book_.Dropped(id);
+        emit SeatChanged(seat);
+    }
+    it->second->socket->deleteLater();
+    connections_.erase(it);
+}
+
+void ConsoleServer::Send(Connection& c, const exercise::ConsoleMessage& m) {
+    if (c.socket->state() != QAbstractSocket::ConnectedState) return;
+    const std::string line = exercise::Line(m);
+    c.socket->write(line.data(), static_cast<qint64>(line.size()));
+    bytesOut_ += static_cast<qint64>(line.size());
+    if (c.socket->bytesToWrite() > static_cast<qint64>(exercise::kMaxSeatBacklogBytes))
+        Fault(c, "stopped reading (more than 16 MiB unsent)");
+}
+
+ConsoleServer::Connection* ConsoleServer::SeatConnection(int seat) {
+    const uint64_t id = book_.Seats()[seat].connection;
+    auto it = connections_.find(id);
+    if (it == connections_.end() || it->second->closing) return nullptr;
+    return it->second.get();
+}
+
+void ConsoleServer::Broadcast(const exercise::ConsoleMessage& m) {
+    for (size_t i = 0; i < book_.Seats().size(); ++i)
+        if (Connection* c = SeatConnection(static_cast<int>(i))) Send(*c, m);
+}
+
+void ConsoleServer::StartAll() {
+    if (book_.Stage() == exercise::ExerciseState::Ended) return;
+    if (book_.Stage() == exercise::ExerciseState::Waiting) book_.SetStage(exercise::ExerciseState::Running);
+    Broadcast(exercise::Start{});
+    emit Logged("Start sent to every seat");
+}
+
+void ConsoleServer::PauseAll() {
+    if (book_.Stage() == exercise::ExerciseState::Ended) return;
+    book_.SetStage(exercise::ExerciseState::Paused);
+    Broadcast(exercise::Pause{});
+    emit Logged("Pause sent to every seat");
+}
+
+void ConsoleServer::ResumeAll() {
+    if (book_.Stage() == exercise::ExerciseState::Ended) return;
+    book_.SetStage(exercise::ExerciseState::Running);
+    Broadcast(exercise::Resume{});
+    emit Logged("Resume sent to every seat");
+}
+
+void ConsoleServer::EndExercise() {
+    if (book_.Stage() == exercise::ExerciseState::Ended) return;
+    Inject end;
+    end.kind = Inject::End;
+    for (size_t i = 0; i < book_.Seats().size(); ++i) SendInjectTo(static_cast<int>(i), end);
+    book_.SetStage(exercise::ExerciseState::Ended);
+    emit Logged("End of the exercise sent to every seat");
+}
+
+bool ConsoleServer::SendInject(int seat, const Inject& inject, QString* error) {
+    // The seat's own checks, before anything goes out: a value it would refuse never leaves.
+    Inject checked;
+    std::string why;
+    if (!ParseInject(InjectJson(inject), checked, &why)) {
+        if (error) *error = Q(why);
+        return false;
+    }
+    if (seat >= static_cast<int>(book_.Seats().size())) {
+        if (error) *error = "no such seat";
+        return false;
+    }
+    if (seat >= 0) {
+        SendInjectTo(seat, checked);
+        return true;
+    }
+    for (size_t i = 0; i < book_.Seats().size(); ++i) SendInjectTo(static_cast<int>(i), checked);
+    return true;
+}
+
+void ConsoleServer::SendInjectTo(int seat, const Inject& inject) {
+    const Inject numbered = book_.AddInject(seat, inject);
+    const QString name = Q(book_.Seats()[seat].name);
+    if (Connection* c = SeatConnection(seat)) {
+        c->order.SentInject(numbered.id);
+        Send(*c, exercise::InjectMessage{numbered.id, numbered});
+        emit Logged(QString("%1: sent inject %2, %3").arg(name).arg(numbered.id).arg(Q(DescribeInject(numbered))));
+    } else {
+        emit Logged(QString("%1: inject %2 kept until the seat is back, %3")
+                        .arg(name)
+                        .arg(numbered.id)
+                        .arg(Q(DescribeInject(numbered))));
+    }
+    emit SeatChanged(seat);
+}
+
+}  // namespace torvex

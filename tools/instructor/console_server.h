@@ -1,0 +1,90 @@
+// The console's side of the network: listens, reads each seat's messages through the protocol's
+// framer and checked parser, keeps the exercise's book and answers. A fault closes only its own
+// connection; nothing here ever waits for a seat.
+#pragma once
+
+#include <QByteArray>
+#include <QHostAddress>
+#include <QObject>
+#include <QString>
+#include <map>
+#include <memory>
+#include <optional>
+
+#include "exercise/console.h"
+#include "exercise/protocol.h"
+
+class QTcpServer;
+class QTcpSocket;
+
+namespace torvex {
+
+class ConsoleServer : public QObject {
+    Q_OBJECT
+public:
+    // lessonBytes: the lesson file as the seats get it; lessonPicture: its map before any run.
+    ConsoleServer(QString code, QString lessonName, QByteArray lessonBytes, const MapPicture& lessonPicture,
+                  std::optional<double> timeRatio, QObject* parent = nullptr);
+    ~ConsoleServer() override;
+
+    bool Listen(const QHostAddress& address, quint16 port, QString* error);
+    quint16 Port() const;
+    bool Listening() const;
+
+    const exercise::ExerciseBook& Book() const { return book_; }
+    const QString& Code() const { return code_; }
+    const QString& LessonDigest() const { return digest_; }
+
+    // Start, pause and resume every seat; End sends every seat the end inject.
+    void StartAll();
+    void PauseAll();
+    void ResumeAll();
+    void EndExercise();
+    // seat -1: every seat (those that join later do not get it). False with the reason when a
+    // value is out of range; nothing is sent then.
+    bool SendInject(int seat, const Inject& inject, QString* error);
+
+    // Bytes read and written over all connections (the load figures).
+    qint64 BytesIn() const { return bytesIn_; }
+    qint64 BytesOut() const { return bytesOut_; }
+
+signals:
+    void Logged(const QString& line);
+    void SeatChanged(int seat);       // joined, dropped, reported
+    void RecordArrived(int seat);
+
+private:
+    struct Connection {
+        QTcpSocket* socket = nullptr;
+        uint64_t id = 0;
+        QString address;
+        exercise::LineFramer framer;
+        exercise::ConsoleOrder order;
+        bool closing = false;
+    };
+
+    void Accept();
+    void Read(uint64_t id);
+    void Handle(Connection& c, const std::string& line);
+    void Fault(Connection& c, const QString& reason);
+    void Gone(uint64_t id);
+    void Send(Connection& c, const exercise::ConsoleMessage& m);
+    void SendInjectTo(int seat, const Inject& inject);
+    Connection* SeatConnection(int seat);
+    QString Who(const Connection& c) const;
+    void Broadcast(const exercise::ConsoleMessage& m);
+
+    QTcpServer* server_ = nullptr;
+    QString code_, lessonName_, digest_;
+    QByteArray lessonBase64_;
+    std::optional<double> timeRatio_;
+    exercise::ExerciseBook book_;
+    std::map<uint64_t, std::unique_ptr<Connection>> connections_;
+    uint64_t nextId_ = 1;
+    qint64 bytesIn_ = 0, bytesOut_ = 0;
+};
+
+// A join code of 6 characters from A-Z and 2-9 without the look-alikes (0/O, 1/I/L, 5/S, 8/B).
+QString RandomJoinCode();
+
+}  // namespace torvex

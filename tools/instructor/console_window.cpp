@@ -1,0 +1,517 @@
+// The instructor's console window.
+#include "tools/instructor/console_window.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QNetworkInterface>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <cstdio>
+
+#include "driver/inject.h"
+#include "tools/instructor/class_view.h"
+#include "tools/instructor/console_server.h"
+#include "tools/instructor/seat_map_view.h"
+
+namespace torvex {
+
+namespace {
+constexpr int kThumb = 64;
+enum Column { ColMap, ColName, ColConnection, ColState, ColClock, ColHectares, ColCost, ColOnSite, ColOverruns, ColCount };
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+QString Dollars(int64_t n) { return "$" + QLocale(QLocale::English).toString(static_cast<qlonglong>(n)); }
+
+// What a trainee types: an interface's address, or when listening everywhere the first outside one.
+QString ReachableAddress(const QHostAddress& listen) {
+    if (listen != QHostAddress::Any && listen != QHostAddress::AnyIPv4) return listen.toString();
+    for (const QHostAddress& a : QNetworkInterface::allAddresses())
+        if (a.protocol() == QAbstractSocket::IPv4Protocol && !a.isLoopback()) return a.toString();
+    return "127.0.0.1";
+}
+}  // namespace
+
+ConsoleWindow::ConsoleWindow(ConsoleOptions options, QWidget* parent)
+    : QMainWindow(parent), options_(std::move(options)) {
+    setWindowTitle("Torvex Instructor");
+    tabs_ = new QTabWidget;
+    tabs_->addTab(BuildSeatsTab(), "Seats");
+    classView_ = new ClassView(*this);
+    tabs_->addTab(classView_, "Class");
+    setCentralWidget(tabs_);
+    BuildMenus();
+    refresh_ = new QTimer(this);
+    refresh_->setInterval(100);
+    connect(refresh_, &QTimer::timeout, this, &ConsoleWindow::Refresh);
+    refresh_->start();
+    resize(1024, 768);
+    UpdateExerciseLine();
+}
+
+ConsoleWindow::~ConsoleWindow() = default;
+
+void ConsoleWindow::BuildMenus() {
+    QMenu* file = menuBar()->addMenu("&File");
+    QAction* open = file->addAction("&Open Lesson...", this, [this] {
+        const QString path = QFileDialog::getOpenFileName(this, "Open Lesson", QDir::currentPath(), "Lessons (*.fgl)");
+        if (!path.isEmpty()) OpenLesson(path);
+    });
+    open->setShortcut(QKeySequence::Open);
+    file->addSeparator();
+    file->addAction("Save Class &Report...", this, [this] {
+        const QString path = QFileDialog::getSaveFileName(this, "Save Class Report", "class-report.html", "HTML (*.html)");
+        if (!path.isEmpty()) SaveClassReport(path);
+    });
+    file->addAction("Save Re&cords...", this, [this] {
+        const QString dir = QFileDialog::getExistingDirectory(this, "Save Records");
+        if (!dir.isEmpty()) SaveRecords(dir);
+    });
+    file->addSeparator();
+    file->addAction("&Quit", QKeySequence::Quit, this, &QWidget::close);
+}
+
+QWidget* ConsoleWindow::BuildSeatsTab() {
+    auto* page = new QWidget;
+    auto* outer = new QVBoxLayout(page);
+    outer->setContentsMargins(6, 6, 6, 6);
+
+    // The exercise: lesson, where it listens, the code, and the controls of every seat.
+    auto* exercise = new QGroupBox("Exercise");
+    auto* ex = new QVBoxLayout(exercise);
+    auto* setup = new QHBoxLayout;
+    lessonLabel_ = new QLabel("No lesson: File > Open Lesson...");
+    setup->addWidget(lessonLabel_, 1);
+    setup->addWidget(new QLabel("Interface"));
+    interface_ = new QComboBox;
+    interface_->addItem("All interfaces", QString());
+    for (const QHostAddress& a : QNetworkInterface::allAddresses())
+        if (a.protocol() == QAbstractSocket::IPv4Protocol) interface_->addItem(a.toString(), a.toString());
+    if (!options_.listen.isEmpty()) {
+        int at = interface_->findData(options_.listen);
+        if (at < 0) {
+            interface_->addItem(options_.listen, options_.listen);
+            at = interface_->count() - 1;
+        }
+        interface_->setCurrentIndex(at);
+    }
+    setup->addWidget(interface_);
+    setup->addWidget(new QLabel("Port"));
+    port_ = new QSpinBox;
+    port_->setRange(0, 65535);
+    port_->setValue(options_.port);
+    setup->addWidget(port_);
+    setup->addWidget(new QLabel("Code"));
+    code_ = new QLineEdit(options_.code.isEmpty() ? RandomJoinCode() : options_.code);
+    code_->setMaxLength(12);
+    code_->setFixedWidth(110);
+    setup->addWidget(code_);
+    startExercise_ = new QPushButton("Start Exercise");
+    startExercise_->setEnabled(false);
+    connect(startExercise_, &QPushButton::clicked, this, [this] { StartExercise(); });
+    setup->addWidget(startExercise_);
+    ex->addLayout(setup);
+
+    auto* joinRow = new QHBoxLayout;
+    joinLine_ = new QLabel;
+    QFont big = joinLine_->font();
+    big.setPointSizeF(big.pointSizeF() * 1.8);
+    big.setBold(true);
+    joinLine_->setFont(big);
+    joinLine_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    joinRow->addWidget(joinLine_, 1);
+    startAll_ = new QPushButton("Start All");
+    pauseAll_ = new QPushButton("Pause All");
+    resumeAll_ = new QPushButton("Resume All");
+    end_ = new QPushButton("End Exercise");
+    for (QPushButton* b : {startAll_, pauseAll_, resumeAll_, end_}) {
+        b->setEnabled(false);
+        joinRow->addWidget(b);
+    }
+    connect(startAll_, &QPushButton::clicked, this, [this] { server_->StartAll(); });
+    connect(pauseAll_, &QPushButton::clicked, this, [this] { server_->PauseAll(); });
+    connect(resumeAll_, &QPushButton::clicked, this, [this] { server_->ResumeAll(); });
+    connect(end_, &QPushButton::clicked, this, [this] {
+        // Open dialogs of this kind run the event loop, so seats are still served while it asks.
+        if (QMessageBox::question(this, "End Exercise", "End the exercise for every seat?") == QMessageBox::Yes)
+            server_->EndExercise();
+    });
+    ex->addLayout(joinRow);
+    outer->addWidget(exercise);
+
+    // Seats and the log on the left; the selected seat's map and the injects on the right.
+    auto* split = new QSplitter(Qt::Horizontal);
+    auto* leftSplit = new QSplitter(Qt::Vertical);
+    table_ = new QTableWidget(0, ColCount);
+    table_->setHorizontalHeaderLabels(
+        {"Map", "Seat", "Connection", "State", "Clock", "Hectares", "Cost", "On site", "Overruns"});
+    table_->verticalHeader()->setDefaultSectionSize(kThumb + 4);
+    table_->verticalHeader()->setVisible(false);
+    table_->setIconSize(QSize(kThumb, kThumb));
+    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table_->setSelectionMode(QAbstractItemView::SingleSelection);
+    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    table_->horizontalHeader()->setStretchLastSection(true);
+    table_->setColumnWidth(ColMap, kThumb + 8);
+    connect(table_, &QTableWidget::itemSelectionChanged, this, [this] {
+        const auto rows = table_->selectionModel()->selectedRows();
+        if (!rows.isEmpty()) SelectSeat(rows.first().row());
+    });
+    leftSplit->addWidget(table_);
+    log_ = new QPlainTextEdit;
+    log_->setReadOnly(true);
+    log_->setMaximumBlockCount(5000);
+    leftSplit->addWidget(log_);
+    leftSplit->setStretchFactor(0, 3);
+    leftSplit->setStretchFactor(1, 1);
+    split->addWidget(leftSplit);
+
+    auto* right = new QWidget;
+    auto* rv = new QVBoxLayout(right);
+    rv->setContentsMargins(0, 0, 0, 0);
+    liveCaption_ = new QLabel("No seat selected");
+    rv->addWidget(liveCaption_);
+    live_ = new SeatMapView;
+    live_->onCellClicked = [this](int x, int y) {
+        spotX_->setValue(x);
+        spotY_->setValue(y);
+        kind_->setCurrentIndex(0);
+        live_->MarkCell(x, y);
+    };
+    rv->addWidget(live_, 1);
+
+    auto* injectBox = new QGroupBox("Inject");
+    auto* iv = new QVBoxLayout(injectBox);
+    auto* target = new QHBoxLayout;
+    toSelected_ = new QRadioButton("Selected seat");
+    toAll_ = new QRadioButton("All seats");
+    toSelected_->setChecked(true);
+    kind_ = new QComboBox;
+    kind_->addItems({"Spot fire", "Wind change", "Failure", "Delayed arrival", "Message"});
+    target->addWidget(kind_);
+    target->addWidget(toSelected_);
+    target->addWidget(toAll_);
+    target->addStretch();
+    iv->addLayout(target);
+    kindPage_ = new QStackedWidget;
+    auto spin = [](int lo, int hi, int value, const QString& suffix = {}) {
+        auto* s = new QSpinBox;
+        s->setRange(lo, hi);
+        s->setValue(value);
+        s->setSuffix(suffix);
+        return s;
+    };
+    auto row = [this](std::initializer_list<QWidget*> widgets) {
+        auto* w = new QWidget;
+        auto* h = new QHBoxLayout(w);
+        h->setContentsMargins(0, 0, 0, 0);
+        for (QWidget* x : widgets) h->addWidget(x);
+        h->addStretch();
+        kindPage_->addWidget(w);
+    };
+    spotX_ = spin(0, 255, 128);
+    spotY_ = spin(0, 255, 128);
+    row({new QLabel("Cell x"), spotX_, new QLabel("y"), spotY_, new QLabel("(click the map)")});
+    windSpeed_ = spin(0, kInjectMaxWindSpeed, 20, " mi/h");
+    windDirection_ = spin(0, 360, 270, "°");
+    row({new QLabel("Speed"), windSpeed_, new QLabel("from"), windDirection_});
+    failResource_ = new QComboBox;
+    failMinutes_ = spin(1, kInjectMaxMinutes, 60, " min");
+    permanent_ = new QCheckBox("Permanent");
+    connect(permanent_, &QCheckBox::toggled, failMinutes_, &QWidget::setDisabled);
+    row({failResource_, failMinutes_, permanent_});
+    delayResource_ = new QComboBox;
+    delayMinutes_ = spin(1, kInjectMaxMinutes, 30, " min");
+    row({delayResource_, new QLabel("later by"), delayMinutes_});
+    message_ = new QLineEdit;
+    message_->setMaxLength(static_cast<int>(kInjectMaxText));
+    message_->setPlaceholderText("Radio: ...");
+    {
+        auto* w = new QWidget;
+        auto* h = new QHBoxLayout(w);
+        h->setContentsMargins(0, 0, 0, 0);
+        h->addWidget(message_);
+        kindPage_->addWidget(w);
+    }
+    connect(kind_, &QComboBox::currentIndexChanged, kindPage_, &QStackedWidget::setCurrentIndex);
+    auto* sendRow = new QHBoxLayout;
+    sendRow->addWidget(kindPage_, 1);
+    send_ = new QPushButton("Send");
+    send_->setEnabled(false);
+    connect(send_, &QPushButton::clicked, this, &ConsoleWindow::SendFromPanel);
+    sendRow->addWidget(send_);
+    iv->addLayout(sendRow);
+    rv->addWidget(injectBox);
+    split->addWidget(right);
+    split->setStretchFactor(0, 3);
+    split->setStretchFactor(1, 2);
+    outer->addWidget(split, 1);
+    return page;
+}
+
+void ConsoleWindow::Log(const QString& line) {
+    const QString stamped = QTime::currentTime().toString("HH:mm:ss") + "  " + line;
+    log_->appendPlainText(stamped);
+    std::fprintf(stdout, "torvex-instructor: %s\n", qPrintable(line));
+    std::fflush(stdout);
+}
+
+bool ConsoleWindow::OpenLesson(const QString& path) {
+    if (server_) {
+        Log("The exercise is running: a new lesson needs a new console");
+        return false;
+    }
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        Log("Cannot read " + path + ": " + f.errorString());
+        return false;
+    }
+    QByteArray bytes = f.readAll();
+    auto sim = std::make_unique<Sim>(ui_, wall_);
+    sim->programDir = options_.programDir.toStdString();
+    sim->unpaced = true;
+    std::string error;
+    if (!LoadHeadlessLesson(*sim, ui_, path.toStdString(), &error)) {
+        Log("Cannot open " + path + ": " + Q(error));
+        return false;
+    }
+    sim_ = std::move(sim);
+    lessonPath_ = path;
+    lessonBytes_ = std::move(bytes);
+    lessonLabel_->setText("Lesson: " + QFileInfo(path).fileName());
+    startExercise_->setEnabled(true);
+    FillRosterCombos();
+    Log("Lesson " + QFileInfo(path).fileName() + " opened");
+    return true;
+}
+
+void ConsoleWindow::FillRosterCombos() {
+    failResource_->clear();
+    delayResource_->clear();
+    for (int i = 1; i <= sim_->roster.ResourceCount; ++i) {
+        const QString name = Q(sim_->roster.Roster[i].Name);
+        failResource_->addItem(name);
+        delayResource_->addItem(name);
+    }
+}
+
+QHostAddress ConsoleWindow::ListenAddress() const {
+    const QString a = interface_->currentData().toString();
+    return a.isEmpty() ? QHostAddress(QHostAddress::AnyIPv4) : QHostAddress(a);
+}
+
+bool ConsoleWindow::StartExercise() {
+    if (server_) return true;
+    if (!sim_) {
+        Log("Open a lesson first");
+        return false;
+    }
+    const QString code = code_->text().trimmed().toUpper();
+    if (!exercise::ValidCode(code.toStdString())) {
+        Log("The code must be 4 to 12 characters of A-Z and 2-9");
+        return false;
+    }
+    auto server = std::make_unique<ConsoleServer>(code, QFileInfo(lessonPath_).fileName(), lessonBytes_,
+                                                  sim_->picture, options_.timeRatio);
+    QString error;
+    const QHostAddress at = ListenAddress();
+    if (at.isNull()) {
+        Log("Not an address to listen on: " + interface_->currentText());
+        return false;
+    }
+    if (!server->Listen(at, static_cast<quint16>(port_->value()), &error)) {
+        Log("Cannot listen on " + at.toString() + ":" + QString::number(port_->value()) + ": " + error);
+        return false;
+    }
+    server_ = std::move(server);
+    connect(server_.get(), &ConsoleServer::Logged, this, &ConsoleWindow::Log);
+    connect(server_.get(), &ConsoleServer::SeatChanged, this, [this](int seat) {
+        dirty_.insert(seat);
+        if (seat == selected_) liveDirty_ = true;
+    });
+    connect(server_.get(), &ConsoleServer::RecordArrived, classView_, &ClassView::RecordArrived);
+    code_->setText(code);
+    for (QWidget* w : {static_cast<QWidget*>(interface_), static_cast<QWidget*>(port_),
+                       static_cast<QWidget*>(code_), static_cast<QWidget*>(startExercise_)})
+        w->setEnabled(false);
+    for (QPushButton* b : {startAll_, pauseAll_, resumeAll_, end_, send_}) b->setEnabled(true);
+    Log(QString("Listening on %1:%2, code %3").arg(at.toString()).arg(server_->Port()).arg(code));
+    UpdateExerciseLine();
+    return true;
+}
+
+void ConsoleWindow::UpdateExerciseLine() {
+    if (!server_) {
+        joinLine_->setText(sim_ ? "Press Start Exercise to let seats join" : "");
+        return;
+    }
+    joinLine_->setText(QString("Join %1:%2   Code %3")
+                           .arg(ReachableAddress(ListenAddress()))
+                           .arg(server_->Port())
+                           .arg(server_->Code()));
+}
+
+void ConsoleWindow::SelectSeat(int seat) {
+    if (!server_ || seat < 0 || seat >= static_cast<int>(server_->Book().Seats().size())) return;
+    selected_ = seat;
+    if (table_->currentRow() != seat) table_->selectRow(seat);
+    liveDirty_ = true;
+    live_->MarkCell(-1, -1);
+    Refresh();
+}
+
+void ConsoleWindow::Refresh() {
+    if (!server_) return;
+    const auto& seats = server_->Book().Seats();
+    if (table_->rowCount() < static_cast<int>(seats.size())) {
+        const int from = table_->rowCount();
+        table_->setRowCount(static_cast<int>(seats.size()));
+        thumbMinute_.resize(seats.size(), -1);
+        for (int r = from; r < table_->rowCount(); ++r) {
+            for (int c = 0; c < ColCount; ++c) table_->setItem(r, c, new QTableWidgetItem);
+            dirty_.insert(r);
+        }
+        if (selected_ < 0) SelectSeat(0);
+    }
+    for (int seat : dirty_) RefreshRow(seat);
+    dirty_.clear();
+    if (liveDirty_ && selected_ >= 0) {
+        const exercise::ConsoleSeat& s = seats[selected_];
+        live_->Show(&s.map);
+        liveCaption_->setText(QString("Seat %1, %2: %3 %4").arg(s.number).arg(Q(s.name), Q(s.figures.day), Q(s.figures.time)));
+        liveDirty_ = false;
+    }
+}
+
+void ConsoleWindow::RefreshRow(int seat) {
+    const exercise::ConsoleSeat& s = server_->Book().Seats()[seat];
+    const exercise::Status& f = s.figures;
+    if (thumbMinute_[seat] != s.mapMinute || table_->item(seat, ColMap)->icon().isNull()) {
+        table_->item(seat, ColMap)->setIcon(QIcon(QPixmap::fromImage(PictureThumbnail(s.map, kThumb))));
+        thumbMinute_[seat] = s.mapMinute;
+    }
+    table_->item(seat, ColName)->setText(QString("%1  %2").arg(s.number).arg(Q(s.name)));
+    table_->item(seat, ColConnection)->setText(s.connection ? "connected" : "dropped");
+    table_->item(seat, ColConnection)->setToolTip(Q(s.address));
+    table_->item(seat, ColState)->setText(s.reported ? exercise::StateWord(f.state) : "joined");
+    table_->item(seat, ColClock)->setText(s.reported ? Q(f.time) + "  (" + Q(f.elapsed) + ")" : "");
+    table_->item(seat, ColHectares)->setText(s.reported ? QString::number(f.hectares, 'f', 1) : "");
+    table_->item(seat, ColCost)->setText(s.reported ? Dollars(f.cost) : "");
+    table_->item(seat, ColOnSite)->setText(s.reported ? QString::number(f.onSite) : "");
+    table_->item(seat, ColOverruns)->setText(s.reported ? QString::number(f.overruns) : "");
+}
+
+bool ConsoleWindow::Inject(int seat, const torvex::Inject& inject) {
+    if (!server_) {
+        Log("Start the exercise first");
+        return false;
+    }
+    std::string error;
+    if (!CheckInject(*sim_, inject, &error)) {
+        Log("Inject not sent: " + Q(error));
+        return false;
+    }
+    QString why;
+    if (!server_->SendInject(seat, inject, &why)) {
+        Log("Inject not sent: " + why);
+        return false;
+    }
+    return true;
+}
+
+void ConsoleWindow::SendFromPanel() {
+    torvex::Inject in;
+    switch (kind_->currentIndex()) {
+    case 0:
+        in.kind = Inject::Spot;
+        in.x = static_cast<int16_t>(spotX_->value());
+        in.y = static_cast<int16_t>(spotY_->value());
+        break;
+    case 1:
+        in.kind = Inject::Wind;
+        in.windSpeed = static_cast<int16_t>(windSpeed_->value());
+        in.windDirection = static_cast<int16_t>(windDirection_->value());
+        break;
+    case 2:
+        in.kind = Inject::Failure;
+        in.resource = failResource_->currentText().toStdString();
+        in.permanent = permanent_->isChecked();
+        if (!in.permanent) in.minutes = static_cast<int16_t>(failMinutes_->value());
+        break;
+    case 3:
+        in.kind = Inject::Delay;
+        in.resource = delayResource_->currentText().toStdString();
+        in.minutes = static_cast<int16_t>(delayMinutes_->value());
+        break;
+    default:
+        in.kind = Inject::Message;
+        in.text = message_->text().toStdString();
+        if (in.text.empty()) {
+            Log("Type the message first");
+            return;
+        }
+        break;
+    }
+    if (toSelected_->isChecked() && selected_ < 0) {
+        Log("Select a seat, or send to all seats");
+        return;
+    }
+    Inject(toAll_->isChecked() ? -1 : selected_, in);
+}
+
+bool ConsoleWindow::SaveRecords(const QString& dir) {
+    if (!server_) return false;
+    QDir().mkpath(dir);
+    int saved = 0;
+    for (const exercise::ConsoleSeat& s : server_->Book().Seats()) {
+        if (s.record.empty()) continue;
+        QString name = Q(s.name);
+        name.replace(QRegularExpression("[^A-Za-z0-9_-]+"), "-");
+        const QString path = QDir(dir).filePath(QString("seat-%1-%2.json").arg(s.number, 2, 10, QChar('0')).arg(name));
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+            f.write(s.record.data(), static_cast<qint64>(s.record.size())) != static_cast<qint64>(s.record.size())) {
+            Log("Cannot write " + path + ": " + f.errorString());
+            return false;
+        }
+        ++saved;
+    }
+    Log(QString("Saved %1 records in %2").arg(saved).arg(dir));
+    return true;
+}
+
+bool ConsoleWindow::SaveClassReport(const QString& path) {
+    QString error;
+    if (!classView_->SaveReport(path, &error)) {
+        Log("Cannot write the class report " + path + ": " + error);
+        return false;
+    }
+    Log("Class report saved as " + path);
+    return true;
+}
+
+}  // namespace torvex
