@@ -2,6 +2,7 @@
 #include "tools/instructor/console_script.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QProcess>
 #include <QTabWidget>
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include "tools/instructor/class_view.h"
 #include "tools/instructor/console_server.h"
 #include "tools/instructor/console_window.h"
+#include "tools/instructor/seat_map_view.h"
 
 namespace torvex {
 
@@ -115,20 +117,46 @@ bool ConsoleScript::RunStep(const QString& step) {
     if (word == "wait-seats" || word == "wait-minute" || word == "wait-records") {
         const auto& seats = server->Book().Seats();
         const int want = static_cast<int>(number(1));
-        int count = 0;
-        bool all = !seats.empty();
+        int count = 0, reporting = 0;
+        bool all = true;
         for (const exercise::ConsoleSeat& s : seats) {
             if (word == "wait-seats") count += s.connection != 0;
             if (word == "wait-records") count += !s.record.empty();
-            if (word == "wait-minute" && !(s.reported && s.figures.minute >= want)) all = false;
+            // Seats that never reported (one closed for a fault at once) have no minute to wait for.
+            if (s.reported) {
+                ++reporting;
+                if (s.figures.minute < want) all = false;
+            }
         }
-        const bool done = word == "wait-minute" ? all : count >= want;
+        const bool done = word == "wait-minute" ? all && reporting > 0 : count >= want;
         if (done) return true;
         if (timedOut(number(2))) {
             Fail(step + ": timed out");
             return true;
         }
         return false;
+    }
+    if (word == "wait-dropped") {
+        const int seat = SeatArg(arg);
+        if (seat < 0) {
+            Fail(step + ": no seat " + arg);
+            return true;
+        }
+        if (server->Book().Seats()[seat].connection == 0) return true;
+        if (timedOut(number(2))) {
+            Fail(step + ": timed out");
+            return true;
+        }
+        return false;
+    }
+    if (word == "save-maps") {
+        // Each seat's map as the console drew it from the seat's paint.
+        QDir().mkpath(arg);
+        for (const exercise::ConsoleSeat& s : server->Book().Seats()) {
+            const QString path = QDir(arg).filePath(QString("seat-%1.png").arg(s.number, 2, 10, QChar('0')));
+            if (!PictureImage(s.map).save(path)) Fail(step + ": could not save " + path);
+        }
+        return true;
     }
     if (word == "inject") {
         const int seat = SeatArg(arg);
@@ -206,10 +234,15 @@ bool ConsoleScript::RunStep(const QString& step) {
         // minute reported, and the bytes that went over the network.
         const auto& seats = server->Book().Seats();
         const auto& shown = console_.ThumbnailMinutes();
-        for (size_t i = 0; i < seats.size(); ++i)
-            std::fprintf(stdout, "torvex-instructor: seat %d %s: thumbnail minute %d, reported minute %d, paint %lld\n",
-                         seats[i].number, seats[i].name.c_str(), i < shown.size() ? shown[i] : -1,
-                         seats[i].figures.minute, static_cast<long long>(seats[i].paintHeld));
+        for (size_t i = 0; i < seats.size(); ++i) {
+            const exercise::Status& f = seats[i].figures;
+            std::fprintf(stdout,
+                         "torvex-instructor: seat %d %s: thumbnail minute %d, reported minute %d, paint %lld, "
+                         "state %s, elapsed %s, hectares %.1f, cost %lld, overruns %d\n",
+                         seats[i].number, seats[i].name.c_str(), i < shown.size() ? shown[i] : -1, f.minute,
+                         static_cast<long long>(seats[i].paintHeld), exercise::StateWord(f.state), f.elapsed.c_str(),
+                         f.hectares, static_cast<long long>(f.cost), f.overruns);
+        }
         std::fprintf(stdout, "torvex-instructor: bytes in %lld, bytes out %lld\n",
                      static_cast<long long>(server->BytesIn()), static_cast<long long>(server->BytesOut()));
         std::fflush(stdout);

@@ -11,9 +11,10 @@ namespace torvex {
 
 class ConsoleWindow;
 
-// Steps separated by ";": start | pause | resume | end | wait SECONDS | wait-seats N SECONDS |
-// wait-minute M SECONDS | wait-records N SECONDS | inject SEAT|all KIND ARGS... | select SEAT | shot FILE |
-// shot-class FILE | save-report FILE | save-records DIR | latency SECONDS | figures | quit.
+// Steps separated by ";": start | pause | resume | end | wait SECONDS | wait-seats N SECONDS (N seats
+// connected) | wait-minute M SECONDS (every reporting seat at elapsed minute M) | wait-records N SECONDS |
+// wait-dropped SEAT SECONDS | inject SEAT|all KIND ARGS... | select SEAT | shot FILE | shot-class FILE |
+// save-report FILE | save-records DIR | save-maps DIR | latency SECONDS | figures | quit.
 // SEAT is a seat's number or its name ("double quotes" around a name with blanks). KIND ARGS:
 // spot X Y | wind MPH DEGREES | failure RESOURCE MINUTES|permanent | delay RESOURCE MINUTES | message TEXT.
 // A wait that runs out of time is a failure: the step says so, and the program's status is 1.

@@ -32,8 +32,10 @@ int ParseOptions(const QStringList& args, ConsoleOptions& o, QString& script) {
     const QCommandLineOption steps(
         "script",
         "Play instructor steps into the console: start, pause, resume, end, wait S, wait-seats N S, wait-minute M S, "
-        "wait-records N S, inject SEAT|all KIND ARGS, select SEAT, shot FILE, shot-class FILE, save-report FILE, "
-        "save-records DIR, latency S, figures, quit.",
+        "wait-records N S, wait-dropped SEAT S, inject SEAT|all KIND ARGS, select SEAT, shot FILE, shot-class FILE, "
+        "save-report FILE, save-records DIR, save-maps DIR, latency S, figures, quit. KIND ARGS: spot X Y, "
+        "wind MPH DEGREES, failure NAME MINUTES|permanent, delay NAME MINUTES, message TEXT; SEAT: a number or a "
+        "name, in double quotes when it has blanks.",
         "step; step; ...");
     // The window system's own options, taken here so that they are not mistakes.
     const QCommandLineOption platform("platform", "The Qt platform plugin (offscreen for runs without a display).",
