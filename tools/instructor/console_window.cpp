@@ -269,6 +269,7 @@ QWidget* ConsoleWindow::BuildSeatsTab() {
     split->addWidget(right);
     split->setStretchFactor(0, 3);
     split->setStretchFactor(1, 2);
+    split->setSizes({620, 380});
     outer->addWidget(split, 1);
     return page;
 }

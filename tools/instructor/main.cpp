@@ -40,6 +40,7 @@ int ParseOptions(const QStringList& args, ConsoleOptions& o, QString& script) {
     // The window system's own options, taken here so that they are not mistakes.
     const QCommandLineOption platform("platform", "The Qt platform plugin (offscreen for runs without a display).",
                                       "NAME");
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.addOptions({help, port, listen, code, ratio, steps, platform});
     parser.addPositionalArgument("LESSON.fgl", "The lesson of the exercise.", "[LESSON.fgl]");
     const auto usage = [&] {
