@@ -3,7 +3,8 @@
 without windows join, start together, take injects to one and to all, and end. Each seat's record,
 retold by torvex-run, must give the seat's run exactly (its figures and its map as the console drew
 them); the class report lists the three; a connection cut and restored mid-run loses nothing; a
-wrong code is refused; a malformed message closes only its own connection.
+wrong code is refused; a malformed message closes only its own connection; a console that restarts
+takes its seats back.
 
 Usage: exercise_run.py PROGRAM_DIR [--keep]"""
 
@@ -163,6 +164,41 @@ def hello(name, code=CODE):
                         "last_inject": 0}) + "\n").encode()
 
 
+def check_retold(check, program, lesson, out, records, maps, work, names):
+    """Each seat's saved record retold by torvex-run ends as the seat reported, with the map the console drew."""
+    figures = {m.group(2): m for m in out.all(
+        r"seat (\d+) (\S+): thumbnail minute (-?\d+), reported minute (\d+), paint (\d+), state (\w+), "
+        r"elapsed (\S+), hectares ([\d.]+), cost (\d+), overruns (\d+)")}
+    for name in names:
+        m = figures.get(name)
+        check(m is not None and m.group(6) == "stopped", "%s's run stopped" % name)
+        if m is None:
+            continue
+        number = int(m.group(1))
+        found = [f for f in os.listdir(records) if f.startswith("seat-%02d-" % number)]
+        check(len(found) == 1, "%s's record was saved" % name)
+        if not found:
+            continue
+        record = os.path.join(records, found[0])
+        png = os.path.join(work, name + "-retold.png")
+        retold = subprocess.run([os.path.join(program, "torvex-run"), lesson, "--actions", record, "--json",
+                                 "--png", png], capture_output=True, text=True)
+        check(retold.returncode == 0, "%s's record retells (%s)" % (name, retold.stderr.strip()[-300:]))
+        if retold.returncode != 0:
+            continue
+        last = json.loads(retold.stdout)["minutes"][-1]
+        cost = int(re.sub(r"[^\d]", "", last["cost"]) or 0)
+        seat_figures = (int(m.group(4)), "%.1f" % float(m.group(8)), int(m.group(9)))
+        check((last["minute"], last["hectares"], cost) == seat_figures,
+              "%s's retold run ends as the seat reported: %s vs %s" % (name, (last["minute"], last["hectares"], cost),
+                                                                        seat_figures))
+        shown = read_png(os.path.join(maps, "seat-%02d.png" % number))
+        again = read_png(png)
+        differ = sum(a != b for ra, rb in zip(shown[2], again[2]) for a, b in zip(ra, rb))
+        check(shown[:2] == again[:2] and differ == 0,
+              "%s's map on the console is the retold run's, pixel for pixel (%d bytes differ)" % (name, differ))
+
+
 def main():
     program = os.path.abspath(sys.argv[1])
     keep = "--keep" in sys.argv
@@ -251,40 +287,44 @@ def main():
             check(len(mine) == count and len(set(mine)) == len(mine),
                   "%s took each of its %d injects once: %s" % (who, count, mine))
 
-        figures = {m.group(2): m for m in out.all(
-            r"seat (\d+) (\S+): thumbnail minute (-?\d+), reported minute (\d+), paint (\d+), state (\w+), "
-            r"elapsed (\S+), hectares ([\d.]+), cost (\d+), overruns (\d+)")}
-        for name in ("Ana", "Ben", "Cy"):
-            m = figures.get(name)
-            check(m is not None and m.group(6) == "stopped", "%s's run stopped" % name)
-            if m is None:
-                continue
-            number = int(m.group(1))
-            found = [f for f in os.listdir(records) if f.startswith("seat-%02d-" % number)]
-            check(len(found) == 1, "%s's record was saved" % name)
-            if not found:
-                continue
-            record = os.path.join(records, found[0])
-            png = os.path.join(work, name + "-retold.png")
-            retold = subprocess.run([os.path.join(program, "torvex-run"), lesson, "--actions", record, "--json",
-                                     "--png", png], capture_output=True, text=True)
-            check(retold.returncode == 0, "%s's record retells (%s)" % (name, retold.stderr.strip()[-300:]))
-            if retold.returncode != 0:
-                continue
-            last = json.loads(retold.stdout)["minutes"][-1]
-            cost = int(re.sub(r"[^\d]", "", last["cost"]) or 0)
-            seat_figures = (int(m.group(4)), "%.1f" % float(m.group(8)), int(m.group(9)))
-            check((last["minute"], last["hectares"], cost) == seat_figures,
-                  "%s's retold run ends as the seat reported: %s vs %s" % (name, (last["minute"], last["hectares"], cost),
-                                                                            seat_figures))
-            shown = read_png(os.path.join(maps, "seat-%02d.png" % number))
-            again = read_png(png)
-            differ = sum(a != b for ra, rb in zip(shown[2], again[2]) for a, b in zip(ra, rb))
-            check(shown[:2] == again[:2] and differ == 0,
-                  "%s's map on the console is the retold run's, pixel for pixel (%d bytes differ)" % (name, differ))
+        check_retold(check, program, lesson, out, records, maps, work, ("Ana", "Ben", "Cy"))
         page = open(report, encoding="utf-8").read() if os.path.exists(report) else ""
         check(all(n in page for n in ("Ana", "Ben", "Cy")) and "Mallory" not in page,
               "the class report lists the three seats")
+
+        # A console that restarts with the same lesson and code takes its seats back: the seats run
+        # on meanwhile, come back with their lesson and last inject, and send their paint from the start.
+        records, maps = os.path.join(work, "records-2"), os.path.join(work, "maps-2")
+        first = subprocess.Popen(
+            [os.path.join(program, "torvex-instructor"), lesson, "--listen", "127.0.0.1", "--port", "0", "--code",
+             CODE, "--ratio", RATIO, "--script",
+             "wait-seats 2 60; start; wait-minute 22 90; inject all message Before the restart; wait 600",
+             "-platform", "offscreen"], stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        procs.append(first)
+        out = Output(first, "first| ")
+        port = int(out.wait_for(r"Listening on 127\.0\.0\.1:(\d+)", 30).group(1))
+        for name, extra in (("Dee", ["--actions", plan]), ("Eli", [])):
+            procs.append(seat(name, port, extra))
+            Output(procs[-1], name + "| ")
+        for name in ("Dee", "Eli"):
+            out.wait_for(r"%s: .*Before the restart.* applied at minute" % name, 120)
+        first.kill()
+        first.wait()
+        second = subprocess.Popen(
+            [os.path.join(program, "torvex-instructor"), lesson, "--listen", "127.0.0.1", "--port", str(port),
+             "--code", CODE, "--ratio", RATIO, "--script",
+             "wait-seats 2 60; inject all wind 30 200; wait-minute 45 120; end; wait-records 2 120; figures; "
+             "save-records %s; save-maps %s; quit" % (records, maps), "-platform", "offscreen"],
+            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        procs.append(second)
+        out = Output(second, "second| ")
+        status = second.wait(timeout=300)
+        check(status == 0, "the restarted console's script ran to its end (status %d)" % status)
+        for name in ("Dee", "Eli"):
+            check(bool(out.all(r"%s joined seat \d+ from .*, returning" % name)), "%s came back to the new console" % name)
+            mine = [m.group(1) for m in out.all(r"^torvex-instructor: %s: (.*) applied at minute" % name)]
+            check(len(mine) == 2, "%s took the new console's two injects, numbered on: %s" % (name, mine))
+        check_retold(check, program, lesson, out, records, maps, work, ("Dee", "Eli"))
     finally:
         for p in procs:
             if p.poll() is None:
