@@ -6,6 +6,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -34,6 +35,8 @@ QImage RgbImage(const RgbPicture& p) {
     return QImage(p.rgb.data(), p.width, p.height, p.width * 3, QImage::Format_RGB888).copy();
 }
 
+constexpr int kMapSide = 170, kMapColumns = 3;
+
 enum Column { ColRank, ColSeat, ColHectares, ColCost, ColSaved, ColOverruns, ColStop, ColCount };
 }  // namespace
 
@@ -48,8 +51,8 @@ ClassView::ClassView(ConsoleWindow& console) : console_(console) {
     top->addWidget(debrief_);
     outer->addLayout(top);
 
+    // The ranking above; the curves and the final maps side by side below it.
     auto* split = new QSplitter(Qt::Vertical);
-    auto* upper = new QSplitter(Qt::Horizontal);
     ranking_ = new QTableWidget(0, ColCount);
     ranking_->setHorizontalHeaderLabels({"Rank", "Seat", "Hectares", "Cost", "Saved (ha)", "Overruns", "Stop"});
     ranking_->verticalHeader()->setVisible(false);
@@ -61,25 +64,23 @@ ClassView::ClassView(ConsoleWindow& console) : console_(console) {
     connect(ranking_, &QTableWidget::itemSelectionChanged, this,
             [this] { debrief_->setEnabled(ranking_->currentRow() >= 0); });
     connect(ranking_, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { OpenDebrief(row); });
-    upper->addWidget(ranking_);
+    split->addWidget(ranking_);
+    auto* lower = new QSplitter(Qt::Horizontal);
     chart_ = new QChartView(new QChart);
     chart_->setRenderHint(QPainter::Antialiasing);
     chart_->chart()->setTitle("Hectares by minute");
-    chart_->setMinimumWidth(320);
-    upper->addWidget(chart_);
-    upper->setStretchFactor(0, 3);
-    upper->setStretchFactor(1, 2);
-    split->addWidget(upper);
-
+    chart_->setMinimumWidth(300);
+    lower->addWidget(chart_);
     auto* scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     auto* strip = new QWidget;
-    maps_ = new QHBoxLayout(strip);
-    maps_->addStretch();
+    maps_ = new QGridLayout(strip);
+    maps_->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     scroll->setWidget(strip);
-    split->addWidget(scroll);
-    split->setStretchFactor(0, 3);
-    split->setStretchFactor(1, 2);
+    lower->addWidget(scroll);
+    lower->setSizes({420, 580});
+    split->addWidget(lower);
+    split->setSizes({220, 480});
     outer->addWidget(split, 1);
 }
 
@@ -145,11 +146,12 @@ void ClassView::Update(std::function<void()> done) {
 
 void ClassView::Show() {
     const ClassResults& r = results_;
-    status_->setText(QString("%1 seats ranked; the unfought fire reached %2 ha by minute %3. "
-                             "Double-click a seat for its own debrief.")
-                         .arg(r.seats.size())
-                         .arg(Q(r.unfoughtText))
-                         .arg(r.unfoughtMinute));
+    status_->setText(r.unfought ? QString("%1 seats ranked; the unfought fire reached %2 ha by minute %3. "
+                                          "Double-click a seat for its own debrief.")
+                                      .arg(r.seats.size())
+                                      .arg(Q(r.unfoughtText))
+                                      .arg(r.unfoughtMinute)
+                                : QString("No seat's record could be retold on the lesson."));
     ranking_->setRowCount(static_cast<int>(r.seats.size()));
     for (int i = 0; i < static_cast<int>(r.seats.size()); ++i) {
         const SeatResult& s = r.seats[i];
@@ -205,8 +207,7 @@ void ClassView::Show() {
     x->setRange(0, right);
     y->setRange(0, top * 1.05);
 
-    while (maps_->count() > 1) {
-        QLayoutItem* item = maps_->takeAt(0);
+    while (QLayoutItem* item = maps_->takeAt(0)) {
         delete item->widget();
         delete item;
     }
@@ -217,12 +218,14 @@ void ClassView::Show() {
         v->setContentsMargins(2, 2, 2, 2);
         auto* pic = new QLabel;
         const QImage image = RgbImage(s.map);
-        if (!image.isNull()) pic->setPixmap(QPixmap::fromImage(image.scaled(180, 180, Qt::KeepAspectRatio)));
+        if (!image.isNull())
+            pic->setPixmap(QPixmap::fromImage(image.scaled(kMapSide, kMapSide, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
         v->addWidget(pic);
         auto* caption = new QLabel(s.fault.empty() ? QString("%1. %2: %3 ha").arg(s.rank).arg(Q(s.name), Q(s.hectaresText))
                                                    : Q(s.name) + ": no figures");
         v->addWidget(caption);
-        maps_->insertWidget(at++, box);
+        maps_->addWidget(box, at / kMapColumns, at % kMapColumns);
+        ++at;
     }
 }
 

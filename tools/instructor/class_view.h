@@ -14,7 +14,7 @@ class QChartView;
 class QLabel;
 class QPushButton;
 class QTableWidget;
-class QHBoxLayout;
+class QGridLayout;
 class QTemporaryDir;
 
 namespace torvex {
@@ -50,7 +50,7 @@ private:
     QLabel* status_ = nullptr;
     QTableWidget* ranking_ = nullptr;
     QChartView* chart_ = nullptr;
-    QHBoxLayout* maps_ = nullptr;
+    QGridLayout* maps_ = nullptr;
     QPushButton* debrief_ = nullptr;
     ClassResults results_;
     std::vector<SeatRecord> shownRecords_;

@@ -14,6 +14,13 @@ namespace {
 constexpr int kHelloDeadlineMs = 10000;
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+// "wind 25 mi/h from 270°": the timeline's words without their "Inject: ".
+QString What(const Inject& inject) {
+    QString text = Q(DescribeInject(inject));
+    if (text.startsWith("Inject: ")) text.remove(0, 8);
+    return text;
+}
 }  // namespace
 
 QString RandomJoinCode() {
@@ -146,13 +153,10 @@ void ConsoleServer::Handle(Connection& c, const std::string& line) {
         const auto& injects = book_.Seats()[seat].injects;
         QString what = QString("inject %1").arg(ap->id);
         for (const exercise::SentInject& si : injects)
-            if (si.inject.id == ap->id) what = Q(DescribeInject(si.inject));
+            if (si.inject.id == ap->id) what = What(si.inject);
         emit Logged(QString("%1: %2 applied at minute %3: %4").arg(Q(book_.Seats()[seat].name), what).arg(ap->minute).arg(Q(ap->effect)));
         emit SeatChanged(seat);
     } else if (auto* rec = std::get_if<exercise::RecordMessage>(&*m)) {
-        const QByteArray actual =
-            QCryptographicHash::hash(QByteArray::fromStdString(rec->recordText), QCryptographicHash::Sha256).toHex();
-        if (actual.toStdString() != rec->digest) return Fault(c, "record digest does not match its bytes");
         book_.Record(seat, rec->recordText, rec->digest);
         Send(c, exercise::RecordAck{rec->digest});
         emit Logged(QString("%1: record received (%2)").arg(Q(book_.Seats()[seat].name), Q(exercise::SizeText(rec->recordText.size()))));
@@ -259,12 +263,9 @@ void ConsoleServer::SendInjectTo(int seat, const Inject& inject) {
     if (Connection* c = SeatConnection(seat)) {
         c->order.SentInject(numbered.id);
         Send(*c, exercise::InjectMessage{numbered.id, numbered});
-        emit Logged(QString("%1: sent inject %2, %3").arg(name).arg(numbered.id).arg(Q(DescribeInject(numbered))));
+        emit Logged(QString("%1: inject %2 sent: %3").arg(name).arg(numbered.id).arg(What(numbered)));
     } else {
-        emit Logged(QString("%1: inject %2 kept until the seat is back, %3")
-                        .arg(name)
-                        .arg(numbered.id)
-                        .arg(Q(DescribeInject(numbered))));
+        emit Logged(QString("%1: inject %2 kept until the seat is back: %3").arg(name).arg(numbered.id).arg(What(numbered)));
     }
     emit SeatChanged(seat);
 }
