@@ -103,14 +103,19 @@ bool ExerciseBook::TakeStatus(int seat, const Status& status, std::string* error
     return true;
 }
 
-bool ExerciseBook::Applied(int seat, uint32_t id, int32_t minute, const std::string& effect, std::string* error) {
+bool ExerciseBook::Applied(int seat, uint32_t id, int32_t minute, const std::string& effect, bool* fresh,
+                           std::string* error) {
     ConsoleSeat& s = seats_.at(seat);
+    if (fresh) *fresh = false;
     for (SentInject& si : s.injects) {
         if (si.inject.id != id) continue;
+        // A seat answers again what it had answered when its connection dropped: taken once only.
+        if (si.applied) return true;
         si.applied = true;
         si.minute = minute;
         si.effect = effect;
         s.lastTaken = std::max(s.lastTaken, id);
+        if (fresh) *fresh = true;
         return true;
     }
     // A console that restarted does not know the injects its predecessor sent; their answers may
@@ -118,6 +123,11 @@ bool ExerciseBook::Applied(int seat, uint32_t id, int32_t minute, const std::str
     if (id >= 1 && id <= s.lastTaken) return true;
     if (error) *error = "applied for inject " + std::to_string(id) + ", which was never sent";
     return false;
+}
+
+uint32_t ExerciseBook::LastInjectId(int seat) const {
+    const ConsoleSeat& s = seats_.at(seat);
+    return s.injects.empty() ? s.lastTaken : std::max(s.lastTaken, s.injects.back().inject.id);
 }
 
 void ExerciseBook::Record(int seat, std::string bytes, std::string digest) {
@@ -129,9 +139,7 @@ void ExerciseBook::Record(int seat, std::string bytes, std::string digest) {
 Inject ExerciseBook::AddInject(int seat, Inject inject) {
     ConsoleSeat& s = seats_.at(seat);
     // After a restart the seat's own numbering goes on from what it has taken.
-    uint32_t last = s.lastTaken;
-    if (!s.injects.empty()) last = std::max(last, s.injects.back().inject.id);
-    inject.id = last + 1;
+    inject.id = LastInjectId(seat) + 1;
     s.injects.push_back(SentInject{inject, false, 0, {}});
     return inject;
 }

@@ -72,8 +72,11 @@ public:
     // A status: its figures, and its paint drawn on the seat's map. False with the fault when the
     // paint does not follow what is held (the book is then unchanged).
     bool TakeStatus(int seat, const Status& status, std::string* error);
-    // The seat carried inject `id` out (or refused it). False when no such inject was sent.
-    bool Applied(int seat, uint32_t id, int32_t minute, const std::string& effect, std::string* error);
+    // The seat carried inject `id` out (or refused it). fresh: the first answer for an inject this
+    // console sent (answers come again after a return). False when no such inject was sent.
+    bool Applied(int seat, uint32_t id, int32_t minute, const std::string& effect, bool* fresh, std::string* error);
+    // The highest inject id the seat has been sent or has taken: what it may answer for.
+    uint32_t LastInjectId(int seat) const;
     // The seat's record; a new one replaces an earlier one (a run played again).
     void Record(int seat, std::string bytes, std::string digest);
 

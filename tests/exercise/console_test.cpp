@@ -68,7 +68,11 @@ TEST_F(BookFixture, AReturningSeatIsTakenOverAndGetsOnlyWhatItMissed) {
     const int ana = Join(1, "Ana");
     EXPECT_EQ(book.Seats()[ana].number, 1);
     for (const char* t : {"one", "two", "three"}) EXPECT_GT(book.AddInject(ana, Message(t)).id, 0u);
-    ASSERT_TRUE(book.Applied(ana, 1, 4, "done", nullptr));
+    bool fresh = false;
+    ASSERT_TRUE(book.Applied(ana, 1, 4, "done", &fresh, nullptr));
+    EXPECT_TRUE(fresh);
+    ASSERT_TRUE(book.Applied(ana, 1, 4, "done", &fresh, nullptr));  // answered again after a drop
+    EXPECT_FALSE(fresh);
     ASSERT_TRUE(book.TakeStatus(ana, Paint(0, 5, 4), nullptr));
 
     // The same name from another connection (a dropped link coming back before the old one timed out).
@@ -106,14 +110,17 @@ TEST_F(BookFixture, PaintMustFollowWhatIsHeldAndLandsOnTheSeatsMap) {
     plain.hectares = 1.5;
     ASSERT_TRUE(book.TakeStatus(ana, plain, &error));
     EXPECT_EQ(book.Seats()[ana].curve.back(), std::make_pair(3, 1.5));
-    EXPECT_FALSE(book.Applied(ana, 1, 3, "done", &error));  // nothing was sent
+    EXPECT_FALSE(book.Applied(ana, 1, 3, "done", nullptr, &error));  // nothing was sent
 }
 
 TEST_F(BookFixture, ARestartedConsoleTakesSeatsBackAndNumbersOnFromWhatTheyTook) {
     // A seat that ran under an earlier console comes with our lesson and its last inject.
     const int ben = Join(5, "Ben", kDigest, 4);
     EXPECT_EQ(book.Seats()[ben].paintHeld, 0);
-    EXPECT_TRUE(book.Applied(ben, 3, 10, "done", nullptr));  // an answer to the earlier console's inject
+    bool fresh = true;
+    EXPECT_TRUE(book.Applied(ben, 3, 10, "done", &fresh, nullptr));  // an answer to the earlier console's inject
+    EXPECT_FALSE(fresh);
+    EXPECT_EQ(book.LastInjectId(ben), 4u);
     EXPECT_EQ(book.AddInject(ben, Message("next")).id, 5u);
 
     // The same name with a fresh program (no digest) starts its map and its inject numbers over.

@@ -168,7 +168,7 @@ def check_retold(check, program, lesson, out, records, maps, work, names):
     """Each seat's saved record retold by torvex-run ends as the seat reported, with the map the console drew."""
     figures = {m.group(2): m for m in out.all(
         r"seat (\d+) (\S+): thumbnail minute (-?\d+), reported minute (\d+), paint (\d+), state (\w+), "
-        r"elapsed (\S+), hectares ([\d.]+), cost (\d+), overruns (\d+)")}
+        r"elapsed (.*?), hectares ([\d.]+), cost (\d+), overruns (\d+)")}
     for name in names:
         m = figures.get(name)
         check(m is not None and m.group(6) == "stopped", "%s's run stopped" % name)
@@ -186,6 +186,9 @@ def check_retold(check, program, lesson, out, records, maps, work, names):
         check(retold.returncode == 0, "%s's record retells (%s)" % (name, retold.stderr.strip()[-300:]))
         if retold.returncode != 0:
             continue
+        entries = json.load(open(record))["actions"]
+        check(any(a.get("do") == "inject" or a.get("note", "").startswith("Inject") for a in entries),
+              "%s's record holds its injects" % name)
         last = json.loads(retold.stdout)["minutes"][-1]
         cost = int(re.sub(r"[^\d]", "", last["cost"]) or 0)
         seat_figures = (int(m.group(4)), "%.1f" % float(m.group(8)), int(m.group(9)))
@@ -193,10 +196,11 @@ def check_retold(check, program, lesson, out, records, maps, work, names):
               "%s's retold run ends as the seat reported: %s vs %s" % (name, (last["minute"], last["hectares"], cost),
                                                                         seat_figures))
         shown = read_png(os.path.join(maps, "seat-%02d.png" % number))
-        again = read_png(png)
-        differ = sum(a != b for ra, rb in zip(shown[2], again[2]) for a, b in zip(ra, rb))
-        check(shown[:2] == again[:2] and differ == 0,
-              "%s's map on the console is the retold run's, pixel for pixel (%d bytes differ)" % (name, differ))
+        for what, path in (("the seat's own", os.path.join(work, name + "-seat.png")), ("the retold run's", png)):
+            other = read_png(path)
+            differ = sum(a != b for ra, rb in zip(shown[2], other[2]) for a, b in zip(ra, rb))
+            check(shown[:2] == other[:2] and differ == 0,
+                  "%s's map on the console is %s, pixel for pixel (%d bytes differ)" % (name, what, differ))
 
 
 def main():
@@ -253,8 +257,9 @@ def main():
 
         proxy = Proxy(port)
         seat = lambda name, p, extra: subprocess.Popen(
-            [os.path.join(program, "torvex-run"), "--join", "127.0.0.1:%d" % p, "--code", CODE, "--name", name]
-            + extra, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+            [os.path.join(program, "torvex-run"), "--join", "127.0.0.1:%d" % p, "--code", CODE, "--name", name,
+             "--png", os.path.join(work, name + "-seat.png")] + extra,
+            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
         for name, p, extra in (("Ana", port, ["--actions", plan]), ("Ben", port, []),
                                ("Cy", proxy.port, ["--actions", plan])):
             procs.append(seat(name, p, extra))
@@ -320,6 +325,11 @@ def main():
         out = Output(second, "second| ")
         status = second.wait(timeout=300)
         check(status == 0, "the restarted console's script ran to its end (status %d)" % status)
+        for p in procs[-3:-1]:
+            try:
+                p.wait(timeout=60)
+            except subprocess.TimeoutExpired:
+                p.kill()
         for name in ("Dee", "Eli"):
             check(bool(out.all(r"%s joined seat \d+ from .*, returning" % name)), "%s came back to the new console" % name)
             mine = [m.group(1) for m in out.all(r"^torvex-instructor: %s: (.*) applied at minute" % name)]

@@ -128,6 +128,8 @@ void ConsoleServer::Handle(Connection& c, const std::string& line) {
         w.paintFrom = a.paintFrom;
         w.state = book_.Stage();
         c.order.Welcomed(w);
+        // Answers to injects of an earlier connection (or console) may come on this one.
+        c.order.SentInject(book_.LastInjectId(a.seat));
         Send(c, w);
         for (const Inject& inject : a.resend) {
             c.order.SentInject(inject.id);
@@ -149,7 +151,9 @@ void ConsoleServer::Handle(Connection& c, const std::string& line) {
         if (!book_.TakeStatus(seat, *st, &error)) return Fault(c, Q(error));
         emit SeatChanged(seat);
     } else if (auto* ap = std::get_if<exercise::Applied>(&*m)) {
-        if (!book_.Applied(seat, ap->id, ap->minute, ap->effect, &error)) return Fault(c, Q(error));
+        bool fresh = false;
+        if (!book_.Applied(seat, ap->id, ap->minute, ap->effect, &fresh, &error)) return Fault(c, Q(error));
+        if (!fresh) return;
         const auto& injects = book_.Seats()[seat].injects;
         QString what = QString("inject %1").arg(ap->id);
         for (const exercise::SentInject& si : injects)
