@@ -164,7 +164,7 @@ def hello(name, code=CODE):
                         "last_inject": 0}) + "\n").encode()
 
 
-def check_retold(check, program, lesson, out, records, maps, work, names):
+def check_retold(check, program, lesson, out, seat_outputs, records, maps, work, names):
     """Each seat's saved record retold by torvex-run ends as the seat reported, with the map the console drew."""
     figures = {m.group(2): m for m in out.all(
         r"seat (\d+) (\S+): thumbnail minute (-?\d+), reported minute (\d+), paint (\d+), state (\w+), "
@@ -187,14 +187,21 @@ def check_retold(check, program, lesson, out, records, maps, work, names):
         if retold.returncode != 0:
             continue
         entries = json.load(open(record))["actions"]
-        check(any(a.get("do") == "inject" or a.get("note", "").startswith("Inject") for a in entries),
+        check(any(a.get("what") == "inject" or a.get("do") == "inject" for a in entries),
               "%s's record holds its injects" % name)
-        last = json.loads(retold.stdout)["minutes"][-1]
+        again = json.loads(retold.stdout)
+        last = again["minutes"][-1]
         cost = int(re.sub(r"[^\d]", "", last["cost"]) or 0)
-        seat_figures = (int(m.group(4)), "%.1f" % float(m.group(8)), int(m.group(9)))
-        check((last["minute"], last["hectares"], cost) == seat_figures,
-              "%s's retold run ends as the seat reported: %s vs %s" % (name, (last["minute"], last["hectares"], cost),
-                                                                        seat_figures))
+        check((last["minute"], cost) == (int(m.group(4)), int(m.group(9))),
+              "%s's retold run ends at the minute and cost the seat reported: %s vs %s"
+              % (name, (last["minute"], cost), (int(m.group(4)), int(m.group(9)))))
+        # The seat's own closing line holds the run's end exactly: the fire clock and the cells.
+        summary = seat_outputs[name].wait_for(
+            r"sim time (\S+) min  cells burned (\d+), burning (\d+)  hectares (\S+)", 5)
+        final = again["final"]
+        mine = (float(summary.group(1)), int(summary.group(2)), int(summary.group(3)), float(summary.group(4)))
+        theirs = (final["sim_time"], final["burned_cells"], final["burning_cells"], final["hectares"])
+        check(mine == theirs, "%s's retold run ends exactly as the seat's: %s vs %s" % (name, theirs, mine))
         shown = read_png(os.path.join(maps, "seat-%02d.png" % number))
         for what, path in (("the seat's own", os.path.join(work, name + "-seat.png")), ("the retold run's", png)):
             other = read_png(path)
@@ -211,6 +218,7 @@ def main():
     plan = os.path.join(os.path.dirname(__file__), "..", "..", "lessons", "actions", LESSON + ".actions.json")
     records, maps, report = (os.path.join(work, n) for n in ("records", "maps", "class.html"))
     procs = []
+    seat_outputs = {}
     failures = []
 
     def check(ok, what):
@@ -263,7 +271,7 @@ def main():
         for name, p, extra in (("Ana", port, ["--actions", plan]), ("Ben", port, []),
                                ("Cy", proxy.port, ["--actions", plan])):
             procs.append(seat(name, p, extra))
-            Output(procs[-1], name + "| ")
+            seat_outputs[name] = Output(procs[-1], name + "| ")
 
         out.wait_for(r"Cy: .*wind .* applied at minute", 120)
         # Garbage from a stranger mid-run closes only the stranger.
@@ -292,7 +300,7 @@ def main():
             check(len(mine) == count and len(set(mine)) == len(mine),
                   "%s took each of its %d injects once: %s" % (who, count, mine))
 
-        check_retold(check, program, lesson, out, records, maps, work, ("Ana", "Ben", "Cy"))
+        check_retold(check, program, lesson, out, seat_outputs, records, maps, work, ("Ana", "Ben", "Cy"))
         page = open(report, encoding="utf-8").read() if os.path.exists(report) else ""
         check(all(n in page for n in ("Ana", "Ben", "Cy")) and "Mallory" not in page,
               "the class report lists the three seats")
@@ -310,7 +318,7 @@ def main():
         port = int(out.wait_for(r"Listening on 127\.0\.0\.1:(\d+)", 30).group(1))
         for name, extra in (("Dee", ["--actions", plan]), ("Eli", [])):
             procs.append(seat(name, port, extra))
-            Output(procs[-1], name + "| ")
+            seat_outputs[name] = Output(procs[-1], name + "| ")
         for name in ("Dee", "Eli"):
             out.wait_for(r"%s: .*Before the restart.* applied at minute" % name, 120)
         first.kill()
@@ -334,7 +342,7 @@ def main():
             check(bool(out.all(r"%s joined seat \d+ from .*, returning" % name)), "%s came back to the new console" % name)
             mine = [m.group(1) for m in out.all(r"^torvex-instructor: %s: (.*) applied at minute" % name)]
             check(len(mine) == 2, "%s took the new console's two injects, numbered on: %s" % (name, mine))
-        check_retold(check, program, lesson, out, records, maps, work, ("Dee", "Eli"))
+        check_retold(check, program, lesson, out, seat_outputs, records, maps, work, ("Dee", "Eli"))
     finally:
         for p in procs:
             if p.poll() is None:

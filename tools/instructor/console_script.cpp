@@ -249,8 +249,11 @@ bool ConsoleScript::RunStep(const QString& step) {
         return true;
     }
     if (word == "quit") {
-        QApplication::exit(failed_ ? 1 : 0);
-        return true;
+        // The seats' last answers (a record's acknowledgement) go out before the program ends.
+        if (server) server->Close();
+        QTimer::singleShot(300, [failed = failed_] { QApplication::exit(failed ? 1 : 0); });
+        timer_.stop();
+        return false;
     }
     Fail("unknown step: " + step);
     return true;

@@ -41,7 +41,10 @@ ConsoleServer::ConsoleServer(QString code, QString lessonName, QByteArray lesson
 }
 
 ConsoleServer::~ConsoleServer() {
-    for (auto& [id, c] : connections_) c->socket->disconnect(this);
+    for (auto& [id, c] : connections_) {
+        c->socket->disconnect(this);
+        delete c->socket;
+    }
 }
 
 bool ConsoleServer::Listen(const QHostAddress& address, quint16 port, QString* error) {
@@ -62,7 +65,9 @@ void ConsoleServer::Accept() {
         const uint64_t id = c->id;
         connections_[id] = std::move(c);
         connect(socket, &QTcpSocket::readyRead, this, [this, id] { Read(id); });
-        connect(socket, &QTcpSocket::disconnected, this, [this, id] { Gone(id); });
+        // Queued: a fault closes the socket from inside its own read handler, which must not see
+        // its connection go away under it.
+        connect(socket, &QTcpSocket::disconnected, this, [this, id] { Gone(id); }, Qt::QueuedConnection);
         QTimer::singleShot(kHelloDeadlineMs, this, [this, id] {
             auto it = connections_.find(id);
             if (it != connections_.end() && !it->second->order.GotHello())
@@ -239,6 +244,17 @@ void ConsoleServer::EndExercise() {
     for (size_t i = 0; i < book_.Seats().size(); ++i) SendInjectTo(static_cast<int>(i), end);
     book_.SetStage(exercise::ExerciseState::Ended);
     emit Logged("End of the exercise sent to every seat");
+}
+
+void ConsoleServer::Close() {
+    server_->close();
+    for (auto& [id, c] : connections_) {
+        if (c->closing) continue;
+        Send(*c, exercise::Bye{"The console closed"});
+        c->closing = true;
+        c->socket->flush();
+        c->socket->disconnectFromHost();
+    }
 }
 
 bool ConsoleServer::SendInject(int seat, const Inject& inject, QString* error) {

@@ -40,6 +40,9 @@ public:
     void PauseAll();
     void ResumeAll();
     void EndExercise();
+    // The console closes: every seat is told (its run goes on) and what is still unsent goes out
+    // as far as the network takes it now.
+    void Close();
     // seat -1: every seat (those that join later do not get it). False with the reason when a
     // value is out of range; nothing is sent then.
     bool SendInject(int seat, const Inject& inject, QString* error);

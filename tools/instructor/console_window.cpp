@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDateTime>
 #include <QDir>
@@ -73,6 +74,11 @@ ConsoleWindow::ConsoleWindow(ConsoleOptions options, QWidget* parent)
 }
 
 ConsoleWindow::~ConsoleWindow() = default;
+
+void ConsoleWindow::closeEvent(QCloseEvent* e) {
+    if (server_) server_->Close();
+    QMainWindow::closeEvent(e);
+}
 
 void ConsoleWindow::BuildMenus() {
     QMenu* file = menuBar()->addMenu("&File");

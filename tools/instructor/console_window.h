@@ -73,6 +73,9 @@ public:
     bool SaveRecords(const QString& dir);
     bool SaveClassReport(const QString& path);
 
+protected:
+    void closeEvent(QCloseEvent* e) override;
+
 private:
     void BuildMenus();
     QWidget* BuildSeatsTab();
