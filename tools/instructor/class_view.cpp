@@ -35,7 +35,7 @@ QImage RgbImage(const RgbPicture& p) {
     return QImage(p.rgb.data(), p.width, p.height, p.width * 3, QImage::Format_RGB888).copy();
 }
 
-constexpr int kMapSide = 170, kMapColumns = 3;
+constexpr int kMapSide = 140, kMapColumns = 3;
 
 enum Column { ColRank, ColSeat, ColHectares, ColCost, ColSaved, ColOverruns, ColStop, ColCount };
 }  // namespace
@@ -69,6 +69,7 @@ ClassView::ClassView(ConsoleWindow& console) : console_(console) {
     chart_ = new QChartView(new QChart);
     chart_->setRenderHint(QPainter::Antialiasing);
     chart_->chart()->setTitle("Hectares by minute");
+    chart_->chart()->legend()->setAlignment(Qt::AlignBottom);
     chart_->setMinimumWidth(300);
     lower->addWidget(chart_);
     auto* scroll = new QScrollArea;
@@ -78,7 +79,7 @@ ClassView::ClassView(ConsoleWindow& console) : console_(console) {
     maps_->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     scroll->setWidget(strip);
     lower->addWidget(scroll);
-    lower->setSizes({420, 580});
+    lower->setSizes({540, 460});
     split->addWidget(lower);
     split->setSizes({220, 480});
     outer->addWidget(split, 1);
@@ -225,6 +226,7 @@ void ClassView::Show() {
                                                    : Q(s.name) + ": no figures");
         v->addWidget(caption);
         maps_->addWidget(box, at / kMapColumns, at % kMapColumns);
+        box->show();
         ++at;
     }
 }

@@ -3,6 +3,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QProcess>
 #include <QTabWidget>
 #include <cstdio>
@@ -43,6 +45,15 @@ void ConsoleScript::Tick() {
         ++next_;
     }
     timer_.stop();
+}
+
+// On a real display the window is taken from the screen, with its frame, as a person sees it.
+bool ConsoleScript::Shot(const QString& path) {
+    if (QGuiApplication::platformName() == "offscreen") return console_.grab().save(path);
+    QApplication::processEvents();
+    QScreen* screen = console_.screen();
+    const QRect frame = console_.frameGeometry();
+    return screen && screen->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height()).save(path);
 }
 
 int ConsoleScript::SeatArg(const QString& arg) {
@@ -203,7 +214,7 @@ bool ConsoleScript::RunStep(const QString& step) {
     }
     if (word == "shot") {
         console_.Tabs()->setCurrentIndex(0);
-        if (!console_.grab().save(arg)) Fail(step + ": could not save");
+        if (!Shot(arg)) Fail(step + ": could not save");
         return true;
     }
     if (word == "shot-class" || word == "save-report") {
@@ -215,7 +226,13 @@ bool ConsoleScript::RunStep(const QString& step) {
         }
         if (word == "shot-class") {
             console_.Tabs()->setCurrentIndex(1);
-            if (!console_.grab().save(arg)) Fail(step + ": could not save");
+            // A real display paints the new results in a later turn of the loop: let it.
+            if (QGuiApplication::platformName() != "offscreen") {
+                if (!settling_.isValid()) settling_.start();
+                if (settling_.elapsed() < 800) return false;
+                settling_.invalidate();
+            }
+            if (!Shot(arg)) Fail(step + ": could not save");
         } else if (!console_.SaveClassReport(arg)) {
             Fail(step + ": not written");
         }

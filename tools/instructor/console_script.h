@@ -28,6 +28,7 @@ private:
     void Tick();
     bool RunStep(const QString& step);  // false: not done yet, run it again on the next tick
     void Fail(const QString& why);
+    bool Shot(const QString& path);
     int SeatArg(const QString& arg);    // index, -1 for "all", -2 unknown
     void StartLatencyProbe(double seconds);
 
@@ -41,7 +42,7 @@ private:
     QStringList steps_;
     qsizetype next_ = 0;
     QTimer timer_;
-    QElapsedTimer waiting_;
+    QElapsedTimer waiting_, settling_;
     bool inStep_ = false, stepDone_ = false, failed_ = false;
 };
 

@@ -173,7 +173,7 @@ QWidget* ConsoleWindow::BuildSeatsTab() {
     auto* leftSplit = new QSplitter(Qt::Vertical);
     table_ = new QTableWidget(0, ColCount);
     table_->setHorizontalHeaderLabels(
-        {"Map", "Seat", "Connection", "State", "Clock", "Hectares", "Cost", "On site", "Overruns"});
+        {"Map", "Seat", "Link", "State", "Clock", "Hectares", "Cost", "On site", "Overruns"});
     table_->verticalHeader()->setDefaultSectionSize(kThumb + 4);
     table_->verticalHeader()->setVisible(false);
     table_->setIconSize(QSize(kThumb, kThumb));
@@ -213,8 +213,10 @@ QWidget* ConsoleWindow::BuildSeatsTab() {
     auto* injectBox = new QGroupBox("Inject");
     auto* iv = new QVBoxLayout(injectBox);
     auto* target = new QHBoxLayout;
-    toSelected_ = new QRadioButton("Selected seat");
-    toAll_ = new QRadioButton("All seats");
+    toSelected_ = new QRadioButton("This seat");
+    toSelected_->setToolTip("The seat selected in the table");
+    toAll_ = new QRadioButton("All");
+    toAll_->setToolTip("Every seat of the exercise");
     toSelected_->setChecked(true);
     kind_ = new QComboBox;
     kind_->addItems({"Spot fire", "Wind change", "Failure", "Delayed arrival", "Message"});
@@ -241,7 +243,9 @@ QWidget* ConsoleWindow::BuildSeatsTab() {
     };
     spotX_ = spin(0, 255, 128);
     spotY_ = spin(0, 255, 128);
-    row({new QLabel("Cell x"), spotX_, new QLabel("y"), spotY_, new QLabel("(click the map)")});
+    spotX_->setToolTip("Click the map to choose the cell");
+    spotY_->setToolTip("Click the map to choose the cell");
+    row({new QLabel("Cell x"), spotX_, new QLabel("y"), spotY_});
     windSpeed_ = spin(0, kInjectMaxWindSpeed, 20, " mi/h");
     windDirection_ = spin(0, 360, 270, "°");
     row({new QLabel("Speed"), windSpeed_, new QLabel("from"), windDirection_});
@@ -273,9 +277,9 @@ QWidget* ConsoleWindow::BuildSeatsTab() {
     iv->addLayout(sendRow);
     rv->addWidget(injectBox);
     split->addWidget(right);
-    split->setStretchFactor(0, 3);
-    split->setStretchFactor(1, 2);
-    split->setSizes({620, 380});
+    // The table keeps its columns at 1024 pixels; the map takes its share of a wider window.
+    split->setStretchFactor(0, 7);
+    split->setStretchFactor(1, 3);
     outer->addWidget(split, 1);
     return page;
 }
@@ -409,7 +413,10 @@ void ConsoleWindow::Refresh() {
     if (liveDirty_ && selected_ >= 0) {
         const exercise::ConsoleSeat& s = seats[selected_];
         live_->Show(&s.map);
-        liveCaption_->setText(QString("Seat %1, %2: %3 %4").arg(s.number).arg(Q(s.name), Q(s.figures.day), Q(s.figures.time)));
+        liveCaption_->setText(s.reported ? QString("Seat %1, %2: day %3, %4 (%5)")
+                                               .arg(s.number)
+                                               .arg(Q(s.name), Q(s.figures.day), Q(s.figures.time), Q(s.figures.elapsed))
+                                         : QString("Seat %1, %2").arg(s.number).arg(Q(s.name)));
         liveDirty_ = false;
     }
 }
@@ -422,10 +429,10 @@ void ConsoleWindow::RefreshRow(int seat) {
         thumbMinute_[seat] = s.mapMinute;
     }
     table_->item(seat, ColName)->setText(QString("%1  %2").arg(s.number).arg(Q(s.name)));
-    table_->item(seat, ColConnection)->setText(s.connection ? "connected" : "dropped");
+    table_->item(seat, ColConnection)->setText(s.connection ? "on" : "dropped");
     table_->item(seat, ColConnection)->setToolTip(Q(s.address));
     table_->item(seat, ColState)->setText(s.reported ? exercise::StateWord(f.state) : "joined");
-    table_->item(seat, ColClock)->setText(s.reported ? Q(f.time) + "  (" + Q(f.elapsed) + ")" : "");
+    table_->item(seat, ColClock)->setText(s.reported ? Q(f.time) + " (" + Q(f.elapsed) + ")" : "");
     table_->item(seat, ColHectares)->setText(s.reported ? QString::number(f.hectares, 'f', 1) : "");
     table_->item(seat, ColCost)->setText(s.reported ? Dollars(f.cost) : "");
     table_->item(seat, ColOnSite)->setText(s.reported ? QString::number(f.onSite) : "");
