@@ -190,15 +190,16 @@ def check_retold(check, program, lesson, out, seat_outputs, records, maps, work,
         check(any(a.get("what") == "inject" or a.get("do") == "inject" for a in entries),
               "%s's record holds its injects" % name)
         again = json.loads(retold.stdout)
-        last = again["minutes"][-1]
-        cost = int(re.sub(r"[^\d]", "", last["cost"]) or 0)
-        check((last["minute"], cost) == (int(m.group(4)), int(m.group(9))),
+        final = again["final"]
+        # The panel's elapsed minute is the fire clock rounded (halves to even, as round() does);
+        # its cost the resources' costs summed and rounded.
+        ended = (round(final["sim_time"]), round(sum(r["cost"] for r in final["resources"])))
+        check(ended == (int(m.group(4)), int(m.group(9))),
               "%s's retold run ends at the minute and cost the seat reported: %s vs %s"
-              % (name, (last["minute"], cost), (int(m.group(4)), int(m.group(9)))))
+              % (name, ended, (int(m.group(4)), int(m.group(9)))))
         # The seat's own closing line holds the run's end exactly: the fire clock and the cells.
         summary = seat_outputs[name].wait_for(
             r"sim time (\S+) min  cells burned (\d+), burning (\d+)  hectares (\S+)", 5)
-        final = again["final"]
         mine = (float(summary.group(1)), int(summary.group(2)), int(summary.group(3)), float(summary.group(4)))
         theirs = (final["sim_time"], final["burned_cells"], final["burning_cells"], final["hectares"])
         check(mine == theirs, "%s's retold run ends exactly as the seat's: %s vs %s" % (name, theirs, mine))

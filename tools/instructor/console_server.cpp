@@ -2,6 +2,7 @@
 #include "tools/instructor/console_server.h"
 
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -12,6 +13,9 @@ namespace torvex {
 namespace {
 // A connection that has not said hello by then is closed: a port scanner or a stuck program.
 constexpr int kHelloDeadlineMs = 10000;
+// Bytes taken from one connection at a time, and the time handling messages may hold the loop.
+constexpr qint64 kReadChunk = 1 << 20;
+constexpr qint64 kDrainSliceMs = 8;
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
@@ -64,6 +68,8 @@ void ConsoleServer::Accept() {
         c->address = socket->peerAddress().toString() + ":" + QString::number(socket->peerPort());
         const uint64_t id = c->id;
         connections_[id] = std::move(c);
+        // Unread data stays with the operating system, which slows the seat down, rather than with us.
+        socket->setReadBufferSize(kReadChunk);
         connect(socket, &QTcpSocket::readyRead, this, [this, id] { Read(id); });
         // Queued: a fault closes the socket from inside its own read handler, which must not see
         // its connection go away under it.
@@ -82,19 +88,48 @@ QString ConsoleServer::Who(const Connection& c) const {
     return c.address;
 }
 
+// Reading only takes the bytes; the messages are handled by Drain, a slice at a time, so that thirty
+// seats reporting at once never hold the window for long. A connection with messages waiting is not
+// read further: its seat waits in the network, not in our memory.
 void ConsoleServer::Read(uint64_t id) {
     auto it = connections_.find(id);
     if (it == connections_.end()) return;
     Connection& c = *it->second;
-    if (c.closing) return;
-    const QByteArray bytes = c.socket->readAll();
+    if (c.closing || c.queued) return;
+    const QByteArray bytes = c.socket->read(kReadChunk);
     bytesIn_ += bytes.size();
     if (!c.framer.Feed(bytes.constData(), static_cast<size_t>(bytes.size()))) {
         Fault(c, Q(c.framer.Fault()));
         return;
     }
-    std::string line;
-    while (!c.closing && c.framer.Next(line)) Handle(c, line);
+    c.queued = true;
+    ready_.push_back(id);
+    if (!draining_) {
+        draining_ = true;
+        QTimer::singleShot(0, this, &ConsoleServer::Drain);
+    }
+}
+
+void ConsoleServer::Drain() {
+    QElapsedTimer slice;
+    slice.start();
+    while (!ready_.empty() && slice.elapsed() < kDrainSliceMs) {
+        const uint64_t id = ready_.front();
+        ready_.pop_front();
+        auto it = connections_.find(id);
+        if (it == connections_.end()) continue;
+        Connection& c = *it->second;
+        std::string line;
+        if (!c.closing && c.framer.Next(line)) {
+            Handle(c, line);
+            ready_.push_back(id);  // round robin: one message of each seat in turn
+            continue;
+        }
+        c.queued = false;
+        if (!c.closing && c.socket->bytesAvailable() > 0) Read(id);
+    }
+    draining_ = !ready_.empty();
+    if (draining_) QTimer::singleShot(0, this, &ConsoleServer::Drain);
 }
 
 void ConsoleServer::Handle(Connection& c, const std::string& line) {

@@ -7,6 +7,7 @@
 #include <QHostAddress>
 #include <QObject>
 #include <QString>
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -64,10 +65,12 @@ private:
         exercise::LineFramer framer;
         exercise::ConsoleOrder order;
         bool closing = false;
+        bool queued = false;   // has messages waiting in ready_
     };
 
     void Accept();
     void Read(uint64_t id);
+    void Drain();
     void Handle(Connection& c, const std::string& line);
     void Fault(Connection& c, const QString& reason);
     void Gone(uint64_t id);
@@ -84,6 +87,8 @@ private:
     exercise::ExerciseBook book_;
     std::map<uint64_t, std::unique_ptr<Connection>> connections_;
     uint64_t nextId_ = 1;
+    std::deque<uint64_t> ready_;  // connections with messages to handle, in turn
+    bool draining_ = false;
     qint64 bytesIn_ = 0, bytesOut_ = 0;
 };
 

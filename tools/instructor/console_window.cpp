@@ -180,9 +180,17 @@ QWidget* ConsoleWindow::BuildSeatsTab() {
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setSelectionMode(QAbstractItemView::SingleSelection);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // Widths fixed from typical texts: fitting the columns to their contents would measure every
+    // row again at each of the many changes a class of seats makes each second.
+    table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     table_->horizontalHeader()->setStretchLastSection(true);
-    table_->setColumnWidth(ColMap, kThumb + 8);
+    {
+        const QFontMetrics fm(table_->font());
+        const char* widest[ColCount] = {"", "30  Marianne Okafor", "dropped", "running", "13:59 (1 hr 00)",
+                                        "Hectares", "$12,345", "On site", "Overruns"};
+        table_->setColumnWidth(ColMap, kThumb + 8);
+        for (int c = 1; c < ColCount; ++c) table_->setColumnWidth(c, fm.horizontalAdvance(widest[c]) + 14);
+    }
     connect(table_, &QTableWidget::itemSelectionChanged, this, [this] {
         const auto rows = table_->selectionModel()->selectedRows();
         if (!rows.isEmpty()) SelectSeat(rows.first().row());
