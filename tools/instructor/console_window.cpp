@@ -75,6 +75,18 @@ ConsoleWindow::ConsoleWindow(ConsoleOptions options, QWidget* parent)
 
 ConsoleWindow::~ConsoleWindow() = default;
 
+void ConsoleWindow::showEvent(QShowEvent* e) {
+    QMainWindow::showEvent(e);
+    // Two thirds for the table, whose columns then all show at 1024 pixels, the rest for the map.
+    // Once laid out, in the loop's next turn, the splitter has its width to share.
+    if (!sized_)
+        QTimer::singleShot(0, this, [this] {
+            const int w = split_->width();
+            split_->setSizes({w * 2 / 3, w - w * 2 / 3});
+        });
+    sized_ = true;
+}
+
 void ConsoleWindow::closeEvent(QCloseEvent* e) {
     if (server_) server_->Close();
     QMainWindow::closeEvent(e);
@@ -169,7 +181,7 @@ QWidget* ConsoleWindow::BuildSeatsTab() {
     outer->addWidget(exercise);
 
     // Seats and the log on the left; the selected seat's map and the injects on the right.
-    auto* split = new QSplitter(Qt::Horizontal);
+    auto* split = split_ = new QSplitter(Qt::Horizontal);
     auto* leftSplit = new QSplitter(Qt::Vertical);
     table_ = new QTableWidget(0, ColCount);
     table_->setHorizontalHeaderLabels(
@@ -186,10 +198,10 @@ QWidget* ConsoleWindow::BuildSeatsTab() {
     table_->horizontalHeader()->setStretchLastSection(true);
     {
         const QFontMetrics fm(table_->font());
-        const char* widest[ColCount] = {"", "30  Marianne Okafor", "dropped", "running", "13:59 (1 hr 00)",
+        const char* widest[ColCount] = {"", "30  Dara Quinn", "dropped", "running", "13:59 (1 hr 00)",
                                         "Hectares", "$12,345", "On site", "Overruns"};
         table_->setColumnWidth(ColMap, kThumb + 8);
-        for (int c = 1; c < ColCount; ++c) table_->setColumnWidth(c, fm.horizontalAdvance(widest[c]) + 14);
+        for (int c = 1; c < ColCount; ++c) table_->setColumnWidth(c, fm.horizontalAdvance(widest[c]) + 10);
     }
     connect(table_, &QTableWidget::itemSelectionChanged, this, [this] {
         const auto rows = table_->selectionModel()->selectedRows();
@@ -208,6 +220,7 @@ QWidget* ConsoleWindow::BuildSeatsTab() {
     auto* rv = new QVBoxLayout(right);
     rv->setContentsMargins(0, 0, 0, 0);
     liveCaption_ = new QLabel("No seat selected");
+    liveCaption_->setMinimumWidth(1);  // a long caption is cut, it does not widen the panel
     rv->addWidget(liveCaption_);
     live_ = new SeatMapView;
     live_->onCellClicked = [this](int x, int y) {
@@ -232,6 +245,10 @@ QWidget* ConsoleWindow::BuildSeatsTab() {
     target->addWidget(toSelected_);
     target->addWidget(toAll_);
     target->addStretch();
+    send_ = new QPushButton("Send");
+    send_->setEnabled(false);
+    connect(send_, &QPushButton::clicked, this, &ConsoleWindow::SendFromPanel);
+    target->addWidget(send_);
     iv->addLayout(target);
     kindPage_ = new QStackedWidget;
     auto spin = [](int lo, int hi, int value, const QString& suffix = {}) {
@@ -263,8 +280,13 @@ QWidget* ConsoleWindow::BuildSeatsTab() {
     connect(permanent_, &QCheckBox::toggled, failMinutes_, &QWidget::setDisabled);
     row({failResource_, failMinutes_, permanent_});
     delayResource_ = new QComboBox;
+    // Roster names can be long: the combos do not widen the panel for them.
+    for (QComboBox* c : {failResource_, delayResource_}) {
+        c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        c->setMinimumContentsLength(10);
+    }
     delayMinutes_ = spin(1, kInjectMaxMinutes, 30, " min");
-    row({delayResource_, new QLabel("later by"), delayMinutes_});
+    row({delayResource_, new QLabel("by"), delayMinutes_});
     message_ = new QLineEdit;
     message_->setMaxLength(static_cast<int>(kInjectMaxText));
     message_->setPlaceholderText("Radio: ...");
@@ -276,13 +298,7 @@ QWidget* ConsoleWindow::BuildSeatsTab() {
         kindPage_->addWidget(w);
     }
     connect(kind_, &QComboBox::currentIndexChanged, kindPage_, &QStackedWidget::setCurrentIndex);
-    auto* sendRow = new QHBoxLayout;
-    sendRow->addWidget(kindPage_, 1);
-    send_ = new QPushButton("Send");
-    send_->setEnabled(false);
-    connect(send_, &QPushButton::clicked, this, &ConsoleWindow::SendFromPanel);
-    sendRow->addWidget(send_);
-    iv->addLayout(sendRow);
+    iv->addWidget(kindPage_);
     rv->addWidget(injectBox);
     split->addWidget(right);
     // The table keeps its columns at 1024 pixels; the map takes its share of a wider window.

@@ -22,6 +22,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
+class QSplitter;
 class QStackedWidget;
 class QTabWidget;
 class QTableWidget;
@@ -75,6 +76,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* e) override;
+    void showEvent(QShowEvent* e) override;
 
 private:
     void BuildMenus();
@@ -118,6 +120,8 @@ private:
     QPlainTextEdit* log_ = nullptr;
     ClassView* classView_ = nullptr;
     QTimer* refresh_ = nullptr;
+    QSplitter* split_ = nullptr;
+    bool sized_ = false;
 
     std::set<int> dirty_;
     std::vector<int> thumbMinute_;

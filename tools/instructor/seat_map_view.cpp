@@ -33,7 +33,7 @@ QImage PictureThumbnail(const MapPicture& picture, int size) {
 }
 
 SeatMapView::SeatMapView(QWidget* parent) : QWidget(parent) {
-    setMinimumSize(256, 256);
+    setMinimumSize(240, 240);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     setCursor(Qt::CrossCursor);
     setToolTip("The selected seat's map. Click a cell to aim a spot fire there.");

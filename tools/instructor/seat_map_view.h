@@ -28,8 +28,6 @@ public:
     std::function<void(int cellX, int cellY)> onCellClicked;
 
     QSize sizeHint() const override { return {300, 300}; }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int w) const override { return w; }
 
 protected:
     void paintEvent(QPaintEvent* e) override;
