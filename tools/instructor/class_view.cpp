@@ -68,8 +68,8 @@ ClassView::ClassView(ConsoleWindow& console) : console_(console) {
     auto* lower = new QSplitter(Qt::Horizontal);
     chart_ = new QChartView(new QChart);
     chart_->setRenderHint(QPainter::Antialiasing);
-    chart_->chart()->setTitle("Hectares by minute");
-    chart_->chart()->legend()->setAlignment(Qt::AlignBottom);
+    chart_->chart()->setTitle("Hectares burned");
+    chart_->chart()->legend()->setAlignment(Qt::AlignRight);
     chart_->setMinimumWidth(300);
     lower->addWidget(chart_);
     auto* scroll = new QScrollArea;
@@ -147,11 +147,17 @@ void ClassView::Update(std::function<void()> done) {
 
 void ClassView::Show() {
     const ClassResults& r = results_;
-    status_->setText(r.unfought ? QString("%1 seats ranked; the unfought fire reached %2 ha by minute %3. "
-                                          "Double-click a seat for its own debrief.")
+    QString unfought;
+    if (r.unfought && r.unfoughtFires.size() == 1)
+        unfought = QString("the unfought fire reached %1 ha by minute %2").arg(Q(r.unfoughtText)).arg(r.unfoughtMinute);
+    else if (r.unfought)
+        unfought = QString("seats that received different injects are measured against unfought fires of their own "
+                           "(%1 of them, to minute %2)")
+                       .arg(r.unfoughtFires.size())
+                       .arg(r.unfoughtMinute);
+    status_->setText(r.unfought ? QString("%1 seats ranked; %2. Double-click a seat for its own debrief.")
                                       .arg(r.seats.size())
-                                      .arg(Q(r.unfoughtText))
-                                      .arg(r.unfoughtMinute)
+                                      .arg(unfought)
                                 : QString("No seat's record could be retold on the lesson."));
     ranking_->setRowCount(static_cast<int>(r.seats.size()));
     for (int i = 0; i < static_cast<int>(r.seats.size()); ++i) {
@@ -179,21 +185,21 @@ void ClassView::Show() {
     chart->removeAllSeries();
     for (QAbstractAxis* a : chart->axes()) chart->removeAxis(a);
     auto* x = new QValueAxis;
-    x->setTitleText("minute");
-    x->setLabelFormat("%d");
+    x->setTitleText("elapsed hours");
+    x->setLabelFormat("%.1f");
     auto* y = new QValueAxis;
     y->setTitleText("ha");
     chart->addAxis(x, Qt::AlignBottom);
     chart->addAxis(y, Qt::AlignLeft);
-    double top = 1, right = 1;
+    double top = 1, right = 0.1;
     auto add = [&](const QString& name, const std::vector<float>& values, bool dashed) {
         auto* series = new QLineSeries;
         series->setName(name);
         for (size_t m = 0; m < values.size(); ++m) {
-            series->append(static_cast<double>(m), values[m]);
+            series->append(static_cast<double>(m) / 60.0, values[m]);
             top = std::max(top, double(values[m]));
         }
-        right = std::max(right, double(values.size()));
+        right = std::max(right, double(values.size()) / 60.0);
         chart->addSeries(series);
         series->attachAxis(x);
         series->attachAxis(y);
@@ -202,7 +208,9 @@ void ClassView::Show() {
             series->setPen(pen);
         }
     };
-    if (r.unfought) add("Unfought fire", r.unfoughtByMinute, true);
+    // Each scenario's unfought fire: seats that received other injects are scored against their own.
+    if (r.unfought)
+        for (const UnfoughtFire& f : r.unfoughtFires) add(Q(UnfoughtLabel(r, f)), f.byMinute, true);
     for (const SeatResult& s : r.seats)
         if (s.fault.empty()) add(Q(s.name), s.hectaresByMinute, false);
     x->setRange(0, right);
