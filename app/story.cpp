@@ -118,12 +118,13 @@ bool RunUnfought(const Sim& sim, int32_t minuteLimit, Baseline& out, std::string
                             : LoadHeadlessLessonBytes(q->sim, q->ui, sim.lesson.Bytes, sim.lesson.LessonPath, error);
     if (!loaded) return false;
     // An instructor's injects belong to the scenario, not to the trainee: the unfought fire gets them
-    // too, each in the pass that first shows its minute.
+    // too, each in the first pass whose fire time has reached the trainee's: while the trainee's
+    // fire is the unfought one, that is the very pass it came in, so doing nothing saves nothing.
     const std::vector<AppliedInject>& injects = sim.injects.applied;
     size_t next = 0;
     q->ui.onEvents = [&] {
         if (q->sim.yield.place != RunPlace::BetweenPasses) return;
-        for (; next < injects.size() && Round32(q->sim.run.SimTime) >= injects[next].minute; ++next)
+        for (; next < injects.size() && q->sim.run.SimTime >= injects[next].simTime; ++next)
             if (injects[next].effect.rfind("refused", 0) != 0) QueueInject(q->sim, injects[next].inject);
     };
     HeadlessResult r = RunHeadless(q->sim, q->ui, std::max(minuteLimit, 1));

@@ -295,6 +295,7 @@ void ApplyInjects(DriverState& sim) {
     for (Inject& in : due) {
         AppliedInject a;
         a.minute = Round32(sim.run.SimTime);
+        a.simTime = sim.run.SimTime;
         a.effect = CarryOut(sim, in);
         a.inject = std::move(in);
         sim.injects.applied.push_back(std::move(a));

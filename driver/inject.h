@@ -29,6 +29,7 @@ struct Inject {
 struct AppliedInject {
     Inject inject;
     int32_t minute = 0;      // the elapsed minute the panel showed
+    float simTime = 0;       // SimTime then: where a run of the same fire takes it
     int64_t afterStep = 0;   // fire steps done before the pass that carried it out
     std::string effect;      // "done", or "no effect: ..." (a delay for a resource already there)
 };

@@ -106,7 +106,7 @@ std::string Lines(std::string text) {
 // The retelling's lines without the teller's name and the record's in front: the seat names both.
 std::string Fault(const std::string& written, const std::string& label) {
     std::string text = Lines(written);
-    for (const std::string prefix : {std::string(kTeller) + ": ", label + ": "})
+    for (const std::string& prefix : {std::string(kTeller) + ": ", label + ": "})
         for (size_t at = 0; (at = text.find(prefix, at)) != std::string::npos;)
             if (at == 0 || text[at - 1] == '\n')
                 text.erase(at, prefix.size());
