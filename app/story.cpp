@@ -127,7 +127,12 @@ bool RunUnfought(const Sim& sim, int32_t minuteLimit, Baseline& out, std::string
         for (; next < injects.size() && q->sim.run.SimTime >= injects[next].simTime; ++next)
             if (injects[next].effect.rfind("refused", 0) != 0) QueueInject(q->sim, injects[next].inject);
     };
-    HeadlessResult r = RunHeadless(q->sim, q->ui, std::max(minuteLimit, 1));
+    // An instructor's end stops it where it stopped the trainee, which may lie past the minute
+    // limit's rounding: the limit would cut the unfought fire a step short.
+    const bool ended = std::any_of(injects.begin(), injects.end(), [](const AppliedInject& a) {
+        return a.inject.kind == Inject::End && a.effect.rfind("refused", 0) != 0;
+    });
+    HeadlessResult r = RunHeadless(q->sim, q->ui, ended ? 0 : std::max(minuteLimit, 1));
     out.hectares = r.hectares;
     out.burnedCells = r.burnedCells;
     out.minutes = q->sim.clock.MinuteHistory;
