@@ -211,6 +211,43 @@ TEST(InjectRetell, ARunWithInjectsRetoldFromItsRecordIsTheSameRun) {
                                                                 std::filesystem::copy_options::overwrite_existing);
 }
 
+// A trainee who does nothing has the unfought fire's run: scored against it, nothing is saved, even
+// when an inject came several passes into its minute and the end came after the minute's rounding.
+TEST(InjectRetell, TheUnfoughtFireTakesTheInjectsWhereTheTraineeDid) {
+    const std::string dir = TORVEX_PROGRAM_DIR;
+    const std::string lesson = dir + "/lessons/01-grass-fire.fgl";
+    ASSERT_TRUE(std::ifstream(lesson)) << "demo lesson not built: " << lesson;
+    TempDir tmp;
+    ScopedEnv mapDir("TORVEX_MAP_DIR", tmp.path());
+    HeadlessRun live(dir);
+    std::string error;
+    ASSERT_TRUE(live.Load(lesson, &error)) << error;
+    struct Late {
+        float simTime;  // queued once the fire has gone this far (not at the first pass of its minute)
+        const char* json;
+        bool queued = false;
+    } late[] = {{12.4f, R"({"kind":"wind","speed":25,"direction":270})"},
+                {30.0f, R"({"kind":"spot","x":150,"y":60})"},
+                {40.0f, R"({"kind":"end"})"}};
+    RunHeadless(live.sim, live.ui, 0, [&](Sim& s, int32_t) {
+        for (Late& l : late)
+            if (!l.queued && s.run.SimTime >= l.simTime) {
+                Inject in;
+                ASSERT_TRUE(ParseInject(nlohmann::json::parse(l.json), in, &error)) << error;
+                QueueInject(s, in);
+                l.queued = true;
+            }
+    });
+    ASSERT_EQ(live.sim.injects.applied.size(), 3u);
+    // The end came in a pass that began past minute 40: a limit of the rounded minute stops short of it.
+    ASSERT_GE(live.sim.injects.applied[2].simTime, 40.0f);
+    Baseline unfought;
+    ASSERT_TRUE(RunUnfought(live.sim, Round32(live.sim.run.SimTime), unfought, &error)) << error;
+    EXPECT_EQ(unfought.burnedCells, live.sim.fire.BurnedOutCount);
+    EXPECT_EQ(unfought.hectares, live.sim.fire.BurnedArea);
+    EXPECT_EQ(unfought.picture.pixels, live.sim.picture.pixels);
+}
+
 // A handler that ran later in the pass that carried an inject out (here the Stop button in the fire
 // step) was recorded first; the inject still comes before it in the file, which keeps the run's order.
 TEST(InjectRetell, AnInjectGoesBeforeTheHandlersLaterInItsPass) {
