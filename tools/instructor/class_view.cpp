@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLegendMarker>
 #include <QLineSeries>
 #include <QProcess>
 #include <QPushButton>
@@ -151,8 +152,8 @@ void ClassView::Show() {
     if (r.unfought && r.unfoughtFires.size() == 1)
         unfought = QString("the unfought fire reached %1 ha by minute %2").arg(Q(r.unfoughtText)).arg(r.unfoughtMinute);
     else if (r.unfought)
-        unfought = QString("seats that received different injects are measured against unfought fires of their own "
-                           "(%1 of them, to minute %2)")
+        unfought = QString("each seat is measured against the unfought fire with the injects as it received them "
+                           "(%1 such fires, to minute %2)")
                        .arg(r.unfoughtFires.size())
                        .arg(r.unfoughtMinute);
     status_->setText(r.unfought ? QString("%1 seats ranked; %2. Double-click a seat for its own debrief.")
@@ -209,8 +210,15 @@ void ClassView::Show() {
         }
     };
     // Each scenario's unfought fire: seats that received other injects are scored against their own.
+    // One legend entry for them all: with a class paced apart there may be one per seat.
     if (r.unfought)
-        for (const UnfoughtFire& f : r.unfoughtFires) add(Q(UnfoughtLabel(r, f)), f.byMinute, true);
+        for (size_t i = 0; i < r.unfoughtFires.size(); ++i) {
+            const UnfoughtFire& f = r.unfoughtFires[i];
+            add(r.unfoughtFires.size() == 1 ? "unfought fire" : i == 0 ? "unfought fires" : Q(UnfoughtLabel(r, f)),
+                f.byMinute, true);
+            if (i > 0)
+                for (QLegendMarker* m : chart->legend()->markers(chart->series().back())) m->setVisible(false);
+        }
     for (const SeatResult& s : r.seats)
         if (s.fault.empty()) add(Q(s.name), s.hectaresByMinute, false);
     x->setRange(0, right);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -206,11 +207,17 @@ void RetellAll(const std::string& lessonPath, const std::vector<SeatRecord>& rec
     });
 }
 
-// What makes two seats' scenarios the same: the injects they took, and when. A refused one changed nothing.
+// What makes two seats' scenarios the same: the injects they took, and when, to the fire time the
+// unfought fire takes them at (seats paced apart take one sent to all in different passes). A
+// refused one changed nothing.
 std::string ScenarioKey(const std::vector<AppliedInject>& injects) {
     std::string key;
-    for (const AppliedInject& a : injects)
-        if (a.effect.rfind("refused", 0) != 0) key += std::to_string(a.minute) + " " + InjectJson(a.inject).dump() + "\n";
+    for (const AppliedInject& a : injects) {
+        if (a.effect.rfind("refused", 0) == 0) continue;
+        char when[32];
+        std::snprintf(when, sizeof when, "%a ", static_cast<double>(a.simTime));
+        key += when + InjectJson(a.inject).dump() + "\n";
+    }
     return key;
 }
 
