@@ -137,6 +137,7 @@ bool RunUnfought(const Sim& sim, int32_t minuteLimit, Baseline& out, std::string
     out.burnedCells = r.burnedCells;
     out.minutes = q->sim.clock.MinuteHistory;
     out.picture = q->sim.picture;
+    out.simTime = q->sim.run.SimTime;
     return true;
 }
 

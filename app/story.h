@@ -47,6 +47,7 @@ struct Baseline {
     int32_t burnedCells = 0;
     std::vector<MinuteRecord> minutes;
     MapPicture picture;  // the map as the unfought fire left it
+    float simTime = 0;   // where it stopped: the minute limit, or where an instructor's end stopped the trainee
 };
 
 // Gathers the story of the run that just stopped. pictures: map pictures at ignition, arrival,

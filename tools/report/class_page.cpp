@@ -104,7 +104,7 @@ void Ranking(std::ostringstream& o, const ClassResults& r) {
         o << "<tr><td></td><td class=\"wrap\"><span class=\"swatch\" style=\"background:" << UnfoughtColour(f)
           << "\"></span>" << HtmlEscape(Capitalised(UnfoughtLabel(r, fire))) << "</td><td class=\"num\">"
           << HtmlEscape(fire.text) << "</td><td></td>" << (several ? "<td></td>" : "") << "<td></td><td></td><td>at "
-          << ElapsedText(r.unfoughtMinute) << "</td><td class=\"num\">"
+          << ElapsedText(fire.minute) << "</td><td class=\"num\">"
           << fire.injects.size() << "</td></tr>\n";
     }
     o << "</table>\n";

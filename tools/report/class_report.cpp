@@ -342,6 +342,7 @@ bool BuildClassResults(const std::string& lessonPath, const std::vector<SeatReco
             fire.text = TenthsText(fire.tenths);
             for (const MinuteRecord& m : b.minutes) fire.byMinute.push_back(m.area);
             fire.map = Cropped(b.picture, r.crop);
+            fire.minute = Round32(b.simTime);
         } catch (const std::exception& e) {
             errors[i] = std::string("the unfought fire could not be run: ") + e.what();
         }
@@ -388,7 +389,7 @@ std::vector<std::string> ClassRankingLines(const ClassResults& results) {
                         "  stop " + s.stop + " at " + ElapsedText(s.stopMinute));
     }
     for (const UnfoughtFire& f : results.unfoughtFires)
-        lines.push_back(UnfoughtLabel(results, f) + "  hectares " + f.text + " at " + ElapsedText(results.unfoughtMinute));
+        lines.push_back(UnfoughtLabel(results, f) + "  hectares " + f.text + " at " + ElapsedText(f.minute));
     return lines;
 }
 

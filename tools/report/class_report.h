@@ -71,6 +71,7 @@ struct UnfoughtFire {
     std::string text;                // as the panel shows it
     std::vector<float> byMinute;     // entry m: hectares shown at elapsed minute m
     RgbPicture map;                  // its final map, cut to the class's crop
+    int32_t minute = 0;              // elapsed minute it stopped at (an instructor's end may stop it early)
 };
 
 struct ClassResults {
