@@ -95,6 +95,9 @@ bool ExerciseBook::TakeStatus(int seat, const Status& status, std::string* error
     s.figures.paint.clear();
     s.figures.hasPaint = false;
     s.reported = true;
+    // A console that restarted learns from its returning seats that the exercise had started, so
+    // that a seat joining afterwards is started too.
+    if (stage_ == ExerciseState::Waiting && status.state != SeatState::Waiting) stage_ = ExerciseState::Running;
     s.mapMinute = status.minute;
     if (s.curve.empty() || s.curve.back().first < status.minute)
         s.curve.emplace_back(status.minute, status.hectares);

@@ -70,7 +70,8 @@ public:
     void Dropped(uint64_t connection);
 
     // A status: its figures, and its paint drawn on the seat's map. False with the fault when the
-    // paint does not follow what is held (the book is then unchanged).
+    // paint does not follow what is held (the book is then unchanged). A seat whose run has started
+    // takes a waiting exercise to running (the console restarted under a running class).
     bool TakeStatus(int seat, const Status& status, std::string* error);
     // The seat carried inject `id` out (or refused it). fresh: the first answer for an inject this
     // console sent (answers come again after a return). False when no such inject was sent.

@@ -133,5 +133,29 @@ TEST_F(BookFixture, ARestartedConsoleTakesSeatsBackAndNumbersOnFromWhatTheyTook)
     EXPECT_EQ(book.AddInject(ben, Message("first again")).id, 1u);
 }
 
+TEST_F(BookFixture, ARestartedConsoleLearnsFromItsSeatsThatTheExerciseHadStarted) {
+    struct Case {
+        ExerciseState before;
+        SeatState seat;
+        ExerciseState after;
+    };
+    const Case cases[] = {
+        {ExerciseState::Waiting, SeatState::Waiting, ExerciseState::Waiting},
+        {ExerciseState::Waiting, SeatState::Running, ExerciseState::Running},
+        {ExerciseState::Waiting, SeatState::Paused, ExerciseState::Running},
+        {ExerciseState::Waiting, SeatState::Stopped, ExerciseState::Running},
+        {ExerciseState::Paused, SeatState::Running, ExerciseState::Paused},  // the instructor's pause stands
+        {ExerciseState::Ended, SeatState::Running, ExerciseState::Ended},
+    };
+    const int ana = Join(1, "Ana", kDigest);
+    for (const Case& c : cases) {
+        book.SetStage(c.before);
+        Status st;
+        st.state = c.seat;
+        ASSERT_TRUE(book.TakeStatus(ana, st, nullptr));
+        EXPECT_EQ(book.Stage(), c.after) << StateWord(c.before) << " " << StateWord(c.seat);
+    }
+}
+
 }  // namespace
 }  // namespace torvex::exercise

@@ -281,7 +281,7 @@ def main():
         check(f.readline() == b"", "garbage mid-run closes its connection")
         s.close()
         proxy.cut()
-        out.wait_for(r"Cy joined seat \d+ from .*, returning", 60)
+        out.wait_for(r"Cy (joined|took over) seat \d+ from .*, returning", 60)
 
         status = console.wait(timeout=300)
         check(status == 0, "the console's script ran to its end (status %d)" % status)
@@ -340,7 +340,7 @@ def main():
             except subprocess.TimeoutExpired:
                 p.kill()
         for name in ("Dee", "Eli"):
-            check(bool(out.all(r"%s joined seat \d+ from .*, returning" % name)), "%s came back to the new console" % name)
+            check(bool(out.all(r"%s (joined|took over) seat \d+ from .*, returning" % name)), "%s came back to the new console" % name)
             mine = [m.group(1) for m in out.all(r"^torvex-instructor: %s: (.*) applied at minute" % name)]
             check(len(mine) == 2, "%s took the new console's two injects, numbered on: %s" % (name, mine))
         check_retold(check, program, lesson, out, seat_outputs, records, maps, work, ("Dee", "Eli"))

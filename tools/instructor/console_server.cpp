@@ -150,9 +150,11 @@ void ConsoleServer::Handle(Connection& c, const std::string& line) {
             c.socket->disconnectFromHost();
             return;
         }
+        QString takenFrom;  // the address of the connection this one took the seat from
         if (a.replaced) {
             auto old = connections_.find(a.replaced);
             if (old != connections_.end() && old->second.get() != &c) {
+                takenFrom = old->second->address;
                 old->second->closing = true;
                 Send(*old->second, exercise::Bye{"Seat taken over by a new connection"});
                 old->second->socket->disconnectFromHost();
@@ -176,10 +178,14 @@ void ConsoleServer::Handle(Connection& c, const std::string& line) {
             Send(c, exercise::InjectMessage{inject.id, inject});
         }
         if (!s.record.empty()) Send(c, exercise::RecordAck{s.recordDigest});
-        emit Logged(QString("%1 joined seat %2 from %3%4%5")
-                        .arg(Q(s.name))
-                        .arg(s.number)
-                        .arg(c.address)
+        const QString how = takenFrom.isEmpty()
+                                ? QString("%1 joined seat %2 from %3").arg(Q(s.name)).arg(s.number).arg(c.address)
+                                : QString("%1 took over seat %2 from %3 (the earlier connection was closed), now from %4")
+                                      .arg(Q(s.name))
+                                      .arg(s.number)
+                                      .arg(takenFrom, c.address);
+        emit Logged(QString("%1%2%3")
+                        .arg(how)
                         .arg(a.sendLesson ? QString() : QString(", returning"))
                         .arg(a.resend.empty() ? QString() : QString(", %1 injects sent again").arg(a.resend.size())));
         emit SeatChanged(a.seat);

@@ -393,7 +393,8 @@ bool ConsoleWindow::StartExercise() {
     for (QWidget* w : {static_cast<QWidget*>(interface_), static_cast<QWidget*>(port_),
                        static_cast<QWidget*>(code_), static_cast<QWidget*>(startExercise_)})
         w->setEnabled(false);
-    for (QPushButton* b : {startAll_, pauseAll_, resumeAll_, end_, send_}) b->setEnabled(true);
+    send_->setEnabled(true);
+    UpdateButtons();
     Log(QString("Listening on %1:%2, code %3").arg(at.toString()).arg(server_->Port()).arg(code));
     UpdateExerciseLine();
     return true;
@@ -408,6 +409,16 @@ void ConsoleWindow::UpdateExerciseLine() {
                            .arg(ReachableAddress(ListenAddress()))
                            .arg(server_->Port())
                            .arg(server_->Code()));
+}
+
+// The controls that fit where the exercise stands; it may change under them, as when a restarted
+// console learns from its seats that they are running.
+void ConsoleWindow::UpdateButtons() {
+    const exercise::ExerciseState stage = server_->Book().Stage();
+    startAll_->setEnabled(stage == exercise::ExerciseState::Waiting);
+    pauseAll_->setEnabled(stage == exercise::ExerciseState::Running);
+    resumeAll_->setEnabled(stage == exercise::ExerciseState::Paused);
+    end_->setEnabled(stage != exercise::ExerciseState::Ended);
 }
 
 void ConsoleWindow::SelectSeat(int seat) {
@@ -434,6 +445,7 @@ void ConsoleWindow::Refresh() {
     }
     for (int seat : dirty_) RefreshRow(seat);
     dirty_.clear();
+    UpdateButtons();
     if (liveDirty_ && selected_ >= 0) {
         const exercise::ConsoleSeat& s = seats[selected_];
         live_->Show(&s.map);

@@ -84,6 +84,7 @@ private:
     void Refresh();
     void RefreshRow(int seat);
     void SendFromPanel();
+    void UpdateButtons();
     void UpdateExerciseLine();
     QHostAddress ListenAddress() const;
     void FillRosterCombos();
