@@ -281,11 +281,15 @@ void ClassView::OpenDebrief(int row) {
     connect(p, &QProcess::finished, this, [this, p, page, name = Q(seat.name)](int code) {
         p->deleteLater();
         if (code != 0) {
-            console_.Log("Debrief of " + name + " failed: " + QString::fromLocal8Bit(p->readAllStandardError()).trimmed());
+            const QString said = "Debrief of " + name + " failed: " + QString::fromLocal8Bit(p->readAllStandardError()).trimmed();
+            console_.Log(said);
+            status_->setText(said);
             return;
         }
-        console_.Log("Debrief of " + name + " written to " + page);
-        QDesktopServices::openUrl(QUrl::fromLocalFile(page));
+        QString said = "Debrief of " + name + " written to " + page;
+        if (!QDesktopServices::openUrl(QUrl::fromLocalFile(page))) said += " (it could not be opened in a browser)";
+        console_.Log(said);
+        status_->setText(said);
     });
     p->start(QDir(console_.ProgramDir()).filePath("torvex-run"),
              {console_.LessonPath(), "--actions", base + ".json", "--report", page});

@@ -102,7 +102,9 @@ void ConsoleWindow::BuildMenus() {
     file->addSeparator();
     file->addAction("Save Class &Report...", this, [this] {
         const QString path = QFileDialog::getSaveFileName(this, "Save Class Report", "class-report.html", "HTML (*.html)");
-        if (!path.isEmpty()) SaveClassReport(path);
+        if (path.isEmpty()) return;
+        // A name typed without an extension still makes a page a browser opens.
+        SaveClassReport(QFileInfo(path).suffix().isEmpty() ? path + ".html" : path);
     });
     file->addAction("Save Re&cords...", this, [this] {
         const QString dir = QFileDialog::getExistingDirectory(this, "Save Records");
@@ -146,6 +148,12 @@ QWidget* ConsoleWindow::BuildSeatsTab() {
     code_ = new QLineEdit(options_.code.isEmpty() ? RandomJoinCode() : options_.code);
     code_->setMaxLength(12);
     code_->setFixedWidth(110);
+    // Codes are upper case: what is typed turns to it at once, not only at Start Exercise.
+    connect(code_, &QLineEdit::textEdited, this, [this](const QString& text) {
+        const int at = code_->cursorPosition();
+        code_->setText(text.toUpper());
+        code_->setCursorPosition(at);
+    });
     setup->addWidget(code_);
     startExercise_ = new QPushButton("Start Exercise");
     startExercise_->setEnabled(false);
@@ -449,10 +457,10 @@ void ConsoleWindow::Refresh() {
     if (liveDirty_ && selected_ >= 0) {
         const exercise::ConsoleSeat& s = seats[selected_];
         live_->Show(&s.map);
-        liveCaption_->setText(s.reported ? QString("Seat %1, %2: day %3, %4 (%5)")
+        liveCaption_->setText(s.reported && !s.figures.day.empty() ? QString("Seat %1, %2: day %3, %4 (%5)")
                                                .arg(s.number)
                                                .arg(Q(s.name), Q(s.figures.day), Q(s.figures.time), Q(s.figures.elapsed))
-                                         : QString("Seat %1, %2").arg(s.number).arg(Q(s.name)));
+                                         : QString("Seat %1, %2: waiting").arg(s.number).arg(Q(s.name)));
         liveDirty_ = false;
     }
 }
@@ -468,7 +476,7 @@ void ConsoleWindow::RefreshRow(int seat) {
     table_->item(seat, ColConnection)->setText(s.connection ? "on" : "dropped");
     table_->item(seat, ColConnection)->setToolTip(Q(s.address));
     table_->item(seat, ColState)->setText(s.reported ? exercise::StateWord(f.state) : "joined");
-    table_->item(seat, ColClock)->setText(s.reported ? Q(f.time) + " (" + Q(f.elapsed) + ")" : "");
+    table_->item(seat, ColClock)->setText(s.reported && !f.time.empty() ? Q(f.time) + " (" + Q(f.elapsed) + ")" : "");
     table_->item(seat, ColHectares)->setText(s.reported ? QString::number(f.hectares, 'f', 1) : "");
     table_->item(seat, ColCost)->setText(s.reported ? Dollars(f.cost) : "");
     table_->item(seat, ColOnSite)->setText(s.reported ? QString::number(f.onSite) : "");

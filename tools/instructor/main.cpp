@@ -61,7 +61,7 @@ int ParseOptions(const QStringList& args, ConsoleOptions& o, QString& script) {
             if (QHostAddress(o.listen).isNull()) mistake = "--listen: not an address: " + o.listen;
         }
         if (parser.isSet(code)) {
-            o.code = parser.value(code);
+            o.code = parser.value(code).toUpper();
             if (!exercise::ValidCode(o.code.toStdString()))
                 mistake = "--code: 4 to 12 characters of A-Z and 2-9, not " + o.code;
         }
