@@ -473,7 +473,8 @@ void ConsoleWindow::RefreshRow(int seat) {
         thumbMinute_[seat] = s.mapMinute;
     }
     table_->item(seat, ColName)->setText(QString("%1  %2").arg(s.number).arg(Q(s.name)));
-    table_->item(seat, ColConnection)->setText(s.connection ? "on" : "dropped");
+    // A seat whose record came (and was acknowledged) has done its part when it goes.
+    table_->item(seat, ColConnection)->setText(s.connection ? "on" : s.record.empty() ? "dropped" : "left");
     table_->item(seat, ColConnection)->setToolTip(Q(s.address));
     table_->item(seat, ColState)->setText(s.reported ? exercise::StateWord(f.state) : "joined");
     table_->item(seat, ColClock)->setText(s.reported && !f.time.empty() ? Q(f.time) + " (" + Q(f.elapsed) + ")" : "");
