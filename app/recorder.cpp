@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 #include "app/sim.h"
 #include "base/common.h"
@@ -82,6 +83,7 @@ void Recorder::SetTrainee(const std::string& name) { trainee_ = ShownText(name);
 
 void Recorder::Start(const Sim& sim) {
     started_ = running_ = true;
+    lesson_ = std::filesystem::path(sim.lesson.LessonPath).filename().string();
     entries_.clear();
     eventsSeen_.assign(sim.lesson.ScenarioEvents.size(), false);
     fatal_.assign(static_cast<size_t>(Count(sim)) + 1, false);
@@ -342,6 +344,7 @@ nlohmann::ordered_json Recorder::Json() const {
     nlohmann::ordered_json file;
     file["version"] = kPointVersion;
     if (!trainee_.empty()) file["trainee"] = trainee_;
+    if (!lesson_.empty()) file["lesson"] = lesson_;
     file["actions"] = std::move(list);
     return file;
 }

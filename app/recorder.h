@@ -80,6 +80,7 @@ private:
     size_t injectsSeen_ = 0;     // of the run's applied injects
     size_t passStart_ = 0;       // entries before the last pass's turn of the window system
     std::string trainee_;
+    std::string lesson_;  // the lesson file's name, so a record is not retold on another lesson
 };
 
 }  // namespace torvex

@@ -149,7 +149,8 @@ TEST_F(ClassReportTest, RanksByHectaresThenCostAndScoresAgainstTheUnfoughtFire) 
     EXPECT_LT(r.seats[0].cost, r.seats[1].cost);
 
     const SeatResult& eli = r.seats[5];
-    EXPECT_NE(eli.fault.find("Dozer 41"), std::string::npos) << eli.fault;
+    // Its record names the lesson it was made on.
+    EXPECT_EQ(eli.fault, "recorded on lesson 01-grass-fire.fgl, not 03-slash-fire.fgl");
     EXPECT_TRUE(eli.map.rgb.empty());
 
     int32_t lastStop = 0;

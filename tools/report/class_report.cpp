@@ -145,6 +145,13 @@ void Retell(const std::string& lessonPath, const SeatRecord& record, const Class
     PlanRun run;
     std::ostringstream err;
     const std::string label = record.source.empty() ? seat.name : record.source;
+    // A record names the lesson it was made on; retold on another it would rank a run nobody fought.
+    const nlohmann::json top = nlohmann::json::parse(record.json, nullptr, false);
+    const std::string given = std::filesystem::path(lessonPath).filename().string();
+    if (top.is_object() && top.contains("lesson") && top["lesson"].is_string() && top["lesson"] != given) {
+        seat.fault = "recorded on lesson " + top["lesson"].get<std::string>() + ", not " + given;
+        return;
+    }
     if (RunPlan(kTeller, o, label, options.programDir, err, false, {}, run, &record.json) != 0) {
         seat.fault = Fault(err.str(), label);
         return;
