@@ -162,7 +162,7 @@ std::string CarryOut(DriverState& sim, const Inject& in) {
             return Delay(sim, RosterEntry(sim, in.resource)->Name, in);
         case Inject::Message:
             sim.ui.SetText(Control::lblMsg, in.text);
-            sim.ui.MessageBox(in.text);
+            sim.ui.Notice(in.text);
             break;
         case Inject::End:
             EndOfSimulation(sim);

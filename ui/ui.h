@@ -47,6 +47,9 @@ public:
 
     // Modal message box with an OK button.
     virtual void MessageBox(std::string_view text) = 0;
+    // A message the run does not stop for (an instructor's word arriving mid-run). Where nothing
+    // can be shown beside the run, it is the message box.
+    virtual void Notice(std::string_view text) { MessageBox(text); }
     // Modal open-file dialog; nullopt when cancelled.
     virtual std::optional<std::string> OpenFileDialog(std::string_view title, std::string_view filter) = 0;
     // Modal resource list; returns when the trainee closes it.

@@ -266,7 +266,9 @@ def main():
 
         proxy = Proxy(port)
         seat = lambda name, p, extra: subprocess.Popen(
-            [os.path.join(program, "torvex-run"), "--join", "127.0.0.1:%d" % p, "--code", CODE, "--name", name,
+            # Ben types the code in lower case: the case is not part of it.
+            [os.path.join(program, "torvex-run"), "--join", "127.0.0.1:%d" % p, "--code",
+             CODE.lower() if name == "Ben" else CODE, "--name", name,
              "--png", os.path.join(work, name + "-seat.png")] + extra,
             stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
         for name, p, extra in (("Ana", port, ["--actions", plan]), ("Ben", port, []),

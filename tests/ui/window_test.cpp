@@ -7,6 +7,9 @@
 #include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QDialog>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
@@ -22,6 +25,7 @@
 #include "app/run_control.h"
 #include "app/sim.h"
 #include "behaviour/adapter.h"
+#include "driver/inject.h"
 #include "file_dialogs.h"
 #include "support/fake_ui.h"
 #include "lesson/lesson.h"
@@ -133,8 +137,9 @@ TEST_F(WindowTest, AJoinedWindowLeavesPlayToTheConsole) {
     sim.run.LessonLoaded = kTrue;
     QString error;
     // Nobody listens on the discard port: the seat keeps trying, the window keeps going.
-    ASSERT_TRUE(window.Exercise().Join("127.0.0.1:9", "ABCD", "Ana", &error)) << error.toStdString();
-    EXPECT_FALSE(window.Exercise().Join("127.0.0.1:9", "abcd", "Ana", &error));
+    EXPECT_FALSE(window.Exercise().Join("127.0.0.1:9", "AB1D", "Ana", &error));
+    // Typed in lower case, the code is the same code.
+    ASSERT_TRUE(window.Exercise().Join("127.0.0.1:9", "abcd", "Ana", &error)) << error.toStdString();
     EXPECT_TRUE(window.Exercise().HoldsPlay());
     EXPECT_TRUE(window.windowTitle().contains("Exercise: ")) << window.windowTitle().toStdString();
     Find<QToolButton>("btnPlay")->click();
@@ -145,6 +150,47 @@ TEST_F(WindowTest, AJoinedWindowLeavesPlayToTheConsole) {
     EXPECT_FALSE(window.windowTitle().contains("Exercise"));
     Find<QToolButton>("btnPlay")->click();
     EXPECT_EQ(sim.run.RunState, "RUN");
+}
+
+// After a join the console refused, the dialog offers the last answers again; the code is shown as it counts.
+TEST_F(WindowTest, TheJoinDialogKeepsTheLastAnswers) {
+    QString error;
+    ASSERT_TRUE(window.Exercise().Join("127.0.0.1:9", "fire42", "Ana Ruiz", &error)) << error.toStdString();
+    window.Exercise().Leave();
+    QStringList shown;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = window.findChild<QDialog*>("dlgJoin");
+        if (!dialog) return;
+        for (const char* name : {"txtAddress", "txtCode", "txtName"}) shown << dialog->findChild<QLineEdit*>(name)->text();
+        dialog->reject();
+    });
+    window.Exercise().AskAndJoin();
+    EXPECT_EQ(shown, (QStringList{"127.0.0.1:9", "FIRE42", "Ana Ruiz"}));
+}
+
+// An instructor's message does not hold the run: the box stands beside the window, not modal.
+TEST_F(WindowTest, AMessageInjectLeavesTheRunGoing) {
+    std::ifstream f(fs::path(TORVEX_PROGRAM_DIR) / "lessons" / "01-grass-fire.fgl", std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    ASSERT_TRUE(ReadLessonBytes(sim, bytes, "01-grass-fire.fgl", MapCopy::Scratch));
+    sim.run.LessonLoaded = kTrue;
+    window.show();
+    ui.recordMessageBoxes = false;
+    Inject message;
+    message.kind = Inject::Message;
+    message.text = "Crews report a spot fire across the road";
+    QueueInject(sim, message);
+    ApplyInjects(sim);  // returns at once, with the box open
+    ASSERT_EQ(sim.injects.applied.size(), 1u);
+    EXPECT_EQ(sim.injects.applied[0].effect, "done");
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    QMessageBox* box = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible()) box = b;
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), QString::fromStdString(message.text));
+    EXPECT_EQ(Find<QLabel>("lblMsg")->text(), QString::fromStdString(message.text));
+    box->accept();
 }
 
 TEST_F(WindowTest, LayoutFollowsTheClientSize) {

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -88,7 +89,10 @@ int JoinMain(const std::string& program, const HeadlessOptions& o, const std::st
         if (given) return bad(std::string("--join does not go with ") + option);
     if (o.code.empty()) return bad("--join needs --code");
     if (o.name.empty()) return bad("--join needs --name");
-    if (!exercise::ValidCode(o.code)) return bad("the code '" + o.code + "' is not 4 to 12 of A-Z and 2-9");
+    // Read out by the instructor and typed by a person: the case is not part of the code.
+    std::string code = o.code;
+    for (char& c : code) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (!exercise::ValidCode(code)) return bad("the code '" + o.code + "' is not 4 to 12 of A-Z and 2-9");
     std::string error;
     const std::string trainee = exercise::CleanName(o.name, &error);
     if (trainee.empty()) return bad(error);
@@ -113,7 +117,7 @@ int JoinMain(const std::string& program, const HeadlessOptions& o, const std::st
     auto session = std::make_unique<JoinSession>(programDir);
     Sim& sim = session->sim;
     NetUi& ui = session->ui;
-    Seat seat(trainee, o.code);
+    Seat seat(trainee, code);
     SeatLink link(seat, sim);
     QObject::connect(&link, &SeatLink::problem, [&](const QString& why) {
         err << name << ": the connection was closed: " << why.toStdString() << "\n" << std::flush;

@@ -84,14 +84,20 @@ ExerciseSeat::~ExerciseSeat() {
 
 void ExerciseSeat::AskAndJoin() {
     JoinDialog dialog(&window_);
-    if (seat_) dialog.Fill(dialog.Address(), QString::fromStdString(seat_->Code()), QString::fromStdString(seat_->Name()));
+    if (!lastAddress_.isEmpty()) dialog.Fill(lastAddress_, lastCode_, lastName_);
     if (dialog.exec() != QDialog::Accepted) return;
     QString error;
     if (!Join(dialog.Address(), dialog.Code(), dialog.Name(), &error))
         QMessageBox::warning(&window_, "Join Exercise", error);
 }
 
-bool ExerciseSeat::Join(const QString& address, const QString& code, const QString& name, QString* error) {
+bool ExerciseSeat::Join(const QString& address, const QString& typedCode, const QString& name, QString* error) {
+    // The case is not part of the code: a script's join takes it as the dialog does.
+    const QString code = typedCode.trimmed().toUpper();
+    // A refused seat is tried again with a corrected field: the dialog shows the rest as they were.
+    lastAddress_ = address.trimmed();
+    lastCode_ = code;
+    lastName_ = name;
     QString host;
     quint16 port = 0;
     if (!exercise::ParseAddress(address, &host, &port, error)) return false;

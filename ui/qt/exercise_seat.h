@@ -66,6 +66,7 @@ private:
     std::unique_ptr<exercise::Seat> seat_;
     std::unique_ptr<exercise::SeatLink> link_;
     QString lessonName_;
+    QString lastAddress_, lastCode_, lastName_;  // the last join's answers, offered again by the dialog
     bool started_ = false;      // the console's start came
     bool recordKept_ = false;   // this run's record is with the seat
 };

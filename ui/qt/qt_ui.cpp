@@ -149,6 +149,19 @@ void QtUi::MessageBox(std::string_view text) {
     box.exec();
 }
 
+void QtUi::Notice(std::string_view text) {
+    if (recordMessageBoxes) {
+        messageBoxes.emplace_back(text);
+        return;
+    }
+    // Not modal: the panel, the map and the console's answers go on while the trainee reads it.
+    auto* box = new QMessageBox(QMessageBox::NoIcon, "Torvex", Q(text), QMessageBox::Ok, window_);
+    box->setModal(false);
+    box->setWindowModality(Qt::NonModal);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->show();
+}
+
 std::optional<std::string> QtUi::OpenFileDialog(std::string_view title, std::string_view filter) {
     if (!presetFileAnswers.empty()) {
         std::string answer = presetFileAnswers.front();

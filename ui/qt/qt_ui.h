@@ -27,6 +27,7 @@ public:
     void SetPointer(Pointer p) override;
     void ShowFuelPhoto(const std::string& path) override;
     void MessageBox(std::string_view text) override;
+    void Notice(std::string_view text) override;
     std::optional<std::string> OpenFileDialog(std::string_view title, std::string_view filter) override;
     void ShowResourceList(ResourceListWindow& window) override;
     void ProcessEvents() override;

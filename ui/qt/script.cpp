@@ -98,7 +98,15 @@ bool Script::RunStep(const QString& step) {
     }
     if (word == "ok") {  // answers the open message box
         QWidget* modal = QApplication::activeModalWidget();
-        if (!modal) return false;
+        if (!modal) {
+            // An instructor's message is not modal: it stands beside the running window.
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                    box->accept();
+                    return true;
+                }
+            return false;
+        }
         if (auto* box = qobject_cast<QMessageBox*>(modal))
             box->accept();
         else
@@ -109,7 +117,9 @@ bool Script::RunStep(const QString& step) {
         ui_.presetFileAnswers.push_back(arg.toStdString());
         OpenLesson(sim_);
     } else if (word == "join") {  // join ADDRESS CODE NAME: as the dialog would, with these answers
-        const QString name = step.section(' ', 3).trimmed();
+        // The name is the rest of the step; quotes around it, as a shell habit would put them, are not part of it.
+        QString name = step.section(' ', 3).trimmed();
+        if (name.size() >= 2 && name.startsWith('"') && name.endsWith('"')) name = name.mid(1, name.size() - 2).trimmed();
         QString error;
         if (!main_.Exercise().Join(step.section(' ', 1, 1), step.section(' ', 2, 2), name, &error))
             std::fprintf(stderr, "torvex: join: %s\n", qPrintable(error));
