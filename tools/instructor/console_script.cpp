@@ -15,6 +15,7 @@
 #include "tools/instructor/console_server.h"
 #include "tools/instructor/console_window.h"
 #include "tools/instructor/seat_map_view.h"
+#include "ui/qt/latency_probe.h"
 
 namespace torvex {
 
@@ -64,34 +65,6 @@ int ConsoleScript::SeatArg(const QString& arg) {
     for (size_t i = 0; i < seats.size(); ++i)
         if ((number && seats[i].number == n) || QString::fromStdString(seats[i].name) == arg) return static_cast<int>(i);
     return -2;
-}
-
-// Posts an event every 20 ms and measures how long the loop takes to deliver it: the delay a click
-// would see. Prints the worst and the mean delay when the time is up.
-void ConsoleScript::StartLatencyProbe(double seconds) {
-    auto probe = std::make_shared<LatencyProbe>();
-    probe->total.start();
-    probe->limitMs = static_cast<qint64>(seconds * 1000);
-    auto post = std::make_shared<std::function<void()>>();
-    *post = [this, probe, post] {
-        if (probe->total.elapsed() >= probe->limitMs) {
-            std::fprintf(stdout, "torvex-instructor: event delay over %d samples: worst %lld ms, mean %.1f ms\n",
-                         probe->samples, static_cast<long long>(probe->worstMs),
-                         probe->samples ? double(probe->sumMs) / probe->samples : 0.0);
-            std::fflush(stdout);
-            return;
-        }
-        QElapsedTimer posted;
-        posted.start();
-        QTimer::singleShot(0, this, [probe, posted] {
-            const qint64 ms = posted.elapsed();
-            probe->worstMs = std::max(probe->worstMs, ms);
-            probe->sumMs += ms;
-            ++probe->samples;
-        });
-        QTimer::singleShot(20, this, *post);
-    };
-    (*post)();
 }
 
 bool ConsoleScript::RunStep(const QString& step) {
@@ -243,7 +216,7 @@ bool ConsoleScript::RunStep(const QString& step) {
         return true;
     }
     if (word == "latency") {
-        StartLatencyProbe(number(1));
+        StartLatencyProbe(this, number(1), "torvex-instructor", stdout);
         return true;
     }
     if (word == "figures") {

@@ -30,13 +30,6 @@ private:
     void Fail(const QString& why);
     bool Shot(const QString& path);
     int SeatArg(const QString& arg);    // index, -1 for "all", -2 unknown
-    void StartLatencyProbe(double seconds);
-
-    struct LatencyProbe {
-        QElapsedTimer total;
-        qint64 limitMs = 0, worstMs = 0, sumMs = 0;
-        int samples = 0;
-    };
 
     ConsoleWindow& console_;
     QStringList steps_;

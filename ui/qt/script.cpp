@@ -18,6 +18,7 @@
 #include "app/sim.h"
 #include "lesson/lesson.h"
 #include "ui/qt/debrief_window.h"
+#include "ui/qt/latency_probe.h"
 #include "ui/qt/main_window.h"
 #include "ui/qt/map_widget.h"
 #include "ui/qt/qt_ui.h"
@@ -49,33 +50,6 @@ void Script::Tick() {
         inWait_ = false;
     }
     timer_.stop();
-}
-
-// Posts an event every 20 ms and measures how long the loop takes to deliver it: the delay a click
-// would see. Prints the worst and the mean delay when the time is up.
-void Script::StartLatencyProbe(double seconds) {
-    auto probe = std::make_shared<LatencyProbe>();
-    probe->total.start();
-    probe->limitMs = static_cast<qint64>(seconds * 1000);
-    auto post = std::make_shared<std::function<void()>>();
-    *post = [this, probe, post] {
-        if (probe->total.elapsed() >= probe->limitMs) {
-            std::fprintf(stderr, "torvex: event delay over %d samples: worst %lld ms, mean %.1f ms\n", probe->samples,
-                         static_cast<long long>(probe->worstMs),
-                         probe->samples ? double(probe->sumMs) / probe->samples : 0.0);
-            return;
-        }
-        QElapsedTimer posted;
-        posted.start();
-        QTimer::singleShot(0, this, [probe, posted] {
-            const qint64 ms = posted.elapsed();
-            probe->worstMs = std::max(probe->worstMs, ms);
-            probe->sumMs += ms;
-            ++probe->samples;
-        });
-        QTimer::singleShot(20, this, *post);
-    };
-    (*post)();
 }
 
 bool Script::RunStep(const QString& step) {
@@ -161,7 +135,7 @@ bool Script::RunStep(const QString& step) {
         if (!screen || !screen->grabWindow(0).save(arg))
             std::fprintf(stderr, "torvex: could not save %s\n", qPrintable(arg));
     } else if (word == "latency") {
-        StartLatencyProbe(arg.toDouble());
+        StartLatencyProbe(this, arg.toDouble(), "torvex", stderr);
     } else if (word == "click") {  // any button of any window, by its name
         for (QWidget* w : QApplication::allWidgets()) {
             auto* b = qobject_cast<QAbstractButton*>(w);

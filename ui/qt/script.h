@@ -26,13 +26,6 @@ public:
 private:
     void Tick();
     bool RunStep(const QString& step);  // false: wait and try again later
-    void StartLatencyProbe(double seconds);
-
-    struct LatencyProbe {
-        QElapsedTimer total;
-        qint64 limitMs = 0, worstMs = 0, sumMs = 0;
-        int samples = 0;
-    };
 
     QStringList steps_;
     qsizetype next_ = 0;
