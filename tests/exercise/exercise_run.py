@@ -192,8 +192,8 @@ def check_retold(check, program, lesson, out, seat_outputs, records, maps, work,
         again = json.loads(retold.stdout)
         final = again["final"]
         # The panel's elapsed minute is the fire clock rounded (halves to even, as round() does);
-        # its cost the resources' costs summed and rounded.
-        ended = (round(final["sim_time"]), round(sum(r["cost"] for r in final["resources"])))
+        # its cost is the one the retold run's panel showed.
+        ended = (round(final["sim_time"]), final["cost"])
         check(ended == (int(m.group(4)), int(m.group(9))),
               "%s's retold run ends at the minute and cost the seat reported: %s vs %s"
               % (name, ended, (int(m.group(4)), int(m.group(9)))))

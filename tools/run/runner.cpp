@@ -482,6 +482,9 @@ int HeadlessMain(std::string_view program, const std::vector<std::string>& args,
 
     if (o.json) {
         nlohmann::ordered_json j = Json(result);
+        // The cost as the panel showed it: the float sum rounded once, which summing the
+        // resources' rounded figures again need not give.
+        j["final"]["cost"] = storyA.headline.cost;
         j["final"]["resources"] = ResourcesJson(sim);
         if (o.baseline) {
             j["final"]["baseline"] = {{"hectares", JsonNumber(unfought.hectares)}, {"burned_cells", unfought.burnedCells}};
