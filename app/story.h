@@ -31,6 +31,13 @@ struct StoryPicture {
     MapPicture picture;
 };
 
+// What one recorded action did: the same run without it, to the same stop minute, less this run.
+struct ActionEffect {
+    size_t entry = 0;          // the action's place in RunStory::timeline
+    double hectaresSaved = 0;  // shown hectares of the run without it less this run's (tenths)
+    int32_t costSaved = 0;     // dollars of the run without it less this run's (negative: it cost more than it saved)
+};
+
 struct RunStory {
     std::string lesson;    // the lesson's path
     std::string plan;      // where the actions came from: "the window", a file
@@ -39,6 +46,9 @@ struct RunStory {
     std::vector<MinuteRecord> minutes;  // entry m: the panel of minute m (the clock's MinuteHistory)
     std::vector<RecordEntry> timeline;
     std::vector<StoryPicture> pictures;
+    std::string trainee;  // for the course records: asked when the review is saved, "" when not given
+    std::string date;     // the same, as typed (the day of the run by default)
+    std::vector<ActionEffect> effects;  // what each action did, once analysed; empty before
 };
 
 // The fire without any action of the trainee, run in-process to the same minute.

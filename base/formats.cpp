@@ -61,6 +61,7 @@ std::string TimeText(int32_t m) { return TwoDigits((m / 60) % 24) + ":" + TwoDig
 std::string ElapsedText(int32_t e) { return NumberText(e / 60) + " hr " + NumberText(e % 60); }
 // The figure is hectares already (cells of CellSize metres over 10,000), so no acre factor applies.
 std::string HectaresText(double area) { return NumberText(Tenths(area)); }
+double ShownHectares(float area) { return Round32(area * 10.0f) / 10.0; }
 std::string CostText(int32_t dollars) { return "$" + NumberText(dollars); }
 std::string WindSpeedText(int16_t mph) { return NumberText(MphToKph(mph)); }
 std::string WindDirectionText(int16_t degrees) { return NumberText(degrees); }

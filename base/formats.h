@@ -18,6 +18,9 @@ std::string DayText(int32_t minuteOfClock);
 std::string TimeText(int32_t minuteOfClock);
 std::string ElapsedText(int32_t wholeMinutes);
 std::string HectaresText(double area);
+// The hectares the panel shows for a burned area: tenths, rounded as the panel rounds them. Every
+// figure of a review is made from this, so that a difference of two shown figures is the one shown.
+double ShownHectares(float area);
 std::string CostText(int32_t dollars);
 std::string WindSpeedText(int16_t mph);
 std::string WindDirectionText(int16_t degrees);

@@ -40,7 +40,7 @@ void UpdateClock(DriverState& sim) {
         }
     }
 
-    const double area = Round32(sim.fire.BurnedArea * 10.0f) / 10.0;
+    const double area = ShownHectares(sim.fire.BurnedArea);
     if (area != c.ShownArea) {
         ui.SetText(Control::lblAcres, HectaresText(area));
         c.ShownArea = area;
