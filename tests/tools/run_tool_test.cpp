@@ -227,6 +227,58 @@ TEST_F(RunToolTest, AnExactPointPastTheEndIsRefused) {
         << Stderr();
 }
 
+// Outputs are checked before the run and written only when the run did what its plan asked: an
+// action the run never reached (by exact point or by minute) writes nothing, unless --minutes cut
+// the run short on purpose.
+TEST_F(RunToolTest, OutputsAreCheckedFirstAndWrittenOnlyWhenAllCanBe) {
+    const fs::path late = dir / "late.json", past = dir / "past.json";
+    std::ofstream(late) << "{\"version\": " << kPointVersion
+                        << R"(, "actions": [{"minute": 1, "do": "stop", "point": {"after_step": 999999}}]})";
+    std::ofstream(past) << R"([{"minute": 40, "do": "stop"}])";
+    fs::create_directories(dir / "out");
+    const fs::path out = dir / "out";
+    auto with = [&](const fs::path& png, const fs::path& report) {
+        return " --png " + Quoted(png) + " --report " + Quoted(report) + " --animation " + Quoted(out / "run.gif") +
+               " --arrival-grid " + Quoted(out / "grid.asc");
+    };
+    const std::string outputs = with(out / "map.png", out / "review.html");
+    struct Case {
+        std::string args;
+        int status;
+        bool ran;         // minute lines printed
+        bool written;     // the four outputs there
+        std::string err;  // what stderr holds
+    } cases[] = {
+        {"--actions " + Quoted(late) + outputs, 2, true, false,
+         "action #1 (stop at minute 1): its point (after fire step 999999) lies past the run's end"},
+        {"--actions " + Quoted(past) + outputs, 2, true, false,
+         "action #1 (stop at minute 40) was never done: the run ended at minute 15\ntorvex-run: nothing written\n"},
+        {"--minutes 5 --actions " + Quoted(past) + outputs, 0, true, true,
+         "action #1 (stop at minute 40) was never done: the run ended at minute 5 (--minutes cut the run short)\n"},
+        {with(dir / "missing" / "map.png", out / "review.html"), 2, false, false,
+         "torvex-run: cannot write " + (dir / "missing" / "map.png").string() + ": the folder " +
+             (dir / "missing").string() + " does not exist\n"},
+        {with(out / "map.png", out), 2, false, false,
+         "torvex-run: cannot write " + out.string() + ": it is a folder, not a file\n"},
+        {outputs, 0, true, true, ""},
+    };
+    for (const Case& c : cases) {
+        for (const char* f : {"map.png", "review.html", "run.gif", "grid.asc"}) fs::remove(out / f);
+        const Ran r = Run(Quoted(lesson) + " " + c.args);
+        EXPECT_EQ(r.status, c.status) << c.args;
+        EXPECT_EQ(r.out.find("minute 1 ") != std::string::npos, c.ran) << c.args;
+        const std::string err = Stderr();
+        if (c.err.empty())
+            EXPECT_EQ(err, "") << c.args;
+        else
+            EXPECT_NE(err.find(c.err), std::string::npos) << c.args << "\n" << err;
+        for (const char* f : {"map.png", "review.html", "run.gif", "grid.asc"})
+            EXPECT_EQ(fs::exists(out / f), c.written) << c.args << ": " << f;
+        // No half-written file is left behind under another name either.
+        EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()), c.written ? 4 : 0) << c.args;
+    }
+}
+
 // A seat's record with injects, written by a run in this process, retold by the program: the same fire.
 // A plan's inject the lesson cannot take is skipped with a warning.
 TEST_F(RunToolTest, RetellsTheInjectsOfARecord) {

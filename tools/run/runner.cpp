@@ -24,6 +24,7 @@
 #include "tools/report/class_report.h"
 #include "tools/report/report_html.h"
 #include "tools/run/join.h"
+#include "tools/run/outputs.h"
 #include "ui/clock.h"
 
 namespace torvex {
@@ -158,8 +159,10 @@ CLI::Validator WholeMinutes(int32_t& into) {
 // The runner's command line, read into o.
 void DescribeOptions(CLI::App& app, HeadlessOptions& o) {
     app.description("Runs a lesson without a window and prints the panel minute by minute.");
-    app.footer("Exit status: 0 after a run, 1 when an output cannot be written, 2 for bad arguments, an\n"
-               "unreadable lesson, or a plan or record that does not fit it.");
+    app.footer("Exit status: 0 after a run, 1 when an output cannot be written after it, 2 for bad arguments (an\n"
+               "output in a missing or read-only folder among them), an unreadable lesson, or a plan or record that\n"
+               "does not fit it (one with an action the run never reached, unless --minutes cut the run short).\n"
+               "Outputs are written only when the run succeeded and all of them could be.");
     app.add_option("LESSON.fgl", o.lessonPath, "the lesson to run");
     app.add_option("--minutes", "stop after N simulated minutes")->type_name("N")->check(WholeMinutes(o.minutes));
     app.add_flag("--paced", o.paced, "keep the lesson's time ratio after arrival, as the window does");
@@ -353,6 +356,26 @@ std::string CompareLine(const ComparedMinute& c) {
            (both ? Signed(CostDifference(c), 0) : "-");
 }
 
+// One line for each action the run ended before: its exact point lies past the end, or the
+// panel's minute never reached its minute.
+std::vector<std::string> UnreachedActions(const Sim& sim, const ActionScript& script) {
+    std::vector<std::string> out;
+    const int32_t end = Round32(sim.run.SimTime);
+    for (const ScriptedAction& a : script.actions) {
+        if (a.done) continue;
+        if (a.point.Set()) {
+            ActionScript one;
+            one.actions.push_back(a);
+            std::string why;
+            if (!AllPointsReached(sim, one, &why)) out.push_back(why);
+        } else {
+            out.push_back("action " + DescribeAction(a) + " was never done: the run ended at minute " +
+                          std::to_string(end));
+        }
+    }
+    return out;
+}
+
 nlohmann::ordered_json ClassJson(const ClassResults& r) {
     nlohmann::ordered_json seats = nlohmann::ordered_json::array();
     for (const SeatResult& s : r.seats) {
@@ -398,9 +421,9 @@ int ClassMain(const std::string& name, const HeadlessOptions& o, const std::stri
         }
     std::string error;
     // Before anything runs: a page that could not be written is known now, not after the class.
-    if (!o.reportPath.empty() && !CheckClassReportPath(o.reportPath, &error)) {
+    if (!o.reportPath.empty() && !CheckOutputPath(o.reportPath, &error)) {
         err << name << ": " << error << "\n";
-        return 1;
+        return 2;
     }
     std::vector<SeatRecord> records(o.classPaths.size());
     for (size_t i = 0; i < records.size(); ++i)
@@ -453,6 +476,13 @@ int HeadlessMain(std::string_view program, const std::vector<std::string>& args,
 
     if (!o.join.empty()) return JoinMain(name, o, programDir, out, err);
     if (!o.classPaths.empty()) return ClassMain(name, o, programDir, out, err);
+
+    // Before anything runs: an output that could not be written is known now, not after the run.
+    for (const std::string* path : {&o.pngPath, &o.arrivalGridPath, &o.reportPath, &o.animationPath})
+        if (!path->empty() && !CheckOutputPath(*path, &error)) {
+            err << name << ": " << error << "\n";
+            return 2;
+        }
 
     const bool comparing = !o.comparePath.empty();
     MinuteHook print;
@@ -519,32 +549,49 @@ int HeadlessMain(std::string_view program, const std::vector<std::string>& args,
                 << " cells burned; hectares saved " << NumberText(saved) << "\n";
     }
 
+    // An action the run never reached means the run is not the one the plan describes; unless
+    // --minutes cut the run short on purpose, nothing is written for it.
     int status = 0;
     for (PlanRun* run : {&a, &b}) {
         if (!run->session) continue;
-        if (!AllPointsReached(run->session->sim, run->actions, &error)) {
-            err << name << ": " << (run == &a ? o.actionsPath : o.comparePath) << ": " << error << "\n";
-            status = 2;
+        const std::string& path = run == &a ? o.actionsPath : o.comparePath;
+        const bool cut = run->result.stop == "minutes";
+        for (const std::string& why : UnreachedActions(run->session->sim, run->actions)) {
+            err << name << ": " << path << ": " << why << (cut ? " (--minutes cut the run short)" : "") << "\n";
+            if (!cut) status = 2;
         }
     }
-    if (!o.pngPath.empty() && !WritePng(sim.picture, o.pngPath, &error)) {
-        err << name << ": " << error << "\n";
-        status = status ? status : 1;
+    const bool writes = !o.pngPath.empty() || !o.arrivalGridPath.empty() || !o.reportPath.empty() ||
+                        !o.animationPath.empty();
+    if (status) {
+        if (writes) err << name << ": nothing written\n";
+        return status;
     }
-    if (!o.arrivalGridPath.empty() && !WriteArrivalGrid(sim.fire, o.arrivalGridPath, &error)) {
-        err << name << ": " << error << "\n";
-        status = status ? status : 1;
-    }
+
+    StagedOutputs outputs;
+    std::string staged;
+    auto stage = [&](const std::string& path) { return staged = outputs.Stage(path); };
+    // The writer names the file it wrote to; the user knows only the real name.
+    auto failed = [&](const std::string& path) {
+        for (size_t at; !staged.empty() && (at = error.find(staged)) != std::string::npos;)
+            error.replace(at, staged.size(), path);
+        err << name << ": " << (error.empty() ? "cannot write " + path : error) << "\n";
+        return 1;
+    };
+    error.clear();
+    if (!o.pngPath.empty() && !WritePng(sim.picture, stage(o.pngPath), &error)) return failed(o.pngPath);
+    if (!o.arrivalGridPath.empty() && !WriteArrivalGrid(sim.fire, stage(o.arrivalGridPath), &error))
+        return failed(o.arrivalGridPath);
     if (!o.reportPath.empty() &&
-        !WriteReport(storyA, &unfought, comparing ? &storyB : nullptr, o.reportPath, &error)) {
+        !WriteReport(storyA, &unfought, comparing ? &storyB : nullptr, stage(o.reportPath), &error))
+        return failed(o.reportPath);
+    if (!o.animationPath.empty() && !WriteAnimation(sim, stage(o.animationPath), o.frameMinutes, &error))
+        return failed(o.animationPath);
+    if (!outputs.Commit(&error)) {
         err << name << ": " << error << "\n";
-        status = status ? status : 1;
+        return 1;
     }
-    if (!o.animationPath.empty() && !WriteAnimation(sim, o.animationPath, o.frameMinutes, &error)) {
-        err << name << ": " << error << "\n";
-        status = status ? status : 1;
-    }
-    return status;
+    return 0;
 }
 
 int HeadlessDemoMain(const std::string& programDir, const std::string& lessonPath, std::ostream& out,
