@@ -50,6 +50,7 @@ public:
             auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
             if (!dialog || !dialog->isVisible()) return;
             ++dialogs;
+            folders.push_back(dialog->directory().absolutePath().toStdString());
             if (names_.empty()) {
                 static_cast<QDialog*>(dialog)->reject();
                 return;
@@ -73,12 +74,43 @@ public:
     }
 
     int dialogs = 0;  // the file dialogs that came up
+    std::vector<std::string> folders;  // the folder each one started in
 
 private:
     std::deque<std::string> names_;
     // Owned here: they die with the object instead of firing in a later test.
     QTimer answer_;
     QTimer guard_;
+};
+
+// Save Debrief's question for the course records, answered with a name and a date (empty: left as
+// offered) and accepted; `asked` counts the times it came up and `offered` keeps what it offered.
+class CourseRecordAnswer {
+public:
+    CourseRecordAnswer(std::string trainee, std::string date) : trainee_(std::move(trainee)), date_(std::move(date)) {
+        answer_.setInterval(10);
+        QObject::connect(&answer_, &QTimer::timeout, [this] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible() || dialog->objectName() != "frmCourseRecord") return;
+            ++asked;
+            auto* name = dialog->findChild<QLineEdit*>("txtTrainee");
+            auto* date = dialog->findChild<QLineEdit*>("txtDate");
+            ASSERT_NE(name, nullptr);
+            ASSERT_NE(date, nullptr);
+            offered = {name->text().toStdString(), date->text().toStdString()};
+            if (!trainee_.empty()) name->setText(QString::fromStdString(trainee_));
+            if (!date_.empty()) date->setText(QString::fromStdString(date_));
+            dialog->accept();
+        });
+        answer_.start();
+    }
+
+    int asked = 0;
+    std::pair<std::string, std::string> offered;
+
+private:
+    std::string trainee_, date_;
+    QTimer answer_;
 };
 
 }  // namespace torvex::test

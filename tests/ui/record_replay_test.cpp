@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDate>
 #include <QDialog>
 #include <QLabel>
 #include <QMenu>
@@ -11,6 +12,8 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <QTableWidget>
+#include <QTabWidget>
+#include <QScreen>
 #include <QChartView>
 #include <QChart>
 #include <filesystem>
@@ -223,27 +226,52 @@ TEST_F(RecordReplayTest, AWindowRunRetoldHeadlessIsTheSameRun) {
     for (int row = 0; row < timeline->rowCount(); ++row)
         if (timeline->item(row, 2)->text().startsWith("Crew 5 - Granite: line")) crewRow = row;
     ASSERT_GE(crewRow, 0);
-    // A click on the row takes the replay to that minute.
+    // A click on the row takes the replay to the minute after it, the first that shows what was done,
+    // and the debrief says which minute that is.
     QTest::mouseClick(timeline->viewport(), Qt::LeftButton, {}, timeline->visualItemRect(timeline->item(crewRow, 0)).center());
-    EXPECT_EQ(sim.paint.ReplayMinute, window.Record().Entries()[crewRow].minute);
+    const int32_t crewMinute = window.Record().Entries()[crewRow].minute;
+    EXPECT_EQ(sim.paint.ReplayMinute, crewMinute + 1);
     EXPECT_EQ(Msg(), "Replay Mode");
-    EXPECT_EQ(Text(Control::lblTime), timeline->item(crewRow, 0)->text());
+    const QString after = QString::fromStdString(ClockText(sim.run.StartTime, crewMinute + 1));
+    EXPECT_EQ(Text(Control::lblTime), after);
+    EXPECT_EQ(debrief->ReplayStatus()->text(), "Replay shows " + after + ", the minute after " +
+                                                   timeline->item(crewRow, 0)->text() + " " +
+                                                   timeline->item(crewRow, 2)->text() + ".");
 
     // Saved only when asked, through File > Save Debrief and Qt's dialog with a name typed without
     // its extension: the page and the record beside it, and nothing under the trainee's home folder.
+    // The name and the date are asked first (today's date offered), shown on the debrief and the page.
     ScopedHome home(fs::path(tmp.path()) / "home");
-    FileDialogAnswers answers({tmp.File("review")});
-    auto* save = window.findChild<QAction*>("mnuSaveDebrief");
-    ASSERT_NE(save, nullptr);
-    save->trigger();
-    answers.Stop();
-    EXPECT_EQ(answers.dialogs, 1);
+    {
+        CourseRecordAnswer course("Ana Ruiz", "");
+        FileDialogAnswers answers({tmp.File("review")});
+        auto* save = window.findChild<QAction*>("mnuSaveDebrief");
+        ASSERT_NE(save, nullptr);
+        save->trigger();
+        answers.Stop();
+        EXPECT_EQ(answers.dialogs, 1);
+        EXPECT_EQ(course.asked, 1);
+        EXPECT_EQ(course.offered.second, QDate::currentDate().toString(Qt::ISODate).toStdString());
+    }
     EXPECT_TRUE(fs::exists(tmp.File("review.html")));
+    EXPECT_TRUE(debrief->CourseRecord()->text().contains("Ana Ruiz"));
+    EXPECT_TRUE(debrief->CourseRecord()->text().contains(QDate::currentDate().toString(Qt::ISODate)));
+    // The debrief's own Save... button does the same, from the documents folder, offering what was given.
+    fs::create_directories(fs::path(tmp.path()) / "home" / "Documents");
+    {
+        CourseRecordAnswer course("", "");
+        FileDialogAnswers answers({tmp.File("again")});
+        debrief->SaveButton()->click();
+        answers.Stop();
+        EXPECT_EQ(course.offered, (std::pair<std::string, std::string>{"Ana Ruiz", QDate::currentDate().toString(Qt::ISODate).toStdString()}));
+        EXPECT_EQ(answers.folders, std::vector<std::string>{(fs::path(tmp.path()) / "home" / "Documents").string()});
+    }
+    EXPECT_TRUE(fs::exists(tmp.File("again.html")));
     std::string saveError;
     ActionScript saved;
     ASSERT_TRUE(ReadActions(tmp.File("review.actions.json"), saved, &saveError)) << saveError;
     EXPECT_EQ(saved.actions.size(), 5u);
-    EXPECT_EQ(home.Written(), std::vector<std::string>{});
+    EXPECT_EQ(home.Written(), std::vector<std::string>{(fs::path(tmp.path()) / "home" / "Documents").string()});
 }
 
 // An instructor's injects reach the trainee's window as a seat queues them: the trainee's debrief lists
@@ -280,6 +308,15 @@ TEST_F(RecordReplayTest, InjectsAreInTheDebriefAndTheRecordRetellsThem) {
     window.findChild<QPushButton*>("cmdDebrief")->click();
     DebriefWindow* debrief = window.Debrief();
     ASSERT_NE(debrief, nullptr);
+    // A window of its own that fits the screen, with room for more pages after the first.
+    EXPECT_TRUE(debrief->isWindow());
+    EXPECT_EQ(debrief->parentWidget(), nullptr);
+    EXPECT_TRUE(debrief->screen()->availableGeometry().contains(debrief->geometry()))
+        << debrief->geometry().width() << "x" << debrief->geometry().height();
+    ASSERT_EQ(debrief->Pages()->count(), 1);
+    debrief->AddPage(new QLabel("what each action did"), "Why");
+    EXPECT_EQ(debrief->Pages()->count(), 2);
+    EXPECT_EQ(debrief->Pages()->tabText(1), "Why");
     QTableWidget* timeline = debrief->Timeline();
     std::vector<std::string> rows;
     for (int row = 0; row < timeline->rowCount(); ++row)

@@ -1,17 +1,25 @@
-// The debrief after a run: headline, score, charts (Qt Charts) and timeline, linked to the replay.
+// The debrief after a run: a window of pages; the first holds the headline, score, charts (Qt Charts)
+// and timeline, linked to the replay.
 #include "ui/qt/debrief_window.h"
 
 #include <QChart>
 #include <QChartView>
 #include <QColor>
+#include <QFrame>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineSeries>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QScatterSeries>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QValueAxis>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 namespace torvex {
@@ -56,33 +64,50 @@ QLineSeries* Curve(const std::vector<MinuteRecord>& minutes, bool cost, const QS
 
 }  // namespace
 
-DebriefWindow::DebriefWindow(RunStory story, Baseline unfought, std::function<void(int)> goToMinute, QWidget* parent)
-    : QDialog(parent), story_(std::move(story)), unfought_(std::move(unfought)), goToMinute_(std::move(goToMinute)) {
+DebriefWindow::DebriefWindow(RunStory story, Baseline unfought, std::function<int(int)> goToMinute, QWidget* parent)
+    : QWidget(parent, Qt::Window),
+      story_(std::move(story)),
+      unfought_(std::move(unfought)),
+      goToMinute_(std::move(goToMinute)) {
     setWindowTitle(kCaption);
     setObjectName("frmDebrief");
     auto* layout = new QVBoxLayout(this);
-    headline_ = new QLabel(HeadlineText(story_.headline), this);
+    pages_ = new QTabWidget(this);
+    pages_->setObjectName("tabPages");
+    layout->addWidget(pages_, 1);
+
+    // The first page scrolls rather than leaving anything off a small screen.
+    auto* first = new QWidget;
+    first->setObjectName("pgHappened");
+    auto* page = new QVBoxLayout(first);
+    course_ = new QLabel(first);
+    course_->setObjectName("lblCourse");
+    course_->hide();
+    headline_ = new QLabel(HeadlineText(story_.headline), first);
     headline_->setObjectName("lblHeadline");
     headline_->setWordWrap(true);
-    score_ = new QLabel(ScoreText(story_.headline, unfought_), this);
+    score_ = new QLabel(ScoreText(story_.headline, unfought_), first);
     score_->setObjectName("lblScore");
-    layout->addWidget(headline_);
-    layout->addWidget(score_);
+    score_->setWordWrap(true);
+    page->addWidget(course_);
+    page->addWidget(headline_);
+    page->addWidget(score_);
 
     auto* charts = new QHBoxLayout;
     area_ = MakeChart("chtHectares", "Hectares burned", "hectares", false);
     cost_ = MakeChart("chtCost", "Cost", "dollars", true);
     charts->addWidget(area_);
     charts->addWidget(cost_);
-    layout->addLayout(charts, 3);
+    page->addLayout(charts, 3);
 
-    timeline_ = new QTableWidget(static_cast<int>(story_.timeline.size()), 3, this);
+    timeline_ = new QTableWidget(static_cast<int>(story_.timeline.size()), 3, first);
     timeline_->setObjectName("lvwTimeline");
     timeline_->setHorizontalHeaderLabels({"Time", "Elapsed", "What happened"});
     timeline_->horizontalHeader()->setStretchLastSection(true);
     timeline_->verticalHeader()->hide();
     timeline_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     timeline_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    timeline_->setMinimumHeight(140);
     for (size_t i = 0; i < story_.timeline.size(); ++i) {
         const RecordEntry& e = story_.timeline[i];
         const int row = static_cast<int>(i);
@@ -95,11 +120,84 @@ DebriefWindow::DebriefWindow(RunStory story, Baseline unfought, std::function<vo
     }
     timeline_->resizeColumnsToContents();
     connect(timeline_, &QTableWidget::cellClicked, this, [this](int row, int) {
-        if (row >= 0 && row < static_cast<int>(story_.timeline.size()) && goToMinute_)
-            goToMinute_(story_.timeline[row].minute);
+        if (row < 0 || row >= static_cast<int>(story_.timeline.size())) return;
+        const RecordEntry& e = story_.timeline[row];
+        GoTo(e.minute, QString::fromStdString(e.text));
     });
-    layout->addWidget(timeline_, 2);
-    resize(980, 680);
+    page->addWidget(timeline_, 2);
+
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName("scrHappened");
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(first);
+    AddPage(scroll, "What happened");
+
+    auto* buttons = new QHBoxLayout;
+    replay_ = new QLabel(this);
+    replay_->setObjectName("lblReplay");
+    replay_->setWordWrap(true);
+    buttons->addWidget(replay_, 1);
+    save_ = new QPushButton("Save...", this);
+    save_->setObjectName("cmdSave");
+    save_->setToolTip("Save the review as a page, with the record of the run beside it");
+    auto* close = new QPushButton("Close", this);
+    close->setObjectName("cmdClose");
+    buttons->addWidget(save_);
+    buttons->addWidget(close);
+    layout->addLayout(buttons);
+    connect(save_, &QPushButton::clicked, this, &DebriefWindow::saveRequested);
+    connect(close, &QPushButton::clicked, this, &QWidget::close);
+    resize(1000, 720);
+}
+
+void DebriefWindow::AddPage(QWidget* page, const QString& title) { pages_->addTab(page, title); }
+
+void DebriefWindow::SetCourseRecord(const std::string& trainee, const std::string& date) {
+    story_.trainee = trainee;
+    story_.date = date;
+    QStringList parts;
+    if (!trainee.empty()) parts << "<b>Trainee</b> " + QString::fromStdString(trainee).toHtmlEscaped();
+    if (!date.empty()) parts << "<b>Date</b> " + QString::fromStdString(date).toHtmlEscaped();
+    course_->setText(parts.join(" &nbsp; "));
+    course_->setVisible(!parts.isEmpty());
+}
+
+void DebriefWindow::FitToScreen(const QWidget* beside) {
+    QScreen* screen = beside && beside->screen() ? beside->screen() : QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QRect avail = screen->availableGeometry();
+    // The frame is not known before the window is shown; leave room for a usual one.
+    const QSize frame(16, 40);
+    const QSize room = avail.size() - frame;
+    const QSize want = size().boundedTo(room).expandedTo(QSize(200, 150));
+    resize(want);
+    // Beside the main window where both fit, else over it from the top left of the screen.
+    QPoint at = avail.topLeft();
+    if (beside) {
+        const QRect b = beside->frameGeometry();
+        if (b.right() + 1 + want.width() + frame.width() <= avail.right() + 1)
+            at = QPoint(b.right() + 1, std::max(avail.top(), b.top()));
+    }
+    at.setY(std::min(at.y(), avail.bottom() + 1 - want.height() - frame.height()));
+    move(std::max(at.x(), avail.left()), std::max(at.y(), avail.top()));
+}
+
+void DebriefWindow::GoTo(int minute, const QString& what) {
+    if (!goToMinute_) return;
+    // Replay minute m shows what stood before m; what was done at m shows from m + 1 on.
+    const int shown = goToMinute_(minute + 1);
+    if (shown < 0) {
+        replay_->setText("Replay is not available.");
+        return;
+    }
+    const QString at = QString::fromStdString(ClockText(story_.startTime, shown));
+    const QString when = QString::fromStdString(ClockText(story_.startTime, minute));
+    const QString subject = what.isEmpty() ? when : when + " " + what;
+    if (shown > minute)
+        replay_->setText(QString("Replay shows %1, the minute after %2.").arg(at, subject));
+    else
+        replay_->setText(QString("Replay shows %1, its last minute: the map did not change after it (%2).").arg(at, subject));
 }
 
 QChartView* DebriefWindow::MakeChart(const char* name, const QString& title, const QString& unit, bool cost) {
@@ -139,7 +237,7 @@ QChartView* DebriefWindow::MakeChart(const char* name, const QString& title, con
         s->attachAxis(y);
         if (auto* xy = qobject_cast<QXYSeries*>(s))
             connect(xy, &QXYSeries::clicked, this, [this](const QPointF& p) {
-                if (goToMinute_) goToMinute_(static_cast<int>(std::lround(p.x())));
+                GoTo(static_cast<int>(std::lround(p.x())), QString());
             });
     }
     x->applyNiceNumbers();
@@ -147,7 +245,7 @@ QChartView* DebriefWindow::MakeChart(const char* name, const QString& title, con
     auto* view = new QChartView(chart, this);
     view->setObjectName(name);
     view->setRenderHint(QPainter::Antialiasing);
-    view->setMinimumSize(420, 280);
+    view->setMinimumSize(320, 220);
     return view;
 }
 

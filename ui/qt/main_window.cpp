@@ -10,7 +10,13 @@
 #include <QGuiApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDate>
+#include <QDir>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QGroupBox>
 #include <QMenu>
@@ -19,6 +25,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStandardPaths>
 #include <QToolButton>
 
 #include <algorithm>
@@ -97,7 +104,8 @@ MainWindow::MainWindow(Sim& sim) : sim_(sim) {
     resize(kDesignClientWidth, kDesignClientHeight + menuBar()->sizeHint().height());
 }
 
-MainWindow::~MainWindow() = default;
+// The debrief is a window of its own, not a child: it goes with this one.
+MainWindow::~MainWindow() { delete debrief_; }
 
 void MainWindow::BuildMenus() {
     fileMenu_ = menuBar()->addMenu("&File");
@@ -128,20 +136,7 @@ void MainWindow::BuildMenus() {
     connect(fileMenu_, &QMenu::aboutToShow, this, [this, saveDebrief] { saveDebrief->setEnabled(DebriefAvailable()); });
     connect(showMenu_, &QMenu::aboutToShow, this, [this, debrief] { debrief->setEnabled(DebriefAvailable()); });
     connect(debrief, &QAction::triggered, this, [this] { OpenDebrief(); });
-    connect(saveDebrief, &QAction::triggered, this, [this] {
-        if (!DebriefAvailable()) return;
-        // Qt's own dialog, as for Open Lesson: a desktop's native one keeps a recent-files list,
-        // and the only files this writes are the two the trainee names.
-        KeepNoSettings();
-        QFileDialog dialog(this, "Save Debrief", QString(), "Debrief (*.html)");
-        dialog.setOption(QFileDialog::DontUseNativeDialog);
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setDefaultSuffix("html");
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-        const QString path = dialog.selectedFiles().first();
-        std::string error;
-        if (!SaveDebrief(path.toStdString(), &error)) QMessageBox::warning(this, "Torvex", QString::fromStdString(error));
-    });
+    connect(saveDebrief, &QAction::triggered, this, [this] { AskAndSaveDebrief(this); });
 
     // A lesson opened or reset prepares a fresh run: the last one's record has nothing to replay any more.
     connect(join, &QAction::triggered, this, [this] { exercise_->AskAndJoin(); });
@@ -202,21 +197,74 @@ void MainWindow::OpenDebrief() {
         QMessageBox::warning(this, "Torvex", QString::fromStdString(error));
         return;
     }
+    // A window of its own, so that the main window and its menus can come in front of it.
     debrief_ = new DebriefWindow(TellRun(sim_, recorder_, "the window", false), std::move(unfought),
-                                 [this](int minute) { ReplayTo(minute); }, this);
+                                 [this](int minute) { return ReplayTo(minute); });
     debrief_->setAttribute(Qt::WA_DeleteOnClose);
+    connect(debrief_, &DebriefWindow::saveRequested, this, [this] { AskAndSaveDebrief(debrief_); });
+    debrief_->FitToScreen(this);
     debrief_->show();
 }
 
-bool MainWindow::SaveDebrief(const std::string& path, std::string* error) {
+void MainWindow::AskAndSaveDebrief(QWidget* over) {
+    if (!DebriefAvailable()) return;
+    if (!over) over = this;
+    // For the course records: on the page only, never kept anywhere else.
+    std::string trainee = debrief_ ? debrief_->Story().trainee : std::string();
+    if (trainee.empty()) trainee = recorder_.Trainee();
+    std::string date = debrief_ && !debrief_->Story().date.empty()
+                           ? debrief_->Story().date
+                           : QDate::currentDate().toString(Qt::ISODate).toStdString();
+    {
+        QDialog ask(over);
+        ask.setObjectName("frmCourseRecord");
+        ask.setWindowTitle("Save Debrief");
+        auto* form = new QFormLayout(&ask);
+        auto* note = new QLabel("For the course records, both may be left empty:", &ask);
+        form->addRow(note);
+        auto* name = new QLineEdit(QString::fromStdString(trainee), &ask);
+        name->setObjectName("txtTrainee");
+        auto* day = new QLineEdit(QString::fromStdString(date), &ask);
+        day->setObjectName("txtDate");
+        form->addRow("Trainee's name:", name);
+        form->addRow("Date:", day);
+        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &ask);
+        form->addRow(buttons);
+        connect(buttons, &QDialogButtonBox::accepted, &ask, &QDialog::accept);
+        connect(buttons, &QDialogButtonBox::rejected, &ask, &QDialog::reject);
+        if (ask.exec() != QDialog::Accepted) return;
+        trainee = name->text().trimmed().toStdString();
+        date = day->text().trimmed().toStdString();
+    }
+    // Qt's own dialog, as for Open Lesson: a desktop's native one keeps a recent-files list, and the
+    // only files this writes are the two the trainee names.
+    KeepNoSettings();
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QDir(folder).exists()) folder = QDir::homePath();
+    QFileDialog dialog(over, "Save Debrief", folder, "Debrief (*.html)");
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix("html");
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+    const QString path = dialog.selectedFiles().first();
+    std::string error;
+    if (!SaveDebrief(path.toStdString(), &error, trainee, date))
+        QMessageBox::warning(over, "Torvex", QString::fromStdString(error));
+}
+
+bool MainWindow::SaveDebrief(const std::string& path, std::string* error, const std::string& trainee,
+                             const std::string& date) {
     if (!DebriefAvailable()) {
         if (error) *error = "There is no stopped run to debrief.";
         return false;
     }
     Baseline unfought;
     if (!RunUnfought(sim_, Round32(sim_.run.SimTime), unfought, error)) return false;
-    const RunStory story = TellRun(sim_, recorder_, "the window", true);
+    RunStory story = TellRun(sim_, recorder_, "the window", true);
+    story.trainee = trainee;
+    story.date = date;
     if (!WriteReport(story, &unfought, nullptr, path, error)) return false;
+    if (debrief_) debrief_->SetCourseRecord(trainee, date);
     // The recorded actions beside the page, for torvex-run to retell or to change and compare.
     std::filesystem::path actions(path);
     actions.replace_extension(".actions.json");
@@ -230,8 +278,8 @@ bool MainWindow::SaveDebrief(const std::string& path, std::string* error) {
     return true;
 }
 
-void MainWindow::ReplayTo(int minute) {
-    if (sim_.run.RunState != "STOP" || Widget(Control::cmdReplay)->isHidden()) return;
+int MainWindow::ReplayTo(int minute) {
+    if (sim_.run.RunState != "STOP" || Widget(Control::cmdReplay)->isHidden()) return -1;
     if (!Widget(Control::spnReplay)->isEnabled()) StartReplay(sim_);
     minute = std::clamp(minute, 0, std::max(sim_.paint.ReplayLastMinute, 0));
     while (sim_.paint.ReplayMinute > minute) ReplayBack(sim_);
@@ -239,6 +287,7 @@ void MainWindow::ReplayTo(int minute) {
     ReplayForward(sim_);  // shows the panel even when the minute was already there
     if (sim_.paint.ReplayMinute > minute) ReplayBack(sim_);
     sim_.ui.RefreshMap();
+    return sim_.paint.ReplayMinute;
 }
 
 void MainWindow::BuildControls() {
@@ -568,6 +617,7 @@ void MainWindow::showEvent(QShowEvent* e) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* e) {
+    if (debrief_) debrief_->close();
     RemoveSizeLimits();
     sim_.run.EndRequested = kTrue;
     e->accept();

@@ -81,10 +81,16 @@ public:
     bool DebriefAvailable() const;
     void OpenDebrief();
     DebriefWindow* Debrief() const { return debrief_; }
-    // The HTML review (charts, timeline, maps) at path, and the recorded actions beside it.
-    bool SaveDebrief(const std::string& path, std::string* error);
-    // Replay mode at an elapsed minute (clamped to the replay's range).
-    void ReplayTo(int minute);
+    // The HTML review (charts, timeline, maps) at path, and the recorded actions beside it. trainee and
+    // date go on the page (and on the open debrief) and nowhere else.
+    bool SaveDebrief(const std::string& path, std::string* error, const std::string& trainee = {},
+                     const std::string& date = {});
+    // Save Debrief as the trainee asks for it: the name and the date, then the file, from the
+    // documents folder. over: the window the dialogs stand over.
+    void AskAndSaveDebrief(QWidget* over);
+    // Replay mode at an elapsed minute (clamped to the replay's range); the minute replay shows then,
+    // -1 when there is no replay.
+    int ReplayTo(int minute);
 
     // Opened windows (null until opened, or once closed and reopened they are rebuilt).
     FuelLegendWindow* Legend() const { return legend_; }
