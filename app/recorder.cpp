@@ -9,6 +9,7 @@
 #include "base/common.h"
 #include "driver/clock.h"
 #include "lesson/code_page.h"
+#include "resources/drops.h"
 #include "resources/lines.h"
 
 namespace torvex {
@@ -72,9 +73,11 @@ std::string ActionText(const Sim& sim, const ScriptedAction& a) {
         if (!a.burnout.empty()) t += ", burn-out " + a.burnout;
         return t;
     }
+    // The band as laid: the drawn line is cut at the class's drop length.
     if (a.what == "tanker" && a.points.size() == 2)
         return name + ": drop line " +
-               Metres(sim, std::hypot(a.points[1][0] - a.points[0][0], a.points[1][1] - a.points[0][1]));
+               Metres(sim, LaidDropPixels(a.points[0][0], a.points[0][1], a.points[1][0], a.points[1][1],
+                                          r ? MaxDropPixels(r->DropLength, sim.fire.CellSize) : 1e9f));
     return name + ": drop";
 }
 

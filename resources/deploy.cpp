@@ -171,8 +171,7 @@ void DeployButtonClicked(ResourcesState& sim, DeployKind kind, bool pressed) {
 
     switch (kind) {
         case DeployKind::Tanker: {
-            int32_t twice = 2 * static_cast<int32_t>(r->DropLength);
-            d.MaxDropPixels = sim.fire.CellSize > 0 ? static_cast<float>(twice / sim.fire.CellSize) : 0.0f;
+            d.MaxDropPixels = MaxDropPixels(r->DropLength, sim.fire.CellSize);
             d.DrawCount = 0;
             DisableBurnOut(ui, false);
             break;

@@ -43,6 +43,25 @@ void Thicken(ResourcesState& sim, int x, int y) {
 
 }  // namespace
 
+float MaxDropPixels(int16_t dropLengthM, float cellSize) {
+    const int32_t twice = 2 * static_cast<int32_t>(dropLengthM);
+    return cellSize > 0 ? static_cast<float>(twice / cellSize) : 0.0f;
+}
+
+double LaidDropPixels(float pressX, float pressY, float releaseX, float releaseY, float maxPixels) {
+    // As TankerLineDown and TankerLineUp place the points.
+    const int16_t x0 = Round16(std::clamp(double(pressX), 0.0, 511.0));
+    const int16_t y0 = Round16(std::clamp(double(pressY), 0.0, 511.0));
+    double laid = 0;
+    bool cut = false;
+    ForEachSegmentPoint(x0, y0, releaseX, releaseY, [&](double X, double Y) {
+        const double d = std::hypot(Round16(X) - x0, Round16(Y) - y0);
+        cut = cut || d > maxPixels;
+        if (!cut) laid = d;
+    });
+    return laid;
+}
+
 void TankerLineDown(ResourcesState& sim, float x, float y) {
     DeployState& d = sim.deploy;
     for (int32_t k = d.DrawCount - 1; k >= 0; --k) PaintPixel(sim, d.DrawPoints[k].x, d.DrawPoints[k].y, d.DrawPoints[k].colour);

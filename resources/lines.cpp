@@ -73,23 +73,7 @@ void ClipToPicture(double lx, double ly, double& x, double& y) {
 
 void SegMent(ResourcesState& sim, int16_t lx, int16_t ly, float xf, float yf, int32_t& count) {
     count = 0;
-    double x = xf, y = yf;
-    ClipToPicture(lx, ly, x, y);
-    if (x == lx) {
-        if (y == ly) return;
-        int s = y > ly ? 1 : -1;
-        for (double Y = ly; s > 0 ? Y <= y : Y >= y; Y += s) Append(sim, x, Y, count);
-        return;
-    }
-    double m = (y - ly) / (x - lx);
-    double b = y - m * x;
-    if (std::fabs(x - lx) > std::fabs(y - ly)) {
-        int s = x > lx ? 1 : -1;
-        for (double X = lx; s > 0 ? X <= x : X >= x; X += s) Append(sim, X, RoundHalfEven(b + m * X), count);
-    } else {
-        int s = y > ly ? 1 : -1;
-        for (double Y = ly; s > 0 ? Y <= y : Y >= y; Y += s) Append(sim, RoundHalfEven((Y - b) / m), Y, count);
-    }
+    ForEachSegmentPoint(lx, ly, xf, yf, [&](double X, double Y) { Append(sim, X, Y, count); });
 }
 
 std::string DistanceText(int32_t value) {

@@ -2,8 +2,11 @@
 // marker clicks and drags, and the fuel name under a click.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <string>
+
+#include "base/common.h"
 
 namespace torvex {
 
@@ -18,6 +21,29 @@ constexpr const char* kLineFull = "The line is full: accept or cancel it";
 void SegMent(ResourcesState& sim, int16_t lx, int16_t ly, float x, float y, int32_t& count);
 // Moves (x, y) back along the segment from (lx, ly) until it lies on the 512 x 512 picture.
 void ClipToPicture(double lx, double ly, double& x, double& y);
+
+// The points SegMent lists, as unrounded coordinates, handed to point(X, Y) in order; SegMent and
+// whoever needs the line's geometry without the picture share it.
+template <typename Point>
+void ForEachSegmentPoint(int16_t lx, int16_t ly, float xf, float yf, Point point) {
+    double x = xf, y = yf;
+    ClipToPicture(lx, ly, x, y);
+    if (x == lx) {
+        if (y == ly) return;
+        const int s = y > ly ? 1 : -1;
+        for (double Y = ly; s > 0 ? Y <= y : Y >= y; Y += s) point(x, Y);
+        return;
+    }
+    const double m = (y - ly) / (x - lx);
+    const double b = y - m * x;
+    if (std::fabs(x - lx) > std::fabs(y - ly)) {
+        const int s = x > lx ? 1 : -1;
+        for (double X = lx; s > 0 ? X <= x : X >= x; X += s) point(X, RoundHalfEven(b + m * X));
+    } else {
+        const int s = y > ly ? 1 : -1;
+        for (double Y = ly; s > 0 ? Y <= y : Y >= y; Y += s) point(RoundHalfEven((Y - b) / m), Y);
+    }
+}
 
 // Rubber band: puts back the colours under the preview, directly (previews are never logged).
 void ErasePreview(ResourcesState& sim);

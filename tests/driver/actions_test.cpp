@@ -6,6 +6,7 @@
 
 #include "app/actions.h"
 #include "app/headless.h"
+#include "app/recorder.h"
 #include "support/headless_run.h"
 #include "support/lesson_bytes.h"
 #include "support/sim_fixture.h"
@@ -431,6 +432,24 @@ TEST(ActionsDemo, ActionsAtTheArrivalMinuteTakeEffect) {
         EXPECT_EQ(roster.Roster[index].Activity, c.activity) << c.lesson;
         EXPECT_GE(roster.Roster[index].Cost, c.cost) << c.lesson;
     }
+}
+
+// The timeline gives a tanker drop the length of the band laid, which the class's drop length cuts,
+// not the length the trainee dragged.
+TEST(ActionsDemo, TimelineGivesADropLineAsLaid) {
+    const std::string dir = TORVEX_PROGRAM_DIR;
+    const std::string lesson = dir + "/lessons/02-brush-and-timber.fgl";
+    ASSERT_TRUE(std::ifstream(lesson)) << "demo lesson not built: " << lesson;
+    HeadlessRun run(dir);
+    std::string error;
+    ASSERT_TRUE(run.Load(lesson, &error)) << error;
+    ASSERT_TRUE(ParseActions(R"([{"minute": 15, "do": "tanker", "resource": "Tanker 12", "points": [[100, 300], [160, 300]]},
+                                 {"minute": 15, "do": "tanker", "resource": "Tanker 12", "points": [[100, 300], [110, 300]]}])",
+                             run.script, &error))
+        << error;
+    // 60 pixels dragged are 900 m; the class drops 400 m, which 26 whole pixels of 15 m hold.
+    EXPECT_EQ(ActionText(run.sim, run.script.actions[0]), "Tanker 12: drop line 390 m");
+    EXPECT_EQ(ActionText(run.sim, run.script.actions[1]), "Tanker 12: drop line 150 m");
 }
 
 // The demo lesson's sample plan: a dozer line from the road to the north edge holds the fire's east side.

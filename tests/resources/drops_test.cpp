@@ -1,6 +1,7 @@
 // Air drops: the tanker line cut at its longest drop, the helicopter disc, and fuel taken out of cells.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 #include <utility>
 
@@ -31,6 +32,38 @@ protected:
         return i;
     }
 };
+
+// The length the timeline gives a tanker drop is the band laid, worked out from the press and
+// release alone: the same as the line the mouse protocol lays, cut at the class's drop length.
+TEST_F(DropsTest, LaidLengthIsTheLineAsCut) {
+    struct Case {
+        float x0, y0, x1, y1;
+        int16_t dropLength;
+    } cases[] = {
+        {100, 100, 120, 100, 120},    // cut at 8 pixels
+        {100, 100, 104, 100, 120},    // shorter than a drop: all of it
+        {100, 100, 130, 117, 120},    // slanting, cut
+        {100.4f, 99.6f, 90, 140, 300},
+        {500, 500, 600, 620, 300},    // released off the picture
+        {10, 10, 10, 10, 120},        // a click: the press point only
+    };
+    const int i = Add("Air 1", "Tanker");
+    for (const Case& c : cases) {
+        R(i).DropLength = c.dropLength;
+        AnswerListWith("Air 1");
+        DeployButtonClicked(s(), DeployKind::Tanker, true);
+        ASSERT_EQ(s().deploy.DeployMode, "AT");
+        MapMouseDown(s(), c.x0, c.y0);
+        MapMouseUp(s(), c.x1, c.y1);
+        const DeployState& d = s().deploy;
+        const LinePoint& first = d.DrawPoints[0];
+        const LinePoint& last = d.DrawPoints[d.DrawCount - 1];
+        EXPECT_DOUBLE_EQ(LaidDropPixels(c.x0, c.y0, c.x1, c.y1, MaxDropPixels(c.dropLength, s().fire.CellSize)),
+                         std::hypot(last.x - first.x, last.y - first.y))
+            << c.x0 << "," << c.y0 << " to " << c.x1 << "," << c.y1;
+        CancelClicked(s());
+    }
+}
 
 TEST_F(DropsTest, TankerLineIsCutAtItsLongestDrop) {
     s().run.SimTime = 40.5f;
