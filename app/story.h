@@ -2,6 +2,7 @@
 // map pictures from the paint log; and the unfought fire it is scored against.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -36,6 +37,11 @@ struct ActionEffect {
     size_t entry = 0;          // the action's place in RunStory::timeline
     double hectaresSaved = 0;  // shown hectares of the run without it less this run's (tenths)
     int32_t costSaved = 0;     // dollars of the run without it less this run's (negative: it cost more than it saved)
+    int refused = 0;           // later actions the run without it could not carry out (a line of a crew never called up)
+    // A line or drop line: where the fire got through it in this run, as map cells: its own cells
+    // that burned after it was drawn (crossed), and cells beyond its two ends that did (went round).
+    std::vector<std::array<int16_t, 2>> crossed, round;
+    std::vector<std::array<int16_t, 2>> line;  // the line's points as drawn, map pixels; empty for other actions
 };
 
 struct RunStory {
