@@ -1,8 +1,10 @@
 // torvex-run as a process: minute lines, the PNG of the burn, a repeatable second run, JSON, exit codes.
+#include <gif_lib.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -369,6 +371,60 @@ TEST_F(RunToolTest, BaselineReportAndAnimations) {
     EXPECT_NE(r.out.find("baseline: unfought fire "), std::string::npos);
     EXPECT_NE(r.out.find("; hectares saved 0\n"), std::string::npos) << r.out;
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), before + 0);
+}
+
+// The GIF of the sample plan: a clock on every frame; after the map's last change only the run's
+// end, held, where the fire kept the run going hours longer with nothing painted (before, hundreds
+// of frames alike to the pixel).
+TEST_F(RunToolTest, AnimationEndsWithTheLastChangeAndHoldsTheEnd) {
+    const std::string demo = TORVEX_PROGRAM_DIR "/lessons/01-grass-fire.fgl";
+    const std::string plan = TORVEX_SOURCE_DIR "/lessons/actions/01-grass-fire.actions.json";
+    const fs::path gifPath = dir / "run.gif";
+    const Ran r = Run("'" + demo + "' --json --actions '" + plan + "' --animation " + Quoted(gifPath));
+    ASSERT_EQ(r.status, 0) << Stderr();
+    const int end = static_cast<int>(std::lround(nlohmann::json::parse(r.out)["final"]["sim_time"].get<double>()));
+
+    int code = 0;
+    GifFileType* gif = DGifOpenFileName(gifPath.c_str(), &code);
+    ASSERT_NE(gif, nullptr);
+    ASSERT_EQ(DGifSlurp(gif), GIF_OK);
+    const int n = gif->ImageCount;
+    // Each frame composed over the last, as a viewer shows it; the last three kept.
+    std::vector<std::vector<uint8_t>> frames(3);
+    std::vector<uint8_t> canvas(512 * 512, 0);
+    std::vector<int> delays;
+    for (int i = 0; i < n; ++i) {
+        GraphicsControlBlock gcb;
+        ASSERT_EQ(DGifSavedExtensionToGCB(gif, i, &gcb), GIF_OK);
+        delays.push_back(gcb.DelayTime);
+        const SavedImage& im = gif->SavedImages[i];
+        const GifImageDesc& d = im.ImageDesc;
+        for (int y = 0; y < d.Height; ++y)
+            for (int x = 0; x < d.Width; ++x) {
+                const uint8_t c = im.RasterBits[y * d.Width + x];
+                if (c != gcb.TransparentColor) canvas[(d.Top + y) * 512 + d.Left + x] = c;
+            }
+        frames[static_cast<size_t>(i) % 3] = canvas;
+    }
+    DGifCloseFile(gif, &code);
+    ASSERT_GE(n, 3);
+    EXPECT_LT(n, end - 100) << "frames " << n << " for a run of " << end << " minutes";
+    EXPECT_EQ(delays.back(), 300);
+    EXPECT_EQ(delays[n - 2], 5);
+    // Outside the clock's corner: the frame before the hold is the map's last change, and the hold
+    // differs from it only in the clock.
+    auto mapDiffers = [&](const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+        for (int y = 0; y < 512; ++y)
+            for (int x = 0; x < 512; ++x)
+                if ((x >= 100 || y >= 24) && a[y * 512 + x] != b[y * 512 + x]) return true;
+        return false;
+    };
+    const auto& hold = frames[(n - 1) % 3];
+    const auto& lastChange = frames[(n - 2) % 3];
+    const auto& before = frames[(n - 3) % 3];
+    EXPECT_TRUE(mapDiffers(lastChange, before));
+    EXPECT_FALSE(mapDiffers(hold, lastChange));
+    EXPECT_NE(hold, lastChange);  // the clock moved on to the end
 }
 
 // Two plans on the demo lesson: the sample dozer line against doing nothing.

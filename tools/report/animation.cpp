@@ -18,6 +18,7 @@
 #include "app/sim.h"
 #include "app/story.h"
 #include "base/common.h"
+#include "tools/report/frame_clock.h"
 #include "tools/report/images.h"
 
 namespace torvex {
@@ -25,23 +26,36 @@ namespace torvex {
 namespace {
 
 constexpr int kSize = MapPicture::kSize;
-constexpr int kFrameMs = 50;  // a simulated frame every twentieth of a second
+constexpr int kFrameMs = 50;   // a simulated frame every twentieth of a second
+constexpr int kHoldMs = 3000;  // the run's end stays on screen before the loop starts again
 
-// Replays the paint log forwards from the untouched map: one call per frame, the last at the end.
-void ForEachFrame(const Sim& sim, int frameMinutes, const std::function<bool(int32_t, const MapPicture&)>& frame) {
-    MapPicture picture;
-    PictureAtMinute(sim, -1, picture);
+// Replays the paint log forwards from the untouched map, with the clock drawn on each frame: one
+// frame every frameMinutes up to the map's last change, one there, and the run's end held (when
+// the run went on after the map last changed, only its clock differs, so one frame shows it).
+void ForEachFrame(const Sim& sim, int frameMinutes,
+                  const std::function<bool(int32_t, const MapPicture&, int delayMs)>& frame) {
+    MapPicture map, shown;
+    PictureAtMinute(sim, -1, map);
     const PaintLogState& log = sim.paint;
-    const int32_t last = std::max(log.count > 0 ? log.PaintLog[log.count].time : 0, Round32(sim.run.SimTime));
+    const int32_t lastChange = log.count > 0 ? log.PaintLog[log.count].time : 0;
+    const int32_t end = std::max(lastChange, Round32(sim.run.SimTime));
+    auto show = [&](int32_t m, int delayMs) {
+        shown = map;
+        DrawFrameClock(shown, FrameClockText(sim.run.StartTime + m));
+        return frame(m, shown, delayMs);
+    };
     int32_t k = 1;
     for (int32_t m = 0;; m += frameMinutes) {
-        m = std::min(m, last);
+        m = std::min(m, lastChange);
         for (; k <= log.count && log.PaintLog[k].time <= m; ++k) {
             const PaintRecord& r = log.PaintLog[k];
-            if (MapPicture::Inside(r.x, r.y)) picture.pixels[r.y * kSize + r.x] = r.colour;
+            if (MapPicture::Inside(r.x, r.y)) map.pixels[r.y * kSize + r.x] = r.colour;
         }
-        if (!frame(m, picture) || m >= last) return;
+        const bool last = m >= lastChange;
+        if (!show(m, last && end == lastChange ? kHoldMs : kFrameMs)) return;
+        if (last) break;
     }
+    if (end > lastChange) show(end, kHoldMs);
 }
 
 // Every colour the run's pictures hold: the map's own and what was painted on it.
@@ -50,6 +64,8 @@ std::vector<uint32_t> ColoursUsed(const Sim& sim) {
     PictureAtMinute(sim, -1, start);
     std::vector<uint32_t> colours(start.pixels);
     for (int32_t k = 1; k <= sim.paint.count; ++k) colours.push_back(sim.paint.PaintLog[k].colour);
+    colours.push_back(kBlack);  // the clock's box and figures
+    colours.push_back(kWhite);
     for (uint32_t& c : colours) c &= 0xFFFFFFu;
     std::sort(colours.begin(), colours.end());
     colours.erase(std::unique(colours.begin(), colours.end()), colours.end());
@@ -58,8 +74,11 @@ std::vector<uint32_t> ColoursUsed(const Sim& sim) {
 
 class GifPalette {
 public:
+    // Never a colour: a frame's pixels that did not change, so that they cost next to nothing.
+    static constexpr uint8_t kUnchanged = 255;
+
     explicit GifPalette(const std::vector<uint32_t>& used) {
-        exact_ = used.size() <= 256;
+        exact_ = used.size() < 256;
         if (exact_) {
             for (size_t i = 0; i < used.size(); ++i) {
                 index_[used[i]] = static_cast<uint8_t>(i);
@@ -114,7 +133,7 @@ bool WriteGif(const Sim& sim, const std::string& path, int frameMinutes, std::st
 
     std::vector<uint8_t> shown(kSize * kSize, 0), now(kSize * kSize, 0), row;
     bool first = true;
-    ForEachFrame(sim, frameMinutes, [&](int32_t, const MapPicture& p) {
+    ForEachFrame(sim, frameMinutes, [&](int32_t, const MapPicture& p, int delayMs) {
         for (size_t i = 0; i < now.size(); ++i) now[i] = palette.Index(p.pixels[i]);
         // Only the part that changed since the last frame is stored; the rest stays on screen.
         int x0 = kSize, y0 = kSize, x1 = -1, y1 = -1;
@@ -124,14 +143,19 @@ bool WriteGif(const Sim& sim, const std::string& path, int frameMinutes, std::st
                     x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
                 }
         if (x1 < 0) x0 = y0 = x1 = y1 = 0;
+        const bool whole = first;
         first = false;
-        GraphicsControlBlock gcb{DISPOSE_DO_NOT, false, kFrameMs / 10, NO_TRANSPARENT_COLOR};
+        GraphicsControlBlock gcb{DISPOSE_DO_NOT, false, delayMs / 10,
+                                 whole ? NO_TRANSPARENT_COLOR : GifPalette::kUnchanged};
         GifByteType ext[4];
         EGifGCBToExtension(&gcb, ext);
         ok = ok && EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, ext) == GIF_OK &&
              EGifPutImageDesc(gif, x0, y0, x1 - x0 + 1, y1 - y0 + 1, false, nullptr) == GIF_OK;
         for (int y = y0; ok && y <= y1; ++y) {
             row.assign(now.begin() + y * kSize + x0, now.begin() + y * kSize + x1 + 1);
+            if (!whole)
+                for (int x = x0; x <= x1; ++x)
+                    if (now[y * kSize + x] == shown[y * kSize + x]) row[x - x0] = GifPalette::kUnchanged;
             ok = EGifPutLine(gif, row.data(), static_cast<int>(row.size())) == GIF_OK;
         }
         shown.swap(now);
@@ -158,7 +182,7 @@ bool WriteWebp(const Sim& sim, const std::string& path, int frameMinutes, std::s
     WebPAnimEncoder* encoder = WebPAnimEncoderNew(kSize, kSize, &options);
     bool ok = encoder != nullptr;
     int timestamp = 0;
-    ForEachFrame(sim, frameMinutes, [&](int32_t, const MapPicture& p) {
+    ForEachFrame(sim, frameMinutes, [&](int32_t, const MapPicture& p, int delayMs) {
         WebPPicture frame;
         ok = ok && WebPPictureInit(&frame);
         if (!ok) return false;
@@ -168,7 +192,7 @@ bool WriteWebp(const Sim& sim, const std::string& path, int frameMinutes, std::s
         const std::vector<uint8_t> rgb = PictureRgb(p);
         ok = WebPPictureImportRGB(&frame, rgb.data(), kSize * 3) && WebPAnimEncoderAdd(encoder, &frame, timestamp, &config);
         WebPPictureFree(&frame);
-        timestamp += kFrameMs;
+        timestamp += delayMs;
         return ok;
     });
     WebPData data;
