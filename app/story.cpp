@@ -72,6 +72,7 @@ RunStory TellRun(const Sim& sim, const Recorder& record, const std::string& plan
     s.lesson = sim.lesson.LessonPath;
     s.plan = plan;
     s.startTime = sim.run.StartTime;
+    s.cellSizeM = sim.fire.CellSize;
     s.headline = MakeHeadline(sim, record);
     s.minutes = sim.clock.MinuteHistory;
     s.timeline = record.Entries();

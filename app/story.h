@@ -48,6 +48,7 @@ struct RunStory {
     std::string lesson;    // the lesson's path
     std::string plan;      // where the actions came from: "the window", a file
     int32_t startTime = 0; // clock minute of the start
+    float cellSizeM = 0;   // the map's cell size, metres (a picture pixel is half a cell)
     Headline headline;
     std::vector<MinuteRecord> minutes;  // entry m: the panel of minute m (the clock's MinuteHistory)
     std::vector<RecordEntry> timeline;

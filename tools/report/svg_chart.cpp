@@ -108,10 +108,35 @@ std::string SvgLineChart(const std::string& title, const std::string& unit, cons
       << ")\" text-anchor=\"middle\">" << HtmlEscape(unit) << "</text>\n";
     o << "<rect x=\"" << kLeft << "\" y=\"" << kTop << "\" width=\"" << Num(plotW) << "\" height=\"" << Num(plotH)
       << "\" fill=\"none\" stroke=\"#333\"/>\n";
-    for (const ChartMark& m : marks) {
-        o << "<line x1=\"" << Num(px(m.minute)) << "\" x2=\"" << Num(px(m.minute)) << "\" y1=\"" << kTop
-          << "\" y2=\"" << kTop + plotH << "\" stroke=\"" << m.colour
-          << "\" stroke-width=\"1\" stroke-dasharray=\"2 3\"><title>" << HtmlEscape(m.label) << "</title></line>\n";
+    // Tags in rows from the top of the plot: each goes in the first row where it clears the last
+    // tag placed there, so marks minutes apart on a long run do not print over each other.
+    std::vector<double> rowEnds;
+    std::ostringstream tags;  // drawn over the curves
+    constexpr double kRowHeight = 15, kCharWidth = 7;
+    constexpr size_t kRows = 5;
+    std::vector<const ChartMark*> byMinute;
+    for (const ChartMark& m : marks) byMinute.push_back(&m);
+    std::stable_sort(byMinute.begin(), byMinute.end(),
+                     [](const ChartMark* a, const ChartMark* b) { return a->minute < b->minute; });
+    for (const ChartMark* m : byMinute) {
+        const double x = px(m->minute);
+        o << "<line x1=\"" << Num(x) << "\" x2=\"" << Num(x) << "\" y1=\"" << kTop << "\" y2=\"" << kTop + plotH
+          << "\" stroke=\"" << m->colour << "\" stroke-width=\"1\" stroke-dasharray=\"2 3\"><title>"
+          << HtmlEscape(m->label) << "</title></line>\n";
+        if (m->tag.empty()) continue;
+        const double w = kCharWidth * static_cast<double>(m->tag.size()) + 6;
+        // A tag at either end of the axis stays inside the plot.
+        const double tx = std::clamp(x, kLeft + w / 2 + 1, kLeft + plotW - w / 2 - 1);
+        size_t row = 0;
+        while (row < rowEnds.size() && rowEnds[row] > tx - w / 2) ++row;
+        if (row >= kRows) row = static_cast<size_t>(std::min_element(rowEnds.begin(), rowEnds.end()) - rowEnds.begin());
+        if (row >= rowEnds.size()) rowEnds.resize(row + 1, -1e9);
+        rowEnds[row] = tx + w / 2 + 2;
+        const double y = kTop + 3 + kRowHeight * static_cast<double>(row);
+        tags << "<g><title>" << HtmlEscape(m->label) << "</title><rect x=\"" << Num(tx - w / 2) << "\" y=\"" << Num(y)
+          << "\" width=\"" << Num(w) << "\" height=\"13\" rx=\"3\" fill=\"#fff\" stroke=\"" << m->colour
+          << "\"/><text x=\"" << Num(tx) << "\" y=\"" << Num(y + 10) << "\" text-anchor=\"middle\" fill=\"" << m->colour
+          << "\" font-size=\"10\">" << HtmlEscape(m->tag) << "</text></g>\n";
     }
     double legendX = kLeft + 260;
     for (const ChartSeries& s : series) {
@@ -125,7 +150,7 @@ std::string SvgLineChart(const std::string& title, const std::string& unit, cons
         o << "<text x=\"" << legendX + 26 << "\" y=\"18\">" << HtmlEscape(s.name) << "</text>\n";
         legendX += 40 + 7.0 * static_cast<double>(s.name.size());
     }
-    o << "</svg>\n";
+    o << tags.str() << "</svg>\n";
     return o.str();
 }
 

@@ -18,6 +18,7 @@ struct ChartMark {
     double minute = 0;
     std::string label;   // shown on hover
     std::string colour;
+    std::string tag;     // drawn at the top of the line ("3", a key's number); none when empty
 };
 
 struct ChartAxes {
@@ -26,8 +27,8 @@ struct ChartAxes {
     bool legend = true;         // name the series above the plot (a page with many lists them itself)
 };
 
-// x: elapsed minutes, labelled as clock times from startTime (minute of the day); y from 0, titled
-// by unit.
+// x: elapsed minutes, labelled as clock times from startTime (minute of the day) or in elapsed
+// hours; y from 0, titled by unit. Marks' tags are staggered in rows so that close ones stay apart.
 std::string SvgLineChart(const std::string& title, const std::string& unit, const std::vector<ChartSeries>& series,
                          const std::vector<ChartMark>& marks, int startTime, const ChartAxes& axes = {});
 

@@ -499,7 +499,7 @@ int HeadlessMain(std::string_view program, const std::vector<std::string>& args,
     const bool withPictures = !o.reportPath.empty();
     const RunStory storyA = TellRun(sim, a.record, a.planName, withPictures);
     RunStory storyB;
-    if (comparing) storyB = TellRun(b.session->sim, b.record, b.planName, false);
+    if (comparing) storyB = TellRun(b.session->sim, b.record, b.planName, withPictures);
 
     Baseline unfought;
     const bool scored = o.baseline || !o.reportPath.empty();
