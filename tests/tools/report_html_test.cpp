@@ -118,7 +118,7 @@ TEST_F(ReportHtmlTest, ComparisonSaysWhichPlanDidBetter) {
         const std::string page = ReportHtml(run, nullptr, &b);
         for (const std::string& part : c.says) EXPECT_NE(page.find(part), std::string::npos) << part;
         EXPECT_NE(page.find("<h2>The map under plan B</h2>"), std::string::npos);
-        EXPECT_NE(page.find("<h2>Where the two fires differ</h2>"), std::string::npos);
+        EXPECT_NE(page.find("<h3>Where the two fires differ</h3>"), std::string::npos);
         EXPECT_NE(page.find("burned under plan B only"), std::string::npos);
         EXPECT_EQ(Count(page, "<img"), 5u);  // two pictures of each plan and the difference
     }

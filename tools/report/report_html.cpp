@@ -33,6 +33,7 @@ th { background: #f3f3f3; }
 figure { margin: 0; width: 300px; }
 figure img { width: 300px; height: 300px; image-rendering: pixelated; border: 1px solid #999; display: block; }
 figcaption { font-size: 12px; color: #444; }
+figure.wide { width: 420px; } figure.wide img { width: 420px; height: 420px; }
 .key { display: flex; flex-wrap: wrap; gap: 4px 18px; font-size: 13px; margin: 6px 0 12px; align-items: center; }
 .key span.sw { display: inline-block; width: 14px; height: 14px; border: 1px solid #888; vertical-align: -2px; margin-right: 5px; }
 .note { color: #555; font-size: 13px; }
@@ -126,7 +127,7 @@ void Timeline(std::ostringstream& o, const RunStory& run) {
 }
 
 // A bar of a round length near a quarter of the picture's width, in metres.
-std::string ScaleBar(const PictureCrop& crop, float cellSizeM) {
+std::string ScaleBar(const PictureCrop& crop, float cellSizeM, int shownWidth) {
     if (cellSizeM <= 0) return {};
     const double metresPerPixel = cellSizeM / 2.0;
     const double across = crop.size * metresPerPixel;
@@ -136,14 +137,14 @@ std::string ScaleBar(const PictureCrop& crop, float cellSizeM) {
             bar *= m;
             break;
         }
-    const double width = bar / metresPerPixel * kPictureWidth / crop.size;
+    const double width = bar / metresPerPixel * shownWidth / crop.size;
     char label[32];
     if (bar >= 1000)
         std::snprintf(label, sizeof label, "%g km", bar / 1000);
     else
         std::snprintf(label, sizeof label, "%g m", bar);
     std::ostringstream o;
-    o << "<svg class=\"scale\" width=\"" << kPictureWidth << "\" height=\"20\" font-family=\"sans-serif\" font-size=\"11\">"
+    o << "<svg class=\"scale\" width=\"" << shownWidth << "\" height=\"20\" font-family=\"sans-serif\" font-size=\"11\">"
       << "<path d=\"M1 6 V14 H" << 1 + width << " V6\" fill=\"none\" stroke=\"#222\" stroke-width=\"2\"/>"
       << "<text x=\"" << width + 8 << "\" y=\"15\">" << label << "</text></svg>";
     return o.str();
@@ -165,9 +166,9 @@ void MapKey(std::ostringstream& o) {
 }
 
 void Figure(std::ostringstream& o, const MapPicture& picture, const PictureCrop& crop, float cellSizeM,
-            const std::string& caption) {
-    o << "<figure><img alt=\"" << HtmlEscape(caption) << "\" src=\"data:image/webp;base64,"
-      << Base64(EncodeWebp(picture, crop)) << "\">" << ScaleBar(crop, cellSizeM) << "<figcaption>"
+            const std::string& caption, int width = kPictureWidth) {
+    o << (width == kPictureWidth ? "<figure>" : "<figure class=\"wide\">") << "<img alt=\"" << HtmlEscape(caption) << "\" src=\"data:image/webp;base64,"
+      << Base64(EncodeWebp(picture, crop)) << "\">" << ScaleBar(crop, cellSizeM, width) << "<figcaption>"
       << HtmlEscape(caption) << "</figcaption></figure>\n";
 }
 
@@ -233,14 +234,15 @@ void DifferenceMap(std::ostringstream& o, const RunStory& a, const RunStory& b, 
     if (a.pictures.empty() || b.pictures.empty()) return;
     MapPicture diff;
     FireDifference(a.pictures.front().picture, a.pictures.back().picture, b.pictures.back().picture, diff);
-    o << "<h2>Where the two fires differ</h2>\n<div class=\"key\">";
+    o << "<h3>Where the two fires differ</h3>\n<div class=\"key\">";
     Swatch(o, kOnlyAColour, "burned under plan A only");
     Swatch(o, kOnlyBColour, "burned under plan B only");
     Swatch(o, kBothColour, "burned under both");
     o << "</div>\n<div class=\"maps\">\n";
     Figure(o, diff, crop, a.cellSizeM, "Each plan's fire where it stopped: plan A at " +
                                            ElapsedText(a.pictures.back().minute) + ", plan B at " +
-                                           ElapsedText(b.pictures.back().minute));
+                                           ElapsedText(b.pictures.back().minute),
+           420);
     o << "</div>\n";
 }
 
@@ -270,19 +272,22 @@ std::string ReportHtml(const RunStory& run, const Baseline* unfought, const RunS
         crop = FireCrop(run.pictures.front().picture, seen);
     }
 
-    o << "<h2>Headline</h2>\n";
+    o << "<h2>Headline" << (other ? " of plan A" : "") << "</h2>\n";
     Headlines(o, run);
     if (unfought) {
         const double unfoughtShown = ShownHectares(unfought->hectares);
         const double saved = std::round((unfoughtShown - ShownHectares(run.headline.hectares)) * 10) / 10;
-        o << "<h2>Score against the unfought fire</h2>\n<table class=\"figures\">\n";
+        o << "<h2>Score" << (other ? " of plan A" : "") << " against the unfought fire</h2>\n<table class=\"figures\">\n";
         o << "<tr><td>Unfought fire at the same minute</td><td>" << Hectares(unfoughtShown) << "</td></tr>\n";
         o << "<tr><td>Hectares saved</td><td class=\"big\">" << Hectares(saved) << "</td></tr>\n";
         const double perHa = CostPerHectareSaved(run.headline, *unfought);
         o << "<tr><td>Cost per hectare saved</td><td>" << (perHa > 0 ? Money(perHa) : std::string("none saved"))
           << "</td></tr>\n</table>\n";
     }
-    if (other) Comparison(o, run, *other);
+    if (other) {
+        Comparison(o, run, *other);
+        DifferenceMap(o, run, *other, crop);
+    }
 
     const std::string nameA = other ? "Plan A" : "This run", nameB = "Plan B";
     std::vector<ChartSeries> area{Curve(run.minutes, false, nameA, "#c01c28", false)};
@@ -316,7 +321,6 @@ std::string ReportHtml(const RunStory& run, const Baseline* unfought, const RunS
             MapKey(o);
             Maps(o, *other, crop, nullptr);
         }
-        DifferenceMap(o, run, *other, crop);
         o << "<h2>Timeline of plan B</h2>\n";
         Timeline(o, *other);
     }
