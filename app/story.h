@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,6 +16,7 @@
 namespace torvex {
 
 struct Sim;
+struct EnsembleStory;
 
 struct Headline {
     float hectares = 0;
@@ -56,6 +58,7 @@ struct RunStory {
     std::string trainee;  // for the course records: asked when the review is saved, "" when not given
     std::string date;     // the same, as typed (the day of the run by default)
     std::vector<ActionEffect> effects;  // what each action did, once analysed; empty before
+    std::shared_ptr<const EnsembleStory> ensemble;  // the plan under varied weather, once run; null before
 };
 
 // The fire without any action of the trainee, run in-process to the same minute.

@@ -215,6 +215,7 @@ void DescribeOptions(CLI::App& app, HeadlessOptions& o) {
                    "LESSON: torvex-run LESSON --class A.json B.json ... [--report CLASS.html]")
         ->type_name("RECORD.json")
         ->expected(1, -1);
+    DescribeEnsembleOptions(app, o.ensemble);
 }
 
 }  // namespace
@@ -476,6 +477,7 @@ int HeadlessMain(std::string_view program, const std::vector<std::string>& args,
 
     if (!o.join.empty()) return JoinMain(name, o, programDir, out, err);
     if (!o.classPaths.empty()) return ClassMain(name, o, programDir, out, err);
+    if (o.ensemble.Any()) return EnsembleMain(name, o, programDir, out, err);
 
     // Before anything runs: an output that could not be written is known now, not after the run.
     for (const std::string* path : {&o.pngPath, &o.arrivalGridPath, &o.reportPath, &o.animationPath})

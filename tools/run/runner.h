@@ -13,6 +13,7 @@
 #include "app/headless.h"
 #include "app/recorder.h"
 #include "app/sim.h"
+#include "tools/run/ensemble.h"
 #include "ui/clock.h"
 
 namespace torvex {
@@ -46,6 +47,7 @@ struct HeadlessOptions {
     // A trainee without a window: joins the exercise at HOST:PORT with the code, as the name.
     std::string join, code, name;
     int32_t waitSeconds = 0;  // how long to wait for the console at each step (0: as long as it takes)
+    EnsembleArgs ensemble;    // --ensemble, --merge and theirs (tools/run/ensemble.h)
 };
 
 // Parses the runner's arguments (without the program name). False with a one-line error.

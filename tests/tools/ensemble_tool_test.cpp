@@ -1,0 +1,187 @@
+// torvex-run --ensemble as a process: the same figures whatever the jobs, other figures for another
+// seed, slices merged into what one run gives, and bad arguments refused with status 2.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "lesson/lesson.h"
+#include "support/lesson_bytes.h"
+#include "support/map_bitmap.h"
+
+namespace torvex::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Ran {
+    int status = -1;
+    std::string out, err;
+};
+
+// A grass fire lit at 13:00 in the middle of the map, pushed east by a west wind that swings and
+// freshens at 13:20, ended at 13:40; a crew on site builds a line east of it from the first minute.
+class EnsembleToolTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("torvex-ensemble-test-" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir / "map");
+        InitialConditions ic;
+        ic.ConditionsSet = 1;
+        ic.StartWindSpeed = 10;
+        ic.StartWindDirection = 270;
+        ic.Moisture1Hour = ic.Moisture10Hour = ic.Moisture100Hour = 6;
+        ic.MoistureHerbaceous = ic.MoistureWoody = 100;
+        ic.TimeRatio = 10;
+        ResourceClass crews;
+        crews.ClassName = "Crew";
+        crews.Category = "Ground";
+        crews.GroundKind = "Crew";
+        crews.RateUnits = "m/min";
+        crews.ProductionRate = 30;
+        LessonResource crew;
+        crew.Name = "Crew 1";
+        crew.ClassName = crews.ClassName;
+        crew.InitialStatus = "Active";
+        crew.HourlyCost = 600;
+        ScenarioEvent shift = MakeEvent(800, "WIND CHANGE");
+        shift.NewWindDirection = 250;
+        shift.NewWindSpeed = 15;
+        lesson = dir / "grass.fgl";
+        WriteFileBytes(lesson.string(),
+                       LessonFileBytes(ic, {crews}, {crew},
+                                       {MakeEvent(780, "IGNITE", 128, 128), MakeEvent(780, "ARRIVAL"), shift,
+                                        MakeEvent(820, "END OF SIMULATION")},
+                                       UniformMapBitmap(1)));
+        plan = dir / "plan.json";
+        std::ofstream(plan) << R"([{"minute": 1, "do": "crew", "resource": "Crew 1", "points": [[272, 230], [272, 282]]}])";
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    Ran Run(const std::string& args) {
+        const std::string cmd = "TORVEX_MAP_DIR='" + (dir / "map").string() + "' '" TORVEX_PROGRAM_DIR "/torvex-run' " +
+                                args + " 2>'" + (dir / "stderr.txt").string() + "'";
+        Ran r;
+        FILE* p = ::popen(cmd.c_str(), "r");
+        if (!p) return r;
+        char buf[4096];
+        for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) r.out.append(buf, n);
+        const int st = ::pclose(p);
+        r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+        std::ifstream f(dir / "stderr.txt");
+        r.err.assign(std::istreambuf_iterator<char>(f), {});
+        return r;
+    }
+    std::string Q(const fs::path& p) const { return "'" + p.string() + "'"; }
+    std::string Ensemble(const std::string& more) const {
+        return Q(lesson) + " --actions " + Q(plan) + " --json " + more;
+    }
+
+    fs::path dir, lesson, plan;
+};
+
+TEST_F(EnsembleToolTest, TheFiguresDoNotDependOnTheJobsButOnTheSeed) {
+    const Ran one = Run(Ensemble("--ensemble 6 --seed 7 --jobs 1"));
+    ASSERT_EQ(one.status, 0) << one.err;
+    const Ran two = Run(Ensemble("--ensemble 6 --seed 7 --jobs 2"));
+    ASSERT_EQ(two.status, 0) << two.err;
+    EXPECT_EQ(one.out, two.out);
+
+    const nlohmann::json j = nlohmann::json::parse(one.out);
+    ASSERT_EQ(j["variants"].size(), 6u);
+    // The draws differ from variant to variant, and so does the fire.
+    std::set<int> winds;
+    std::set<double> burned;
+    for (const auto& v : j["variants"]) {
+        winds.insert(v["wind_direction"].get<int>());
+        burned.insert(v["unfought_hectares"].get<double>());
+        EXPECT_NEAR(v["hectares_saved"].get<double>(),
+                    v["unfought_hectares"].get<double>() - v["hectares"].get<double>(), 1e-9);
+    }
+    EXPECT_GT(winds.size(), 2u);
+    EXPECT_GT(burned.size(), 2u);
+    // The ignition cell burned in every variant; the map's corner in none.
+    bool ignition = false;
+    for (const auto& cell : j["map"]["burned"]) {
+        EXPECT_NE(cell[0].get<int>(), 0);
+        if (cell[0] == 128 * 256 + 128) ignition = cell[1] == 6;
+    }
+    EXPECT_TRUE(ignition);
+
+    const Ran other = Run(Ensemble("--ensemble 6 --seed 8 --jobs 2"));
+    ASSERT_EQ(other.status, 0) << other.err;
+    EXPECT_NE(nlohmann::json::parse(other.out)["variants"], j["variants"]);
+}
+
+TEST_F(EnsembleToolTest, SlicesMergedGiveWhatOneRunGives) {
+    const Ran whole = Run(Ensemble("--ensemble 5 --seed 3"));
+    ASSERT_EQ(whole.status, 0) << whole.err;
+    const fs::path a = dir / "a.json", b = dir / "b.json";
+    const Ran first = Run(Ensemble("--ensemble 5 --seed 3 --variants 4-5 --part " + Q(a)));
+    ASSERT_EQ(first.status, 0) << first.err;
+    ASSERT_EQ(Run(Ensemble("--ensemble 5 --seed 3 --variants 1-3 --part " + Q(b))).status, 0);
+    // The part written is what --json printed.
+    std::ifstream part(a);
+    EXPECT_EQ(nlohmann::json::parse(part), nlohmann::json::parse(first.out));
+
+    const Ran merged = Run(Q(lesson) + " --json --merge " + Q(a) + " " + Q(b));
+    ASSERT_EQ(merged.status, 0) << merged.err;
+    EXPECT_EQ(merged.out, whole.out);
+    const Ran text = Run(Q(lesson) + " --merge " + Q(a) + " " + Q(b));
+    const Ran wholeText = Run(Q(lesson) + " --actions " + Q(plan) + " --ensemble 5 --seed 3");
+    EXPECT_EQ(text.out, wholeText.out);
+    EXPECT_NE(text.out.find("Hectares saved:"), std::string::npos) << text.out;
+
+    // A slice missing, or given twice, is named rather than merged into another result.
+    const Ran missing = Run(Q(lesson) + " --merge " + Q(a));
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_NE(missing.err.find("3 of 5 variants are missing, the first is variant 1"), std::string::npos) << missing.err;
+    const Ran twice = Run(Q(lesson) + " --merge " + Q(a) + " " + Q(b) + " " + Q(a));
+    EXPECT_EQ(twice.status, 2);
+    EXPECT_NE(twice.err.find("variant 4 is in two parts"), std::string::npos) << twice.err;
+    const fs::path c = dir / "c.json";
+    ASSERT_EQ(Run(Ensemble("--ensemble 5 --seed 4 --variants 1-3 --part " + Q(c))).status, 0);
+    const Ran otherSeed = Run(Q(lesson) + " --merge " + Q(a) + " " + Q(c));
+    EXPECT_EQ(otherSeed.status, 2);
+    EXPECT_NE(otherSeed.err.find("is of another ensemble"), std::string::npos) << otherSeed.err;
+}
+
+TEST_F(EnsembleToolTest, BadArgumentsAreRefusedWithStatusTwo) {
+    std::ofstream(dir / "not-a-part.json") << R"({"minutes": []})";
+    const struct {
+        std::string args, message;
+    } cases[] = {
+        {Ensemble("--ensemble 0"), "needs a whole number of variants from 1 to 100000, not '0'"},
+        {Ensemble("--ensemble 100001"), "needs a whole number of variants from 1 to 100000, not '100001'"},
+        {Ensemble("--ensemble many"), "not 'many'"},
+        {Ensemble("--ensemble 6 --jobs 0"), "needs a whole number of threads from 1 to 256"},
+        {Ensemble("--ensemble 6 --variants 0-3"), "--variants 0-3 does not lie within 1-6"},
+        {Ensemble("--ensemble 6 --variants 5-2"), "--variants 5-2 does not lie within 1-6"},
+        {Ensemble("--ensemble 6 --variants 3-7"), "--variants 3-7 does not lie within 1-6"},
+        {Ensemble("--ensemble 6 --variants 3"), "--variants needs FIRST-LAST, two whole numbers, not '3'"},
+        {Ensemble("--seed 4"), "go with --ensemble N"},
+        {Q(lesson) + " --ensemble 6", "--ensemble needs the plan: --actions FILE"},
+        {Ensemble("--ensemble 6 --compare " + Q(plan)), "--ensemble does not go with --compare"},
+        {Ensemble("--ensemble 6 --variants 1-2 --report " + Q(dir / "r.html")), "--report needs the whole ensemble"},
+        {Q(lesson) + " --merge " + Q(dir / "not-a-part.json"), "not an ensemble part"},
+        {Q(lesson) + " --merge " + Q(dir / "none.json"), "cannot open part"},
+    };
+    for (const auto& c : cases) {
+        const Ran r = Run(c.args);
+        EXPECT_EQ(r.status, 2) << c.args;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << "\n" << r.err;
+        EXPECT_EQ(r.out, "") << c.args;
+    }
+}
+
+}  // namespace
+}  // namespace torvex::test

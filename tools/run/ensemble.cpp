@@ -1,0 +1,448 @@
+// torvex-run --ensemble and --merge: options, the part files, the summary and the map outputs.
+#include "tools/run/ensemble.h"
+
+#include <charconv>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "app/ensemble.h"
+#include "app/story.h"
+#include "base/formats.h"
+#include "display/bmp.h"
+#include "display/png.h"
+#include "tools/cli.h"
+#include "tools/report/report_html.h"
+#include "tools/run/outputs.h"
+#include "tools/run/runner.h"
+
+namespace torvex {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Changes when a part's layout changes in a way an older merge could not read.
+constexpr int kPartVersion = 1;
+
+std::string Fingerprint(const std::vector<uint8_t>& bytes) {
+    uint64_t h = 0xcbf29ce484222325ull;  // FNV-1a: enough to tell two lessons or plans apart
+    for (uint8_t b : bytes) h = (h ^ b) * 0x100000001b3ull;
+    char buf[17];
+    std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(h));
+    return buf;
+}
+
+double JsonHectares(int32_t tenths) { return tenths / 10.0; }
+int32_t TenthsOf(const nlohmann::json& v) { return static_cast<int32_t>(std::llround(v.get<double>() * 10.0)); }
+
+nlohmann::ordered_json SpreadJson(const EnsembleResult& r, EnsembleFigure f) {
+    const SpreadFigures s = Spread(r, f);
+    const bool hectares = f == EnsembleFigure::Saved || f == EnsembleFigure::Plan || f == EnsembleFigure::Unfought;
+    auto value = [&](int32_t v) { return hectares ? nlohmann::ordered_json(JsonHectares(v)) : nlohmann::ordered_json(v); };
+    return {{"p10", value(s.p10)}, {"median", value(s.median)}, {"p90", value(s.p90)}};
+}
+
+// The burned counts as [cell, count] pairs of the cells that burned at all: most of a map never does.
+nlohmann::ordered_json CountsJson(const std::vector<int32_t>& counts) {
+    nlohmann::ordered_json out = nlohmann::ordered_json::array();
+    for (size_t i = 0; i < counts.size(); ++i)
+        if (counts[i]) out.push_back({i, counts[i]});
+    return out;
+}
+
+bool ParseCounts(const nlohmann::json& j, size_t cells, std::vector<int32_t>& counts, std::string& why) {
+    counts.assign(cells, 0);
+    if (!j.is_array()) return why = "burned cells must be a list", false;
+    for (const auto& pair : j) {
+        if (!pair.is_array() || pair.size() != 2 || !pair[0].is_number_unsigned() || !pair[1].is_number_integer())
+            return why = "each burned cell must be [cell, count]", false;
+        const size_t cell = pair[0].get<size_t>();
+        if (cell >= cells) return why = "a burned cell lies outside the map", false;
+        counts[cell] = pair[1].get<int32_t>();
+    }
+    return true;
+}
+
+// FIRST-LAST, within 1-count.
+bool ParseSlice(const std::string& text, int count, int& first, int& last, std::string& why) {
+    const size_t dash = text.find('-');
+    auto number = [](std::string_view v, int& n) {
+        auto r = std::from_chars(v.data(), v.data() + v.size(), n);
+        return r.ec == std::errc() && r.ptr == v.data() + v.size();
+    };
+    if (dash == std::string::npos || !number(std::string_view(text).substr(0, dash), first) ||
+        !number(std::string_view(text).substr(dash + 1), last))
+        return why = "--variants needs FIRST-LAST, two whole numbers, not '" + text + "'", false;
+    if (first < 1 || last > count || first > last)
+        return why = "--variants " + text + " does not lie within 1-" + std::to_string(count) +
+                     " (FIRST-LAST, FIRST not above LAST)",
+               false;
+    return true;
+}
+
+bool WriteText(const std::string& path, const std::string& text, std::string* error) {
+    std::ofstream f(path, std::ios::trunc | std::ios::binary);
+    if (f) f << text;
+    if (f) f.close();
+    if (!f) {
+        if (error) *error = "cannot write " + path;
+        return false;
+    }
+    return true;
+}
+
+// Each cell's share of the variants it burned in, north row first, as an ESRI ASCII grid.
+std::string ProbabilityGrid(const EnsembleResult& r, const std::vector<int32_t>& counts, float cellSize) {
+    std::ostringstream out;
+    out << "ncols " << r.width << "\nnrows " << r.height << "\nxllcorner 0\nyllcorner 0\ncellsize " << cellSize
+        << "\nNODATA_value -9999\n";
+    const double runs = static_cast<double>(std::max<size_t>(1, r.variants.size()));
+    char buf[16];
+    for (int y = 0; y < r.height; ++y) {
+        for (int x = 0; x < r.width; ++x) {
+            const int32_t c = counts[static_cast<size_t>(y) * r.width + x];
+            if (c == 0) {
+                out << (x ? " 0" : "0");
+            } else {
+                std::snprintf(buf, sizeof buf, "%s%.4g", x ? " " : "", c / runs);
+                out << buf;
+            }
+        }
+        out << "\n";
+    }
+    return out.str();
+}
+
+bool ReadPart(const std::string& path, EnsembleSource& source, EnsembleResult& r, std::string* error) {
+    std::vector<uint8_t> bytes;
+    if (!ReadFileBytes(path, bytes, 256u << 20)) {
+        if (error) *error = "cannot open part " + path;
+        return false;
+    }
+    nlohmann::json j;
+    try {
+        j = nlohmann::json::parse(bytes.begin(), bytes.end());
+    } catch (const nlohmann::json::parse_error& e) {
+        if (error) *error = path + ": not valid JSON (" + std::string(e.what()) + ")";
+        return false;
+    }
+    std::string why;
+    if (!ParseEnsembleJson(j, source, r, &why)) {
+        if (error) *error = path + ": " + why;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void DescribeEnsembleOptions(CLI::App& app, EnsembleArgs& e) {
+    app.add_option("--ensemble", "run the plan (--actions) and the unfought fire under N weather variants and "
+                                 "print the spread of the hectares (How sure); the plan's actions are applied at "
+                                 "their minutes, exact points of a record are dropped")
+        ->type_name("N")
+        ->check(cli::Check([&e](const std::string& v) -> std::string {
+            int32_t n = 0;
+            auto r = std::from_chars(v.data(), v.data() + v.size(), n);
+            if (r.ec != std::errc() || r.ptr != v.data() + v.size() || n < 1 || n > kMaxVariants)
+                return "needs a whole number of variants from 1 to " + std::to_string(kMaxVariants) + ", not '" + v +
+                       "'";
+            e.count = n;
+            return {};
+        }));
+    app.add_option("--seed", "with --ensemble: the weather draws' seed (default 1); the same seed gives the same "
+                             "variants")
+        ->type_name("S")
+        ->check(cli::Check([&e](const std::string& v) -> std::string {
+            uint64_t n = 0;
+            auto r = std::from_chars(v.data(), v.data() + v.size(), n);
+            if (r.ec != std::errc() || r.ptr != v.data() + v.size())
+                return "needs a whole number from 0 up, not '" + v + "'";
+            e.seed = n;
+            e.seedGiven = true;
+            return {};
+        }));
+    app.add_option("--jobs", "with --ensemble: worker threads (default: one per core); the results do not depend "
+                             "on it")
+        ->type_name("J")
+        ->check(cli::Check([&e](const std::string& v) -> std::string {
+            int32_t n = 0;
+            auto r = std::from_chars(v.data(), v.data() + v.size(), n);
+            if (r.ec != std::errc() || r.ptr != v.data() + v.size() || n < 1 || n > 256)
+                return "needs a whole number of threads from 1 to 256, not '" + v + "'";
+            e.jobs = n;
+            return {};
+        }));
+    app.add_option("--variants", e.variants,
+                   "with --ensemble: run only variants FIRST to LAST (from 1), for one machine of many; write "
+                   "the result with --part and join the parts with --merge")
+        ->type_name("FIRST-LAST");
+    app.add_option("--part", e.partPath, "with --ensemble: also write the result as JSON for --merge")
+        ->type_name("FILE");
+    app.add_option("--probability-grid", e.gridPath,
+                   "with --ensemble or --merge: write each cell's share of the plan's variants in which it burned "
+                   "as an ESRI ASCII grid (--png writes it as a picture)")
+        ->type_name("FILE");
+    app.add_option("--merge", e.mergePaths,
+                   "join the parts that --ensemble --variants --part wrote into the result of one run of the "
+                   "whole ensemble: torvex-run LESSON --merge PART.json... [--json] [--png FILE]")
+        ->type_name("PART.json")
+        ->expected(1, -1);
+}
+
+nlohmann::ordered_json EnsembleJson(const EnsembleSource& source, const EnsembleResult& r) {
+    nlohmann::ordered_json variants = nlohmann::ordered_json::array();
+    for (const VariantResult& v : r.variants)
+        variants.push_back({{"variant", v.index},
+                            {"wind_mph", v.windMph},
+                            {"wind_direction", v.windDirection},
+                            {"moisture_1h", v.moisture1Hour},
+                            {"hectares", JsonHectares(v.planTenths)},
+                            {"unfought_hectares", JsonHectares(v.unfoughtTenths)},
+                            {"hectares_saved", JsonHectares(v.SavedTenths())},
+                            {"stop_minute", v.stopMinute},
+                            {"cost", v.cost},
+                            {"skipped_actions", v.skipped}});
+    nlohmann::ordered_json j;
+    j["ensemble"] = kPartVersion;
+    j["lesson"] = source.lesson;
+    j["lesson_fingerprint"] = source.lessonPrint;
+    j["plan"] = source.plan;
+    j["plan_fingerprint"] = source.planPrint;
+    j["minutes"] = source.minutes;
+    j["seed"] = r.seed;
+    j["size"] = r.total;
+    j["weather"] = SpreadDescription();
+    j["variants_run"] = r.variants.size();
+    j["summary"] = {{"hectares_saved", SpreadJson(r, EnsembleFigure::Saved)},
+                    {"hectares", SpreadJson(r, EnsembleFigure::Plan)},
+                    {"unfought_hectares", SpreadJson(r, EnsembleFigure::Unfought)},
+                    {"cost", SpreadJson(r, EnsembleFigure::Cost)},
+                    {"stop_minute", SpreadJson(r, EnsembleFigure::StopMinute)}};
+    j["variants"] = std::move(variants);
+    j["map"] = {{"width", r.width},
+                {"height", r.height},
+                {"burned", CountsJson(r.planBurned)},
+                {"unfought_burned", CountsJson(r.unfoughtBurned)}};
+    return j;
+}
+
+bool ParseEnsembleJson(const nlohmann::json& j, EnsembleSource& source, EnsembleResult& r, std::string* error) {
+    std::string why;
+    auto fail = [&](const std::string& w) {
+        if (error) *error = w;
+        return false;
+    };
+    try {
+        if (!j.is_object() || !j.contains("ensemble")) return fail("not an ensemble part (no \"ensemble\")");
+        if (j["ensemble"] != kPartVersion)
+            return fail("an ensemble part of version " + j["ensemble"].dump() + ", not " + std::to_string(kPartVersion));
+        source.lesson = j.at("lesson").get<std::string>();
+        source.lessonPrint = j.at("lesson_fingerprint").get<std::string>();
+        source.plan = j.at("plan").get<std::string>();
+        source.planPrint = j.at("plan_fingerprint").get<std::string>();
+        source.minutes = j.at("minutes").get<int32_t>();
+        r.seed = j.at("seed").get<uint64_t>();
+        r.total = j.at("size").get<int>();
+        if (r.total < 1 || r.total > kMaxVariants) return fail("\"size\" must lie within 1-" + std::to_string(kMaxVariants));
+        const nlohmann::json& map = j.at("map");
+        r.width = map.at("width").get<int16_t>();
+        r.height = map.at("height").get<int16_t>();
+        if (r.width < 1 || r.height < 1 || r.width > 4096 || r.height > 4096) return fail("the map's size is not valid");
+        const size_t cells = static_cast<size_t>(r.width) * r.height;
+        if (!ParseCounts(map.at("burned"), cells, r.planBurned, why) ||
+            !ParseCounts(map.at("unfought_burned"), cells, r.unfoughtBurned, why))
+            return fail(why);
+        r.variants.clear();
+        for (const auto& v : j.at("variants")) {
+            VariantResult x;
+            x.index = v.at("variant").get<int>();
+            x.windMph = v.at("wind_mph").get<int16_t>();
+            x.windDirection = v.at("wind_direction").get<int16_t>();
+            x.moisture1Hour = v.at("moisture_1h").get<int16_t>();
+            x.planTenths = TenthsOf(v.at("hectares"));
+            x.unfoughtTenths = TenthsOf(v.at("unfought_hectares"));
+            x.stopMinute = v.at("stop_minute").get<int32_t>();
+            x.cost = v.at("cost").get<int32_t>();
+            x.skipped = v.at("skipped_actions").get<int32_t>();
+            r.variants.push_back(x);
+        }
+    } catch (const nlohmann::json::exception& e) {
+        // at() names the missing key, get() the wrong type.
+        return fail(std::string("not a valid ensemble part: ") + e.what());
+    }
+    return true;
+}
+
+std::vector<std::string> EnsembleLines(const EnsembleSource& source, const EnsembleResult& r) {
+    std::vector<std::string> lines;
+    const bool whole = r.Complete();
+    std::string head = "ensemble: " + std::to_string(r.variants.size()) + " variants";
+    if (!whole && !r.variants.empty())
+        head += " (" + std::to_string(r.variants.front().index) + "-" + std::to_string(r.variants.back().index) +
+                " of " + std::to_string(r.total) + ")";
+    head += ", seed " + std::to_string(r.seed) + ", lesson " + source.lesson + ", plan " + source.plan;
+    lines.push_back(head);
+    lines.push_back("weather: " + SpreadDescription());
+    for (const auto& [figure, caption] : SpreadCaptions()) {
+        const SpreadFigures s = Spread(r, figure);
+        std::string line = caption + ":";
+        line.resize(std::max<size_t>(line.size() + 1, 32), ' ');
+        lines.push_back(line + "median " + FigureText(figure, s.median) + ", 10 % " + FigureText(figure, s.p10) +
+                        ", 90 % " + FigureText(figure, s.p90));
+    }
+    int refused = 0;
+    for (const VariantResult& v : r.variants) refused += v.skipped > 0;
+    if (refused)
+        lines.push_back("in " + std::to_string(refused) + " variant" + (refused == 1 ? "" : "s") +
+                        " an action could not be carried out at its minute (see --json, skipped_actions)");
+    return lines;
+}
+
+int EnsembleMain(const std::string& name, const HeadlessOptions& o, const std::string& programDir, std::ostream& out,
+                 std::ostream& err) {
+    const EnsembleArgs& e = o.ensemble;
+    const bool merging = !e.mergePaths.empty();
+    auto bad = [&](const std::string& why) {
+        err << name << ": " << why << " (try --help)\n";
+        return 2;
+    };
+    const std::pair<bool, const char*> others[] = {
+        {!o.comparePath.empty(), "--compare"},    {o.baseline, "--baseline"},
+        {!o.arrivalGridPath.empty(), "--arrival-grid"}, {!o.animationPath.empty(), "--animation"},
+        {o.paced, "--paced"},                     {merging && e.count > 0, "--ensemble"},
+        {merging && !o.actionsPath.empty(), "--actions"}, {merging && !o.reportPath.empty(), "--report"},
+        {merging && !e.partPath.empty(), "--part"}, {merging && !e.variants.empty(), "--variants"}};
+    if (!merging && e.count == 0)
+        return bad("--seed, --jobs, --variants, --part and --probability-grid go with --ensemble N");
+    for (const auto& [given, option] : others)
+        if (given) return bad(std::string(merging ? "--merge" : "--ensemble") + " does not go with " + option);
+    if (!merging && o.actionsPath.empty()) return bad("--ensemble needs the plan: --actions FILE");
+    if (o.reportPath.size() && !e.variants.empty()) return bad("--report needs the whole ensemble, not --variants");
+
+    EnsembleOptions options;
+    options.count = e.count;
+    options.seed = e.seed;
+    options.jobs = e.jobs;
+    std::string error;
+    if (!e.variants.empty() && !ParseSlice(e.variants, e.count, options.first, options.last, error)) return bad(error);
+    // Before hours of runs, not after.
+    for (const std::string* path : {&o.pngPath, &e.gridPath, &e.partPath, &o.reportPath})
+        if (!path->empty() && !CheckOutputPath(*path, &error)) {
+            err << name << ": " << error << "\n";
+            return 2;
+        }
+
+    EnsembleInput in;
+    in.programDir = programDir;
+    in.minuteLimit = o.minutes;
+    if (!ReadEnsembleLesson(o.lessonPath, in, &error)) {
+        err << name << ": " << error << "\n";
+        return 2;
+    }
+    EnsembleSource source;
+    source.lesson = fs::path(o.lessonPath).filename().string();
+    source.lessonPrint = Fingerprint(in.lesson);
+    source.minutes = o.minutes;
+    EnsembleResult result;
+    if (merging) {
+        std::vector<EnsembleResult> parts(e.mergePaths.size());
+        for (size_t i = 0; i < parts.size(); ++i) {
+            EnsembleSource s;
+            if (!ReadPart(e.mergePaths[i], s, parts[i], &error)) {
+                err << name << ": " << error << "\n";
+                return 2;
+            }
+            if (s.lessonPrint != source.lessonPrint) {
+                err << name << ": " << e.mergePaths[i] << ": made on another lesson (" << s.lesson << ") than "
+                    << o.lessonPath << "\n";
+                return 2;
+            }
+            if (i == 0) {
+                source = s;
+            } else if (s.planPrint != source.planPrint || s.minutes != source.minutes) {
+                err << name << ": " << e.mergePaths[i] << ": made with another plan or minute limit than "
+                    << e.mergePaths[0] << "\n";
+                return 2;
+            }
+        }
+        if (!MergeEnsembles(parts, result, &error)) {
+            err << name << ": " << error << "\n";
+            return 2;
+        }
+    } else {
+        std::vector<uint8_t> planBytes;
+        if (!ReadFileBytes(o.actionsPath, planBytes, 16u << 20)) {
+            err << name << ": cannot open actions file " << o.actionsPath << "\n";
+            return 2;
+        }
+        const std::string planText(planBytes.begin(), planBytes.end());
+        if (!ParseActions(planText, in.plan, &error)) {
+            err << name << ": " << o.actionsPath << ": " << error << "\n";
+            return 2;
+        }
+        source.plan = fs::path(o.actionsPath).filename().string();
+        source.planPrint = Fingerprint(planBytes);
+        if (!RunEnsemble(in, options, result, &error)) {
+            err << name << ": " << error << "\n";
+            return 2;
+        }
+    }
+
+    const nlohmann::ordered_json part = EnsembleJson(source, result);
+    if (o.json) {
+        out << part.dump(1) << "\n";
+    } else {
+        for (const std::string& line : EnsembleLines(source, result)) out << line << "\n";
+    }
+
+    // Every output or none: each is written under a staged name and put in place once all are.
+    StagedOutputs staged;
+    auto failed = [&](const std::string& why) {
+        err << name << ": " << why << "\n";
+        return 1;
+    };
+    if (!e.partPath.empty() && !WriteText(staged.Stage(e.partPath), part.dump(1) + "\n", &error)) return failed(error);
+    if (!o.pngPath.empty() || !e.gridPath.empty() || !o.reportPath.empty()) {
+        MapPicture map;
+        if (!LessonMapPicture(in, map, &error)) {
+            err << name << ": " << error << "\n";
+            return 2;
+        }
+        if (!o.pngPath.empty() &&
+            !WritePng(ProbabilityPicture(map, result, result.planBurned), staged.Stage(o.pngPath), &error))
+            return failed(error);
+        if (!e.gridPath.empty()) {
+            // The cell size in the map's unit, as the arrival grid gives it.
+            auto session = std::make_unique<Session>(programDir);
+            float cellSize = 1;
+            if (LoadHeadlessLessonBytes(session->sim, session->ui, in.lesson, o.lessonPath, &error))
+                cellSize = session->sim.fire.CellSize;
+            if (!WriteText(staged.Stage(e.gridPath), ProbabilityGrid(result, result.planBurned, cellSize), &error))
+                return failed(error);
+        }
+        if (!o.reportPath.empty()) {
+            // The review of the plan as recorded, with the ensemble's section.
+            PlanRun run;
+            if (int s = RunPlan(name, o, o.actionsPath, programDir, err, false, {}, run)) return s;
+            RunStory story = TellRun(run.session->sim, run.record, run.planName, true);
+            Baseline unfought;
+            if (!RunUnfought(run.session->sim, Round32(run.result.simTime), unfought, &error)) {
+                err << name << ": " << error << "\n";
+                return 2;
+            }
+            auto ensemble = std::make_shared<EnsembleStory>();
+            ensemble->result = result;
+            ensemble->map = map;
+            story.ensemble = ensemble;
+            if (!WriteReport(story, &unfought, nullptr, staged.Stage(o.reportPath), &error)) return failed(error);
+        }
+    }
+    if (!staged.Commit(&error)) return failed(error);
+    return 0;
+}
+
+}  // namespace torvex
