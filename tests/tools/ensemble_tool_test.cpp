@@ -174,6 +174,7 @@ TEST_F(EnsembleToolTest, BadArgumentsAreRefusedWithStatusTwo) {
         {Ensemble("--ensemble 6 --variants 1-2 --report " + Q(dir / "r.html")), "--report needs the whole ensemble"},
         {Q(lesson) + " --merge " + Q(dir / "not-a-part.json"), "not an ensemble part"},
         {Q(lesson) + " --merge " + Q(dir / "none.json"), "cannot open part"},
+        {Ensemble("--ensemble 6 --png " + Q(dir / "none" / "p.png")), "cannot write"},
     };
     for (const auto& c : cases) {
         const Ran r = Run(c.args);
