@@ -203,7 +203,7 @@ TEST(InjectRetell, ARunWithInjectsRetoldFromItsRecordIsTheSameRun) {
     // The review page lists the injects in its timeline, as the trainee's debrief does.
     std::ifstream page(report);
     const std::string html((std::istreambuf_iterator<char>(page)), std::istreambuf_iterator<char>());
-    for (const char* row : {"<tr class=\"inject\"><td>13:05</td><td>0 hr 5</td><td>Inject: spot fire at cell 150, 100",
+    for (const char* row : {"<td>0 hr 5</td><td>day 1, 13:05</td><td>Inject: spot fire at cell 150, 100",
                             "Inject: message &quot;Radio: the road at Pine Flat is closed&quot;",
                             "Inject: failure of Dozer 41 for 10 minutes"})
         EXPECT_NE(html.find(row), std::string::npos) << row;

@@ -296,7 +296,7 @@ TEST_F(ClassReportTest, TorvexRunRefusesBadRecordsAndAnUnwritablePageBeforeRunni
     } cases[] = {
         {ana + " " + Q(dir->File("broken.json")), 2, dir->File("broken.json") + ": not valid JSON"},
         {ana + " " + Q(dir->File("absent.json")), 2, dir->File("absent.json") + ": cannot be read"},
-        {ana + " --report " + Q(dir->File("no-folder/class.html")), 1,
+        {ana + " --report " + Q(dir->File("no-folder/class.html")), 2,
          "cannot write " + dir->File("no-folder/class.html") + ": the folder " + dir->File("no-folder") +
              " does not exist"},
         {ana + " --actions " + ana, 2, "--class does not go with --actions"},
