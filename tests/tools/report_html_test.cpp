@@ -2,12 +2,14 @@
 // and a key, the unfought fire's picture, the course records, the comparison in words.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <regex>
 #include <string>
 
 #include "app/story.h"
 #include "tools/report/images.h"
 #include "tools/report/report_html.h"
+#include "tools/report/svg_chart.h"
 
 namespace torvex::test {
 namespace {
@@ -129,6 +131,34 @@ TEST_F(ReportHtmlTest, ComparisonSaysWhichPlanDidBetter) {
     EXPECT_EQ(diff.Get(215, 305), kBothColour);
     EXPECT_EQ(diff.Get(225, 305), kOnlyBColour);
     EXPECT_NE(diff.Get(100, 100), kGrass);  // the rest washed pale
+}
+
+// Marks minutes apart on a run of days keep their numbers apart: every tag is drawn, none over another.
+TEST(SvgChartTest, CloseMarksKeepTheirTagsApart) {
+    ChartSeries s{"This run", "#c01c28", false, {{0, 0}, {6000, 100}}};
+    std::vector<ChartMark> marks;
+    for (int i = 1; i <= 12; ++i) marks.push_back({i < 12 ? 5.0 * i : 6000.0, "entry", "#1a5fb4", std::to_string(i)});
+    const std::string svg = SvgLineChart("Hectares burned", "hectares", {s}, marks, 780, {"elapsed hours", true});
+    const std::regex tag(R"re(<rect x="([-\d.]+)" y="([-\d.]+)" width="([\d.]+)" height="13"[^>]*/><text[^>]*>(\d+)</text>)re");
+    struct Box {
+        double x, y, w;
+    };
+    std::vector<Box> boxes;
+    std::vector<bool> seen(13, false);
+    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), tag); it != std::sregex_iterator(); ++it) {
+        boxes.push_back({std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3])});
+        seen[std::stoi((*it)[4])] = true;
+    }
+    ASSERT_EQ(boxes.size(), 12u);
+    for (int i = 1; i <= 12; ++i) EXPECT_TRUE(seen[i]) << i;
+    for (size_t i = 0; i < boxes.size(); ++i)
+        for (size_t j = i + 1; j < boxes.size(); ++j) {
+            const bool apart = boxes[i].x + boxes[i].w <= boxes[j].x || boxes[j].x + boxes[j].w <= boxes[i].x ||
+                               std::fabs(boxes[i].y - boxes[j].y) >= 13;
+            EXPECT_TRUE(apart) << "tags " << i + 1 << " and " << j + 1;
+        }
+    EXPECT_NE(svg.find(">elapsed hours</text>"), std::string::npos);
+    EXPECT_NE(svg.find(">100</text>"), std::string::npos);  // the last tick, hours 100 of a 6000-minute run
 }
 
 }  // namespace

@@ -113,7 +113,7 @@ std::string SvgLineChart(const std::string& title, const std::string& unit, cons
     std::vector<double> rowEnds;
     std::ostringstream tags;  // drawn over the curves
     constexpr double kRowHeight = 15, kCharWidth = 7;
-    constexpr size_t kRows = 5;
+    constexpr size_t kRows = 3;
     std::vector<const ChartMark*> byMinute;
     for (const ChartMark& m : marks) byMinute.push_back(&m);
     std::stable_sort(byMinute.begin(), byMinute.end(),
@@ -126,10 +126,14 @@ std::string SvgLineChart(const std::string& title, const std::string& unit, cons
         if (m->tag.empty()) continue;
         const double w = kCharWidth * static_cast<double>(m->tag.size()) + 6;
         // A tag at either end of the axis stays inside the plot.
-        const double tx = std::clamp(x, kLeft + w / 2 + 1, kLeft + plotW - w / 2 - 1);
+        double tx = std::clamp(x, kLeft + w / 2 + 1, kLeft + plotW - w / 2 - 1);
         size_t row = 0;
         while (row < rowEnds.size() && rowEnds[row] > tx - w / 2) ++row;
-        if (row >= kRows) row = static_cast<size_t>(std::min_element(rowEnds.begin(), rowEnds.end()) - rowEnds.begin());
+        if (row >= kRows) {
+            // Every row is taken here: the tag goes beside the last one of the row that ends first.
+            row = static_cast<size_t>(std::min_element(rowEnds.begin(), rowEnds.end()) - rowEnds.begin());
+            tx = std::min(std::max(tx, rowEnds[row] + w / 2), kLeft + plotW - w / 2 - 1);
+        }
         if (row >= rowEnds.size()) rowEnds.resize(row + 1, -1e9);
         rowEnds[row] = tx + w / 2 + 2;
         const double y = kTop + 3 + kRowHeight * static_cast<double>(row);
