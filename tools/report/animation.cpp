@@ -132,16 +132,24 @@ bool WriteGif(const Sim& sim, const std::string& path, int frameMinutes, std::st
          EGifPutExtensionTrailer(gif) == GIF_OK;
 
     std::vector<uint8_t> shown(kSize * kSize, 0), now(kSize * kSize, 0), row;
+    std::vector<uint32_t> last;  // the colours of the frame before, to look up only what changed
     bool first = true;
     ForEachFrame(sim, frameMinutes, [&](int32_t, const MapPicture& p, int delayMs) {
-        for (size_t i = 0; i < now.size(); ++i) now[i] = palette.Index(p.pixels[i]);
-        // Only the part that changed since the last frame is stored; the rest stays on screen.
+        // Only the part that changed since the last frame is stored; the rest stays on screen. A
+        // pixel whose colour did not change keeps its index, so only changed ones are looked up.
         int x0 = kSize, y0 = kSize, x1 = -1, y1 = -1;
-        for (int y = 0; y < kSize; ++y)
-            for (int x = 0; x < kSize; ++x)
-                if (first || now[y * kSize + x] != shown[y * kSize + x]) {
-                    x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
-                }
+        for (int y = 0; y < kSize; ++y) {
+            const uint32_t* colours = p.pixels.data() + y * kSize;
+            const uint32_t* before = first ? nullptr : last.data() + y * kSize;
+            for (int x = 0; x < kSize; ++x) {
+                if (before && colours[x] == before[x]) continue;
+                const uint8_t index = palette.Index(colours[x]);
+                if (!first && index == shown[y * kSize + x]) continue;
+                now[y * kSize + x] = index;
+                x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+            }
+        }
+        last = p.pixels;
         if (x1 < 0) x0 = y0 = x1 = y1 = 0;
         const bool whole = first;
         first = false;
@@ -158,7 +166,7 @@ bool WriteGif(const Sim& sim, const std::string& path, int frameMinutes, std::st
                     if (now[y * kSize + x] == shown[y * kSize + x]) row[x - x0] = GifPalette::kUnchanged;
             ok = EGifPutLine(gif, row.data(), static_cast<int>(row.size())) == GIF_OK;
         }
-        shown.swap(now);
+        shown = now;
         return ok;
     });
     ok = EGifCloseFile(gif, &code) == GIF_OK && ok;
