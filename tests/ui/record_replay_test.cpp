@@ -313,10 +313,14 @@ TEST_F(RecordReplayTest, InjectsAreInTheDebriefAndTheRecordRetellsThem) {
     EXPECT_EQ(debrief->parentWidget(), nullptr);
     EXPECT_TRUE(debrief->screen()->availableGeometry().contains(debrief->geometry()))
         << debrief->geometry().width() << "x" << debrief->geometry().height();
-    ASSERT_EQ(debrief->Pages()->count(), 1);
+    const int pages = debrief->Pages()->count();
+    ASSERT_GE(pages, 1);
+    QStringList titles;
+    for (int i = 0; i < pages; ++i) titles << debrief->Pages()->tabText(i);
+    EXPECT_TRUE(titles.contains("How sure?")) << titles.join(", ").toStdString();
     debrief->AddPage(new QLabel("what each action did"), "Why");
-    EXPECT_EQ(debrief->Pages()->count(), 2);
-    EXPECT_EQ(debrief->Pages()->tabText(1), "Why");
+    EXPECT_EQ(debrief->Pages()->count(), pages + 1);
+    EXPECT_EQ(debrief->Pages()->tabText(pages), "Why");
     QTableWidget* timeline = debrief->Timeline();
     std::vector<std::string> rows;
     for (int row = 0; row < timeline->rowCount(); ++row)

@@ -40,6 +40,7 @@
 #include "lesson/lesson.h"
 #include "resources/deploy.h"
 #include "tools/report/report_html.h"
+#include "ui/qt/debrief_ensemble.h"
 #include "ui/qt/icons.h"
 #include "ui/qt/map_widget.h"
 #include "ui/qt/qt_ui.h"
@@ -202,6 +203,7 @@ void MainWindow::OpenDebrief() {
                                  [this](int minute) { return ReplayTo(minute); });
     debrief_->setAttribute(Qt::WA_DeleteOnClose);
     connect(debrief_, &DebriefWindow::saveRequested, this, [this] { AskAndSaveDebrief(debrief_); });
+    if (EnsemblePage* page = EnsemblePage::ForRun(sim_, recorder_)) debrief_->AddPage(page, "How sure?");
     debrief_->FitToScreen(this);
     debrief_->show();
 }
@@ -263,6 +265,7 @@ bool MainWindow::SaveDebrief(const std::string& path, std::string* error, const 
     RunStory story = TellRun(sim_, recorder_, "the window", true);
     story.trainee = trainee;
     story.date = date;
+    if (const EnsemblePage* page = debrief_ ? debrief_->findChild<EnsemblePage*>() : nullptr) story.ensemble = page->Result();
     if (!WriteReport(story, &unfought, nullptr, path, error)) return false;
     if (debrief_) debrief_->SetCourseRecord(trainee, date);
     // The recorded actions beside the page, for torvex-run to retell or to change and compare.

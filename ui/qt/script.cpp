@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTabWidget>
 #include <QApplication>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -128,6 +129,10 @@ bool Script::RunStep(const QString& step) {
         main_.OpenDebrief();
     } else if (word == "shot-debrief") {
         shoot(main_.Debrief());
+    } else if (word == "debrief-page") {  // the debrief's page of that title
+        if (DebriefWindow* d = main_.Debrief())
+            for (int i = 0; i < d->Pages()->count(); ++i)
+                if (d->Pages()->tabText(i) == arg) d->Pages()->setCurrentIndex(i);
     } else if (word == "unpaced") {  // the rest of the run as fast as it goes, for demonstrations
         sim_.unpaced = true;
     } else if (word == "shot-screen") {

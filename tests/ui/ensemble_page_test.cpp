@@ -1,0 +1,102 @@
+// The debrief's "How sure?" page: its variants run beside the window's event loop and give the
+// figures torvex-run gives; a page closed while they run stops them.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QSpinBox>
+#include <QTimer>
+#include <memory>
+
+#include "app/ensemble.h"
+#include "support/lesson_bytes.h"
+#include "support/map_bitmap.h"
+#include "ui/qt/debrief_ensemble.h"
+
+namespace torvex::test {
+namespace {
+
+// A grass fire pushed east for 40 minutes; a crew builds a line east of it from the first minute.
+EnsembleInput GrassFire() {
+    InitialConditions ic = SampleConditions();
+    ResourceClass crews;
+    crews.ClassName = "Crew";
+    crews.Category = "Ground";
+    crews.GroundKind = "Crew";
+    crews.RateUnits = "m/min";
+    crews.ProductionRate = 30;
+    LessonResource crew;
+    crew.Name = "Crew 1";
+    crew.ClassName = crews.ClassName;
+    crew.InitialStatus = "Active";
+    crew.HourlyCost = 600;
+    EnsembleInput in;
+    in.lessonName = "grass.fgl";
+    in.programDir = TORVEX_PROGRAM_DIR;
+    in.lesson = LessonFileBytes(ic, {crews}, {crew},
+                                {MakeEvent(780, "IGNITE", 128, 128), MakeEvent(780, "ARRIVAL"),
+                                 MakeEvent(820, "END OF SIMULATION")},
+                                UniformMapBitmap(1));
+    std::string error;
+    EXPECT_TRUE(ParseActions(R"([{"minute": 1, "do": "crew", "resource": "Crew 1", "points": [[272, 230], [272, 282]]}])",
+                             in.plan, &error))
+        << error;
+    return in;
+}
+
+TEST(EnsemblePageTest, RunsBesideTheWindowAndShowsWhatTheRunnerGives) {
+    EnsemblePage page(GrassFire(), 2);
+    page.Variants()->setValue(6);
+    int turns = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] { ++turns; });
+    tick.start(5);
+    QSignalSpy finished(&page, &EnsemblePage::finished);
+    page.RunButton()->click();
+    // The click came back before the variants were done: they run on threads of their own.
+    EXPECT_FALSE(page.RunButton()->isEnabled());
+    EXPECT_FALSE(page.Result());
+    EXPECT_FALSE(page.Progress()->isHidden());
+    ASSERT_TRUE(finished.wait(120000));
+    EXPECT_GT(turns, 0);
+    ASSERT_TRUE(page.Result()) << page.Figures()->text().toStdString();
+    EXPECT_TRUE(page.RunButton()->isEnabled());
+    EXPECT_TRUE(page.Progress()->isHidden());
+    EXPECT_TRUE(page.Figures()->text().contains("Hectares saved"));
+    EXPECT_FALSE(page.PlanMap()->pixmap().isNull());
+    EXPECT_FALSE(page.UnfoughtMap()->pixmap().isNull());
+
+    // The figures torvex-run's default seed gives, whatever the threads.
+    EnsembleOptions options;
+    options.count = 6;
+    options.jobs = 1;
+    EnsembleResult alone;
+    std::string error;
+    ASSERT_TRUE(RunEnsemble(GrassFire(), options, alone, &error)) << error;
+    const EnsembleResult& shown = page.Result()->result;
+    ASSERT_EQ(shown.variants.size(), alone.variants.size());
+    for (size_t i = 0; i < alone.variants.size(); ++i) {
+        EXPECT_EQ(shown.variants[i].planTenths, alone.variants[i].planTenths) << i;
+        EXPECT_EQ(shown.variants[i].unfoughtTenths, alone.variants[i].unfoughtTenths) << i;
+    }
+    EXPECT_EQ(shown.planBurned, alone.planBurned);
+    const SpreadFigures saved = Spread(alone, EnsembleFigure::Saved);
+    EXPECT_TRUE(page.Figures()->text().contains(QString::fromStdString(FigureText(EnsembleFigure::Saved, saved.median))));
+}
+
+TEST(EnsemblePageTest, APageClosedWhileItRunsStopsItsWorkers) {
+    auto page = std::make_unique<EnsemblePage>(GrassFire(), 2);
+    page->Variants()->setValue(200);
+    page->RunButton()->click();
+    QTest::qWait(50);
+    page.reset();  // returns once the workers have finished the variants they were on
+    QCoreApplication::processEvents();
+    SUCCEED();
+}
+
+}  // namespace
+}  // namespace torvex::test
