@@ -129,6 +129,12 @@ bool ReadInjectEntry(const json& e, ScriptedAction& a, std::string& why) {
     return true;
 }
 
+// Characters of UTF-8 text: bytes that do not continue one.
+size_t Characters(std::string_view text) {
+    return static_cast<size_t>(std::count_if(text.begin(), text.end(),
+                                             [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
 constexpr const char* kNotOnSite = "resources are not on site yet";
 
 void Click(Sim& sim, const std::array<float, 2>& p) {
@@ -225,6 +231,17 @@ std::string DescribeAction(const ScriptedAction& a) {
     if (!a.resource.empty()) s << " \"" << a.resource << "\"";
     s << " at minute " << a.minute << ")";
     return s.str();
+}
+
+std::string OneLineIntent(std::string_view typed) {
+    std::string line;
+    for (char c : typed) line += static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? ' ' : c;
+    line = Trim(line);
+    size_t chars = 0, end = 0;
+    for (; end < line.size(); ++end)
+        if ((static_cast<unsigned char>(line[end]) & 0xC0) != 0x80 && ++chars > kMaxIntent) break;
+    line.resize(end);
+    return Trim(line);
 }
 
 bool ParseActions(std::string_view text, ActionScript& script, std::string* error) {
@@ -327,6 +344,15 @@ bool ParseActions(std::string_view text, ActionScript& script, std::string* erro
                         return fail(where + ": its point comes before that of action #" + std::to_string(it->number));
                     break;
                 }
+        }
+        if (e.contains("intent")) {
+            const json& i = e["intent"];
+            const std::string* t = i.is_string() ? &i.get_ref<const std::string&>() : nullptr;
+            if (!t || Characters(*t) > kMaxIntent ||
+                std::any_of(t->begin(), t->end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; }))
+                return fail(where + ": \"intent\" must be one line of text of at most " + std::to_string(kMaxIntent) +
+                            " characters");
+            a.intent = *t;
         }
         if (e.contains("burnout")) {
             if (a.what != "crew" && a.what != "equipment")
@@ -464,6 +490,7 @@ nlohmann::ordered_json ActionJson(const ScriptedAction& a) {
         j["points"] = std::move(points);
     }
     if (!a.burnout.empty()) j["burnout"] = a.burnout;
+    if (!a.intent.empty()) j["intent"] = a.intent;
     if (a.point.Set()) j["point"] = PointJson(a.point);
     return j;
 }

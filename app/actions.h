@@ -29,6 +29,7 @@ struct ScriptedAction {
     std::string burnout;  // "", "left", "right"
     Inject inject;        // "inject" only
     ExactPoint point;     // when set, applied there rather than by minute
+    std::string intent;   // what the trainee meant by it, one line as typed; "" when none
     bool done = false;    // applied or skipped
     bool waiting = false; // due, but refused until the resources arrive on site; tried again each pass
     bool applied = false; // carried out
@@ -42,6 +43,12 @@ struct ActionScript {
 
 // The longest trainee's name a record carries, in bytes.
 constexpr size_t kMaxTraineeName = 40;
+// The longest intent an action carries, in characters: a line the timeline can show whole.
+constexpr size_t kMaxIntent = 100;
+
+// An intent as a record keeps it: line breaks and tabs become blanks, surrounding blanks go, and it
+// is cut to kMaxIntent characters (never inside a character).
+std::string OneLineIntent(std::string_view typed);
 
 // Parses the JSON array. False with a one-line reason naming the entry when it is not valid.
 bool ParseActions(std::string_view text, ActionScript& script, std::string* error);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <utility>
 
 #include "app/sim.h"
 #include "base/common.h"
@@ -81,6 +82,10 @@ std::string ActionText(const Sim& sim, const ScriptedAction& a) {
     return name + ": drop";
 }
 
+std::string ActionWithIntentText(const Sim& sim, const ScriptedAction& a) {
+    return ActionText(sim, a) + (a.intent.empty() ? "" : " \u2014 " + a.intent);
+}
+
 // The record is JSON, which holds UTF-8 only.
 void Recorder::SetTrainee(const std::string& name) { trainee_ = ShownText(name); }
 
@@ -97,16 +102,20 @@ void Recorder::Start(const Sim& sim) {
     actions_ = 0;
     injectsSeen_ = 0;
     passStart_ = 0;
+    branchFrom_ = -1;
+    branchOf_.clear();
 }
 
 void Recorder::Add(const Sim& sim, ScriptedAction a, const ExactPoint& point) {
     a.number = ++actions_;
     a.minute = ShownMinute(sim);
     a.point = point;
+    // A marker dragged or the Stop button are not what the intent was typed for.
+    if (a.what != "marker" && a.what != "stop") a.intent = std::exchange(intent_, std::string());
     RecordEntry e;
     e.kind = RecordEntry::Action;
     e.minute = ShownMinute(sim);
-    e.text = ActionText(sim, a);
+    e.text = ActionWithIntentText(sim, a);
     e.action = std::move(a);
     entries_.push_back(std::move(e));
 }
@@ -131,7 +140,7 @@ void Recorder::NoteAction(const Sim& sim, const ScriptedAction& a) {
     RecordEntry e;
     e.kind = RecordEntry::Action;
     e.minute = a.appliedMinute;
-    e.text = ActionText(sim, a);
+    e.text = ActionWithIntentText(sim, a);
     e.action = a;
     entries_.push_back(std::move(e));
 }
@@ -348,6 +357,7 @@ nlohmann::ordered_json Recorder::Json() const {
     file["version"] = kPointVersion;
     if (!trainee_.empty()) file["trainee"] = trainee_;
     if (!lesson_.empty()) file["lesson"] = lesson_;
+    if (branchFrom_ >= 0) file["branch"] = {{"from_minute", branchFrom_}, {"of", branchOf_}};
     file["actions"] = std::move(list);
     return file;
 }

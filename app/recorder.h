@@ -27,6 +27,8 @@ enum class TraineeInput { Play, Stop, DeployButton, Accept, Cancel, MapDown, Map
 
 // The timeline's words for an action that has just been carried out.
 std::string ActionText(const Sim& sim, const ScriptedAction& a);
+// The same with the trainee's intent after it: "Dozer 41: line 820 m — hold the east flank".
+std::string ActionWithIntentText(const Sim& sim, const ScriptedAction& a);
 
 class Recorder {
 public:
@@ -36,6 +38,19 @@ public:
     void AfterPass(const Sim& sim);
     // An action carried out by a plan rather than the window (a headless run's timeline).
     void NoteAction(const Sim& sim, const ScriptedAction& a);
+
+    // What the trainee means by the next deployment, drop, call-up, release or abort the window
+    // carries out (typed beside it); kept as one line. Cleared once an action took it.
+    void SetIntent(std::string_view typed) { intent_ = OneLineIntent(typed); }
+    const std::string& Intent() const { return intent_; }
+
+    // The run is a branch of an earlier attempt, told again to fromMinute (Try Again From Here): the
+    // record says so, naming that attempt by its record's digest. Kept until the next Start.
+    void SetBranch(int32_t fromMinute, std::string of) {
+        branchFrom_ = fromMinute;
+        branchOf_ = std::move(of);
+    }
+    int32_t BranchFrom() const { return branchFrom_; }
 
     // A run began: forget the last one.
     void Start(const Sim& sim);
@@ -80,6 +95,9 @@ private:
     size_t injectsSeen_ = 0;     // of the run's applied injects
     size_t passStart_ = 0;       // entries before the last pass's turn of the window system
     std::string trainee_;
+    std::string intent_;
+    int32_t branchFrom_ = -1;
+    std::string branchOf_;
     std::string lesson_;  // the lesson file's name, so a record is not retold on another lesson
 };
 

@@ -46,6 +46,19 @@ struct ActionEffect {
     std::vector<std::array<int16_t, 2>> line;  // the line's points as drawn, map pixels; empty for other actions
 };
 
+// One attempt at a lesson, for Try Again From Here's comparison: the first, or a branch of an
+// earlier one retold to a minute and fought on from there.
+struct AttemptSummary {
+    std::string label;          // "First attempt", "Attempt 2"
+    int32_t fromMinute = -1;    // a branch: the elapsed minute the earlier attempt was retold to; -1 first
+    std::string of;             // a branch: the digest of the attempt it branched from
+    std::string digest;         // of its record file's text
+    Headline headline;
+    std::vector<MinuteRecord> minutes;  // as RunStory::minutes
+    bool scored = false;
+    double savedHectares = 0;   // shown hectares of the unfought fire to its stop less its own
+};
+
 struct RunStory {
     std::string lesson;    // the lesson's path
     std::string plan;      // where the actions came from: "the window", a file
@@ -59,6 +72,9 @@ struct RunStory {
     std::string date;     // the same, as typed (the day of the run by default)
     std::vector<ActionEffect> effects;  // what each action did, once analysed; empty before
     std::shared_ptr<const EnsembleStory> ensemble;  // the plan under varied weather, once run; null before
+    // Try Again From Here: the earlier attempts, first first, and this one last; empty for a single attempt.
+    std::vector<AttemptSummary> attempts;
+    std::string firstDifference;  // the first action in which this attempt differs from the one it branched from
 };
 
 // The fire without any action of the trainee, run in-process to the same minute.

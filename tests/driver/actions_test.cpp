@@ -107,6 +107,13 @@ TEST_F(ActionsTest, RefusedFilesSayWhichEntryIsWrong) {
          "action #1: each point must be [x, y] with two numbers"},
         {"[{\"minute\": 1, \"do\": \"crew\", \"resource\": \"C\", \"points\": [[1, 2]], \"burnout\": \"up\"}]",
          "action #1: \"burnout\" must be \"left\" or \"right\""},
+        // An intent is one line the timeline can show whole.
+        {"[{\"minute\": 1, \"do\": \"callup\", \"resource\": \"A\", \"intent\": 3}]",
+         "action #1: \"intent\" must be one line of text of at most 100 characters"},
+        {"[{\"minute\": 1, \"do\": \"callup\", \"resource\": \"A\", \"intent\": \"hold\\nthe flank\"}]",
+         "action #1: \"intent\" must be one line of text of at most 100 characters"},
+        {"[{\"minute\": 1, \"do\": \"callup\", \"resource\": \"A\", \"intent\": \"" + std::string(101, 'x') + "\"}]",
+         "action #1: \"intent\" must be one line of text of at most 100 characters"},
     };
     for (const Case& c : cases) {
         ActionScript script;
@@ -215,6 +222,16 @@ TEST_F(ActionsTest, RecordedFilesRoundTripAndAreCheckedAgainstTheLesson) {
               R"({"minute":2,"do":"crew","resource":"Crew 1","points":[[10.0,10.0],[20.5,10.0]],"burnout":"right",)"
               R"("point":{"after_step":7,"pacing":true}})");
     EXPECT_EQ(ActionJson(script.actions[3]).dump(), R"({"minute":9,"do":"stop"})");
+    EXPECT_EQ(script.actions[1].intent, "");  // a record without intents reads as it always did
+
+    // An intent goes along with its action, and a hundred characters of any script are one line.
+    const std::string flank = "hold the east flank before the wind shift \u2014 " + std::string(55, 'x') + "\u00e9";
+    ActionScript planned = Script(Recorded(R"([{"minute": 2, "do": "callup", "resource": "Heli 1", "intent": ")" +
+                                           flank + R"(", "point": {"after_step": 7}}])"));
+    ASSERT_EQ(planned.actions.size(), 1u);
+    EXPECT_EQ(planned.actions[0].intent, flank);
+    EXPECT_EQ(ActionJson(planned.actions[0]).dump(),
+              R"({"minute":2,"do":"callup","resource":"Heli 1","intent":")" + flank + R"(","point":{"after_step":7}})");
     std::string error;
     EXPECT_TRUE(CheckActions(*sim, script, &error)) << error;
     // Actions by minute need no version, whichever engine wrote them.
@@ -341,6 +358,20 @@ TEST_F(ActionsTest, InjectEntriesAreReadCheckedAndQueued) {
     EXPECT_EQ(Apply(byMinute, 4), "");
     ASSERT_EQ(sim->injects.pending.size(), 2u);
     EXPECT_EQ(sim->injects.pending[1].text, "hi");
+}
+
+TEST(Intent, TypedTextBecomesOneBoundedLine) {
+    const struct {
+        std::string typed, kept;
+    } cases[] = {
+        {"", ""},
+        {"  hold the east flank  ", "hold the east flank"},
+        {"hold\nthe\tflank\r", "hold the flank"},
+        {std::string(120, 'x'), std::string(100, 'x')},
+        // Cut between characters, never inside one.
+        {std::string(99, 'x') + "\u00e9\u00e9", std::string(99, 'x') + "\u00e9"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(OneLineIntent(c.typed), c.kept) << c.typed;
 }
 
 TEST_F(ActionsTest, ResourcesAsJson) {

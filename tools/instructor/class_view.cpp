@@ -180,6 +180,12 @@ void ClassView::Show() {
                      Q(s.stop) + QString(" at minute %1").arg(s.stopMinute)};
         }
         for (int c = 0; c < ColCount; ++c) ranking_->setItem(i, c, new QTableWidgetItem(cells[c]));
+        // What the seat meant by its actions, on its name.
+        if (!s.intents.empty()) {
+            QString planned = "Planned:";
+            for (const std::string& line : s.intents) planned += "\n" + Q(line);
+            ranking_->item(i, 1)->setToolTip(planned);
+        }
     }
 
     QChart* chart = chart_->chart();

@@ -172,6 +172,11 @@ void Seat(std::ostringstream& o, const ClassResults& r, const SeatResult& s) {
               << HtmlEscape(DescribeInject(a.inject)) << "</td><td>" << HtmlEscape(a.effect) << "</td></tr>\n";
         o << "</table>\n";
     }
+    if (!s.intents.empty()) {
+        o << "<p>Planned:</p>\n<ul>\n";
+        for (const std::string& line : s.intents) o << "<li>" << HtmlEscape(line) << "</li>\n";
+        o << "</ul>\n";
+    }
     if (!s.warnings.empty()) o << "<p class=\"note\">Retelling: " << HtmlEscape(s.warnings) << "</p>\n";
 }
 

@@ -175,6 +175,9 @@ void Retell(const std::string& lessonPath, const SeatRecord& record, const Class
     seat.hectaresByMinute.reserve(story.minutes.size());
     for (const MinuteRecord& m : story.minutes) seat.hectaresByMinute.push_back(m.area);
     seat.injects = sim.injects.applied;
+    for (const RecordEntry& e : story.timeline)
+        if (e.kind == RecordEntry::Action && !e.action.intent.empty())
+            seat.intents.push_back(ElapsedText(e.minute) + ": " + e.text);
     work.startTime = story.startTime;
     work.fire = FireExtent(sim);
     work.picture = sim.picture;

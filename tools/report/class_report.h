@@ -58,6 +58,8 @@ struct SeatResult {
     RgbPicture map;                       // the final map, cut to the class's crop
     std::vector<AppliedInject> injects;   // the injects it received, as the retold run carried them out
     std::string warnings;                 // what the retelling warned about (one line each)
+    // What the trainee meant by each action given an intent: "1 hr 5: Tanker 12: drop line 390 m — cut the head".
+    std::vector<std::string> intents;
 };
 
 // The lesson run without any action, with the injects some seats received at their minutes (an

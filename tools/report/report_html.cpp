@@ -11,6 +11,7 @@
 #include "app/story.h"
 #include "base/common.h"
 #include "base/formats.h"
+#include "tools/report/attempts_html.h"
 #include "tools/report/ensemble_html.h"
 #include "tools/report/images.h"
 #include "tools/report/svg_chart.h"
@@ -311,6 +312,7 @@ std::string ReportHtml(const RunStory& run, const Baseline* unfought, const RunS
     // Further sections of the review (what each action did, how sure the score is, the attempts)
     // go here, each rendered by its own file from the story's fields when the story carries them.
     o << EnsembleSectionHtml(run);
+    o << AttemptsHtml(run);
     if (!run.pictures.empty()) {
         o << "<h2>The map" << (other ? " under plan A" : "") << "</h2>\n<p class=\"note\">Cut to where the fire"
           << (other || unfought ? "s" : "") << " went, the same for every picture on this page.</p>\n";

@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QCryptographicHash>
 #include <QDate>
 #include <QDir>
 #include <QDialogButtonBox>
@@ -19,6 +20,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -40,6 +42,7 @@
 #include "lesson/lesson.h"
 #include "resources/deploy.h"
 #include "tools/report/report_html.h"
+#include "ui/qt/debrief_attempts.h"
 #include "ui/qt/debrief_ensemble.h"
 #include "ui/qt/icons.h"
 #include "ui/qt/map_widget.h"
@@ -160,12 +163,14 @@ QAction* MainWindow::ShowMenuAction() const { return showMenu_->menuAction(); }
 
 void MainWindow::ForgetRun() {
     recorder_.Forget();
+    attempts_.clear();
     if (debrief_) debrief_->close();
     cmdDebrief_->hide();
 }
 
 void MainWindow::PressPlay() {
     recorder_.Handle(sim_, TraineeInput::Play, [this] { PlayClicked(sim_, true); });
+    if (recorder_.Running()) attempts_.clear();
     if (recorder_.Running() && debrief_) debrief_->close();
 }
 
@@ -175,13 +180,108 @@ void MainWindow::OpenReceivedLesson(std::vector<uint8_t> bytes, const std::strin
 }
 
 void MainWindow::AfterPass() {
+    // The told actions go on the new attempt's record as torvex-run's record takes them.
+    if (retelling_) retelling_->NoteApplied(sim_, recorder_);
     recorder_.AfterPass(sim_);
+    if (retelling_ && (sim_.run.RunState != "RUN" || retelling_->Reached(sim_))) EndTelling();
     exercise_->AfterPass();
     const bool offered = DebriefAvailable();
     if (cmdDebrief_->isVisible() != offered) {
         cmdDebrief_->setVisible(offered);
         if (offered) cmdDebrief_->raise();
     }
+    // Offered in replay, from the minute it shows.
+    const bool again = offered && Widget(Control::spnReplay)->isEnabled() && !exercise_->Joined();
+    if (cmdTryAgain_->isVisible() != again) {
+        cmdTryAgain_->setVisible(again);
+        if (again) cmdTryAgain_->raise();
+    }
+}
+
+namespace {
+
+std::string Digest(const nlohmann::ordered_json& record) {
+    const QByteArray text = QByteArray::fromStdString(record.dump(1) + "\n");
+    return "sha256:" + QCryptographicHash::hash(text, QCryptographicHash::Sha256).toHex().toStdString();
+}
+
+std::string AttemptName(size_t index) { return index == 0 ? "first attempt" : "attempt " + std::to_string(index + 1); }
+
+}  // namespace
+
+bool MainWindow::TryAgainFrom(int minute, std::string* error) {
+    auto fail = [&](const std::string& why) {
+        if (error) *error = why;
+        return false;
+    };
+    auto* qt = dynamic_cast<QtUi*>(&sim_.ui);
+    if (!DebriefAvailable() || retelling_ || !qt) return fail("There is no stopped run to try again.");
+    if (exercise_->Joined()) return fail("In an exercise the instructor starts every run.");
+    minute = std::clamp(minute, 0, std::max(sim_.paint.ReplayLastMinute, 0));
+    EarlierAttempt earlier;
+    earlier.story = TellRun(sim_, recorder_, "the window", false);
+    earlier.record = recorder_.Json();
+    earlier.digest = Digest(earlier.record);
+    earlier.stopMinute = Round32(sim_.run.SimTime);
+    auto telling = std::make_unique<Retelling>();
+    if (debrief_) debrief_->close();
+    if (!telling->Begin(sim_, earlier.record, minute, error)) return false;
+    attempts_.push_back(std::move(earlier));
+    recorder_.Start(sim_);
+    recorder_.SetBranch(minute, attempts_.back().digest);
+    retelling_ = std::move(telling);
+    // Nothing of the trainee's may come between the told actions: the window waits until it is told.
+    centralWidget()->setEnabled(false);
+    menuBar()->setEnabled(false);
+    qt->onEvents = [this] {
+        if (retelling_) retelling_->AtEvents(sim_);
+    };
+    sim_.ui.SetText(Control::lblMsg, "Telling the " + AttemptName(attempts_.size() - 1) + " again to " +
+                                         ElapsedText(minute) + "...");
+    if (retelling_->Reached(sim_)) EndTelling();
+    return true;
+}
+
+void MainWindow::EndTelling() {
+    if (auto* qt = dynamic_cast<QtUi*>(&sim_.ui)) qt->onEvents = nullptr;
+    const int32_t minute = retelling_->Minute();
+    const bool ended = sim_.run.RunState != "RUN";
+    retelling_->HandOver(sim_);
+    retelling_.reset();
+    centralWidget()->setEnabled(true);
+    menuBar()->setEnabled(true);
+    if (ended) {
+        sim_.ui.SetText(Control::lblMsg, "The run ended before " + ElapsedText(minute) + ": nothing is left to try from there");
+        return;
+    }
+    // Paused: the trainee looks at where the run stands before the clock goes on.
+    sim_.ui.SetPressed(Control::btnPause, true);
+    sim_.ui.SetText(Control::lblMsg, "Your attempt from " + ElapsedText(minute) + " is paused: press Pause to go on");
+    sim_.ui.RefreshMap();
+}
+
+RunStory MainWindow::StoryWithAttempts(bool pictures, std::string* error) {
+    RunStory story = TellRun(sim_, recorder_, "the window", pictures);
+    if (attempts_.empty()) return story;
+    for (size_t i = 0; i < attempts_.size(); ++i) {
+        EarlierAttempt& a = attempts_[i];
+        if (!a.scored) a.scored = RunUnfought(sim_, a.stopMinute, a.unfought, error);
+        story.attempts.push_back(SummariseAttempt(a.story, a.scored ? &a.unfought : nullptr, AttemptName(i)));
+        story.attempts.back().digest = a.digest;
+        if (i > 0) {
+            story.attempts.back().fromMinute = a.record["branch"].value("from_minute", -1);
+            story.attempts.back().of = a.record["branch"].value("of", std::string());
+        }
+    }
+    Baseline unfought;
+    const bool scored = RunUnfought(sim_, Round32(sim_.run.SimTime), unfought, error);
+    story.attempts.push_back(SummariseAttempt(story, scored ? &unfought : nullptr, AttemptName(attempts_.size())));
+    story.attempts.back().fromMinute = recorder_.BranchFrom();
+    story.attempts.back().of = attempts_.back().digest;
+    story.attempts.back().digest = Digest(recorder_.Json());
+    story.firstDifference =
+        FirstDifferentAction(attempts_.back().story, AttemptName(attempts_.size() - 1), story, AttemptName(attempts_.size()));
+    return story;
 }
 
 bool MainWindow::DebriefAvailable() const {
@@ -199,8 +299,10 @@ void MainWindow::OpenDebrief() {
         return;
     }
     // A window of its own, so that the main window and its menus can come in front of it.
-    debrief_ = new DebriefWindow(TellRun(sim_, recorder_, "the window", false), std::move(unfought),
-                                 [this](int minute) { return ReplayTo(minute); });
+    RunStory story = StoryWithAttempts(false, &error);
+    const bool several = !story.attempts.empty();
+    debrief_ = new DebriefWindow(std::move(story), std::move(unfought), [this](int minute) { return ReplayTo(minute); });
+    if (several) debrief_->AddPage(new DebriefAttempts(debrief_->Story()), "Attempts");
     debrief_->setAttribute(Qt::WA_DeleteOnClose);
     connect(debrief_, &DebriefWindow::saveRequested, this, [this] { AskAndSaveDebrief(debrief_); });
     if (EnsemblePage* page = EnsemblePage::ForRun(sim_, recorder_)) debrief_->AddPage(page, "How sure?");
@@ -262,7 +364,7 @@ bool MainWindow::SaveDebrief(const std::string& path, std::string* error, const 
     }
     Baseline unfought;
     if (!RunUnfought(sim_, Round32(sim_.run.SimTime), unfought, error)) return false;
-    RunStory story = TellRun(sim_, recorder_, "the window", true);
+    RunStory story = StoryWithAttempts(true, error);
     story.trainee = trainee;
     story.date = date;
     if (const EnsemblePage* page = debrief_ ? debrief_->findChild<EnsemblePage*>() : nullptr) story.ensemble = page->Result();
@@ -277,6 +379,18 @@ bool MainWindow::SaveDebrief(const std::string& path, std::string* error, const 
     if (!out) {
         if (error) *error = "cannot write " + actions.string();
         return false;
+    }
+    // The earlier attempts stay available beside it: "review.attempt-1.actions.json", ...
+    for (size_t i = 0; i < attempts_.size(); ++i) {
+        std::filesystem::path earlier(path);
+        earlier.replace_extension(".attempt-" + std::to_string(i + 1) + ".actions.json");
+        std::ofstream e(earlier, std::ios::trunc);
+        e << attempts_[i].record.dump(1) << "\n";
+        e.close();
+        if (!e) {
+            if (error) *error = "cannot write " + earlier.string();
+            return false;
+        }
     }
     return true;
 }
@@ -363,6 +477,17 @@ void MainWindow::BuildControls() {
     SetControl(Control::btnAT, Ribbon(frame1_, "btnAT", ButtonPicture::AirTanker, {32, 16, 25, 25}, "Air tanker"));
     SetControl(Control::btnBull, Ribbon(frame1_, "btnBull", ButtonPicture::Bulldozer, {64, 16, 25, 25}, "Equipment"));
     SetControl(Control::btnCrew, Ribbon(frame1_, "btnCrew", ButtonPicture::Crew, {96, 16, 25, 25}, "Crew"));
+    // In replay, over the resource buttons that do nothing once the run has stopped.
+    cmdTryAgain_ = new QPushButton("Try Again From Here", frame1_);
+    cmdTryAgain_->setObjectName("cmdTryAgain");
+    cmdTryAgain_->setToolTip("Start the lesson again, with your actions up to the minute replay shows, then go on yourself");
+    cmdTryAgain_->setGeometry(0, 16, 121, 25);
+    cmdTryAgain_->hide();
+    connect(cmdTryAgain_, &QPushButton::clicked, this, [this] {
+        std::string error;
+        if (!TryAgainFrom(sim_.paint.ReplayMinute, &error))
+            QMessageBox::warning(this, "Torvex", QString::fromStdString(error));
+    });
     auto* picFuel = new ClickLabel(frame1_);
     picFuel->setObjectName("picFuel");
     picFuel->setGeometry(0, 44, 121, 111);
@@ -390,6 +515,16 @@ void MainWindow::BuildControls() {
     right->setObjectName("optBurn1");
     right->setGeometry(64, 62, 49, 17);
     SetControl(Control::optBurnRight, right);
+    // What the trainee means by this deployment, kept with it in the record and shown in the review:
+    // while the Resource panel is open it stands in the place of the "Resources" caption above it.
+    txtIntent_ = new QLineEdit(frame1_);
+    txtIntent_->setObjectName("txtIntent");
+    txtIntent_->setGeometry(0, 0, 121, 16);
+    txtIntent_->hide();
+    fraRes->installEventFilter(this);
+    txtIntent_->setMaxLength(static_cast<int>(kMaxIntent));
+    txtIntent_->setPlaceholderText("Intent (optional)");
+    txtIntent_->setToolTip("Intent: what this is meant to do, in one line (optional)");
     auto* ok = new QPushButton("Accept", fraRes);
     ok->setObjectName("cmdOK");
     ok->setGeometry(8, 85, 49, 17);
@@ -452,7 +587,9 @@ void MainWindow::Wire() {
             return;
         }
         rec(TraineeInput::Play, [this, on] { PlayClicked(sim_, on); });
-        // A new run: the last one's debrief would take its rows' minutes to this run's replay.
+        // A new run: the last one's debrief would take its rows' minutes to this run's replay, and
+        // its attempts are no longer this run's.
+        if (recorder_.Running()) attempts_.clear();
         if (recorder_.Running() && debrief_) debrief_->close();
     });
     connect(ribbon(Control::btnPause), &QToolButton::clicked, this, [this](bool) { PauseClicked(sim_); });
@@ -470,14 +607,27 @@ void MainWindow::Wire() {
                                                      {Control::btnCrew, DeployKind::Crew}};
     for (auto [c, kind] : deploy)
         connect(ribbon(c), &QToolButton::clicked, this, [this, rec, kind = kind](bool on) {
+            const bool open = !sim_.deploy.DeployMode.empty();
             rec(TraineeInput::DeployButton, [this, kind, on] { DeployButtonClicked(sim_, kind, on); });
+            // A new deployment starts with what was typed in the list, if anything.
+            if (!open && !sim_.deploy.DeployMode.empty()) txtIntent_->setText(QString::fromStdString(recorder_.Intent()));
         });
     connect(static_cast<QCheckBox*>(Widget(Control::chkBurn)), &QCheckBox::clicked, this,
             [this] { BurnOutClicked(sim_); });
     connect(static_cast<QPushButton*>(Widget(Control::cmdOK)), &QPushButton::clicked, this,
-            [this, rec] { rec(TraineeInput::Accept, [this] { AcceptClicked(sim_); }); });
-    connect(static_cast<QPushButton*>(Widget(Control::cmdCancel)), &QPushButton::clicked, this,
-            [this, rec] { rec(TraineeInput::Cancel, [this] { CancelClicked(sim_); }); });
+            [this, rec] {
+                recorder_.SetIntent(txtIntent_->text().toStdString());
+                rec(TraineeInput::Accept, [this] { AcceptClicked(sim_); });
+                if (sim_.deploy.DeployMode.empty()) {
+                    txtIntent_->clear();
+                    recorder_.SetIntent({});
+                }
+            });
+    connect(static_cast<QPushButton*>(Widget(Control::cmdCancel)), &QPushButton::clicked, this, [this, rec] {
+        rec(TraineeInput::Cancel, [this] { CancelClicked(sim_); });
+        txtIntent_->clear();
+        recorder_.SetIntent({});
+    });
 
     picAir_->onPress = [this, rec](float x, float y) {
         rec(TraineeInput::MapDown, [this, x, y] { MapMouseDown(sim_, x, y); }, x, y);
@@ -528,6 +678,11 @@ void MainWindow::ApplyLayout() {
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
     if (watched == centralWidget() && e->type() == QEvent::Resize) ApplyLayout();
+    if (watched == Widget(Control::fraRes) && (e->type() == QEvent::Show || e->type() == QEvent::Hide)) {
+        const bool open = e->type() == QEvent::Show;
+        txtIntent_->setVisible(open);
+        if (QWidget* caption = frame1_->findChild<QWidget*>("lblRes")) caption->setVisible(!open);
+    }
     // A wheel turned over the map or its viewport scrolls the map.
     if ((watched == picture1_ || watched == inside_ || watched == picAir_) && e->type() == QEvent::Wheel &&
         barsShown_) {

@@ -6,8 +6,12 @@
 #include <QPointer>
 #include <array>
 #include <functional>
+#include <memory>
+#include <vector>
 
+#include "app/attempts.h"
 #include "app/recorder.h"
+#include "app/story.h"
 #include "display/layout.h"
 #include "lesson/startup.h"
 #include "ui/qt/debrief_window.h"
@@ -17,6 +21,7 @@
 class QAbstractButton;
 class QAction;
 class QGroupBox;
+class QLineEdit;
 class QMenu;
 class QPushButton;
 class QRadioButton;
@@ -65,6 +70,8 @@ public:
     QToolButton* ReplayBackArrow() const { return replayBack_; }
     QToolButton* ReplayForwardArrow() const { return replayForward_; }
     QWidget* Frame1() const { return frame1_; }
+    // The Resource frame's intent line.
+    QLineEdit* Intent() const { return txtIntent_; }
     QLabel* Message() const { return lblMsg_; }
     QMenu* FileMenu() const { return fileMenu_; }
     // The after-action record of the current or last run.
@@ -88,6 +95,23 @@ public:
     // Save Debrief as the trainee asks for it: the name and the date, then the file, from the
     // documents folder. over: the window the dialogs stand over.
     void AskAndSaveDebrief(QWidget* over);
+    // Try Again From Here: the lesson restarted, this run's record told again exactly and unpaced
+    // until the simulation time reaches `minute`, then the run handed to the trainee, paused, and
+    // recorded as a branch of this one. False with the reason when it cannot start.
+    bool TryAgainFrom(int minute, std::string* error);
+    bool TellingAgain() const { return retelling_ != nullptr; }
+    // An earlier attempt at this lesson run, kept for the debrief's comparison and beside the saved review.
+    struct EarlierAttempt {
+        RunStory story;
+        nlohmann::ordered_json record;
+        std::string digest;      // "sha256:..." of the record file's text
+        int32_t stopMinute = 0;  // the panel's elapsed minute at its stop
+        bool scored = false;
+        Baseline unfought;       // to its stop, once the debrief needed it
+    };
+    const std::vector<EarlierAttempt>& EarlierAttempts() const { return attempts_; }
+    QPushButton* TryAgainButton() const { return cmdTryAgain_; }
+
     // Replay mode at an elapsed minute (clamped to the replay's range); the minute replay shows then,
     // -1 when there is no replay.
     int ReplayTo(int minute);
@@ -130,6 +154,10 @@ private:
     void SetControl(Control c, QWidget* w) { controls_[static_cast<size_t>(c)] = w; }
     // A fresh run was prepared: the last one's record and debrief go.
     void ForgetRun();
+    // The told part is over: the trainee's from here (or the run ended before the minute).
+    void EndTelling();
+    // This run's story for the debrief and the page, with the attempts compared when there were several.
+    RunStory StoryWithAttempts(bool pictures, std::string* error);
 
     Sim& sim_;
     std::array<QWidget*, static_cast<size_t>(Control::Count)> controls_{};
@@ -153,6 +181,10 @@ private:
     QPointer<InitCondWindow> initCond_;
     QPointer<DebriefWindow> debrief_;
     QPushButton* cmdDebrief_ = nullptr;
+    QLineEdit* txtIntent_ = nullptr;
+    QPushButton* cmdTryAgain_ = nullptr;
+    std::unique_ptr<Retelling> retelling_;
+    std::vector<EarlierAttempt> attempts_;
     Recorder recorder_;
     ExerciseSeat* exercise_ = nullptr;
 };

@@ -194,9 +194,21 @@ void KeepNoSettings() {
     (void)done;
 }
 
-void QtUi::ShowResourceList(ResourceListWindow& window) { ShowResourceListDialog(window_, window); }
+void QtUi::ShowResourceList(ResourceListWindow& window) {
+    QString intent;
+    ShowResourceListDialog(window_, window, &intent);
+    if (window_) window_->Record().SetIntent(intent.toStdString());
+}
 
-void QtUi::ProcessEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+void QtUi::ProcessEvents() {
+    if (onEvents) {
+        onEvents();
+        constexpr qint64 kTurnMs = 40;
+        if (sinceEvents_.isValid() && sinceEvents_.elapsed() < kTurnMs) return;
+        sinceEvents_.start();
+    }
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
 
 void QtUi::WaitForEvents(int maxMs) {
     // The pacing wait can hold one loop pass for seconds; what handlers drew meanwhile (a fireline,

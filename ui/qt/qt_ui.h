@@ -1,7 +1,9 @@
 // The window-system interface over the Qt widgets of the main window.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QTimer>
+#include <functional>
 #include <deque>
 #include <string>
 
@@ -35,6 +37,11 @@ public:
     void RefreshMap() override;
     void PaintNow() override;
 
+    // Told at every turn of the window system before Qt's events (a run told again delivers its
+    // recorded actions here). While it is set, Qt itself gets a turn only every few hundredths of a
+    // second: enough for a live window, without painting after every pass.
+    std::function<void()> onEvents;
+
     // Answers the next file dialogs without showing them (scripted runs and tests).
     std::deque<std::string> presetFileAnswers;
     // Message boxes are recorded instead of shown (tests on the offscreen platform).
@@ -45,6 +52,7 @@ private:
     MainWindow* window_ = nullptr;
     std::string programDir_;
     QTimer wake_;
+    QElapsedTimer sinceEvents_;
 };
 
 // Points Qt's settings where nothing can be read or written (its file dialog would save its state).

@@ -3,11 +3,14 @@
 
 #include <QDialog>
 #include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
 
 #include <array>
 
+#include "app/actions.h"
 #include "lesson/code_page.h"
 #include "resources/resource_list.h"
 
@@ -53,6 +56,14 @@ public:
             y += buttonH + gap;
             buttons_[static_cast<size_t>(order[i])] = b;
         }
+        auto* caption = new QLabel("Intent", this);
+        caption->setGeometry(w - margin - buttonW, y, buttonW, 16);
+        intent_ = new QLineEdit(this);
+        intent_->setObjectName("txtListIntent");
+        intent_->setGeometry(w - margin - buttonW, y + 16, buttonW, 20);
+        intent_->setMaxLength(static_cast<int>(kMaxIntent));
+        intent_->setPlaceholderText("optional");
+        intent_->setToolTip("Intent: what this call-up or deployment is meant to do, in one line (optional)");
 
         // Whatever makes a row selected, the mouse or the arrow keys, sets the buttons for that row;
         // a click on the row already selected sets them again (its third column may have changed).
@@ -78,6 +89,8 @@ public:
         for (int c = 0; c < static_cast<int>(columns.size()); ++c) list_->setColumnWidth(c, Pixels(columns[c].widthTwips));
         Render();
     }
+
+    QString Intent() const { return intent_->text(); }
 
 private:
     template <typename Fn>
@@ -129,13 +142,14 @@ private:
 
     ResourceListWindow& window_;
     QTreeWidget* list_ = nullptr;
+    QLineEdit* intent_ = nullptr;
     std::array<QPushButton*, static_cast<size_t>(ListButton::Count)> buttons_{};
     bool rendering_ = false;
 };
 
 }  // namespace
 
-void ShowResourceListDialog(QWidget* parent, ResourceListWindow& window) {
+void ShowResourceListDialog(QWidget* parent, ResourceListWindow& window, QString* intent) {
     ResourceListDialog dialog(parent, window);
     // Centred over the main window.
     if (QWidget* top = parent ? parent->window() : nullptr) {
@@ -143,6 +157,7 @@ void ShowResourceListDialog(QWidget* parent, ResourceListWindow& window) {
         dialog.move((main.width() - dialog.width()) / 2 + main.left(), (main.height() - dialog.height()) / 2 + main.top());
     }
     dialog.exec();
+    if (intent) *intent = dialog.Intent();
     window.Closing();
 }
 

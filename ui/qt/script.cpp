@@ -9,6 +9,7 @@
 #include <QTabWidget>
 #include <QApplication>
 #include <QMessageBox>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QTreeWidget>
 #include <QToolButton>
@@ -37,7 +38,7 @@ void Script::Tick() {
     while (next_ < steps_.size()) {
         const QString step = steps_[next_].trimmed();
         const QString word = step.section(' ', 0, 0);
-        if (word == "wait" || word == "until-stopped" || word == "ok") {
+        if (word == "wait" || word == "until-stopped" || word == "until-told" || word == "ok") {
             if (!RunStep(step)) return;
         } else {
             // Actions run from their own timer event: one that opens a modal window must not hold up
@@ -62,13 +63,14 @@ bool Script::RunStep(const QString& step) {
     auto shoot = [&](QWidget* w) {
         if (!w || !w->grab().save(arg)) std::fprintf(stderr, "torvex: could not save %s\n", qPrintable(arg));
     };
-    if (word == "wait" || word == "until-stopped") {
+    if (word == "wait" || word == "until-stopped" || word == "until-told") {
         if (!inWait_) {
             inWait_ = true;
             waiting_.start();
         }
         const bool timeUp = waiting_.elapsed() >= static_cast<qint64>(arg.toDouble() * 1000);
         if (word == "until-stopped") return timeUp || sim_.run.RunState != "RUN";
+        if (word == "until-told") return timeUp || !main_.TellingAgain();
         return timeUp;
     }
     if (word == "ok") {  // answers the open message box
@@ -171,6 +173,10 @@ bool Script::RunStep(const QString& step) {
             for (int k = 1; k <= 8; ++k) send(QEvent::MouseMove, a + (b - a) * (k / 8.0), Qt::LeftButton);
             send(QEvent::MouseButtonRelease, b, Qt::NoButton);
         }
+    } else if (word == "intent") {  // types the rest of the step as the intent: the open list's, or the Resource panel's
+        QWidget* modal = QApplication::activeModalWidget();
+        QLineEdit* field = modal ? modal->findChild<QLineEdit*>("txtListIntent") : main_.Intent();
+        if (field) field->setText(arg);
     } else if (word == "quit") {
         main_.close();
     } else {
