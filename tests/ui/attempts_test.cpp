@@ -9,6 +9,8 @@
 #include <QTabWidget>
 #include <QTest>
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -230,6 +232,17 @@ TEST_F(AttemptsTest, TryAgainFromAMinuteTellsTheFirstAttemptExactlyThenRecordsAB
     ASSERT_EQ(story.attempts.size(), 2u);
     EXPECT_EQ(story.attempts[0].headline.hectares, firstHectares);
     EXPECT_TRUE(story.attempts[1].scored);
+
+    // The saved review compares them too, and the first attempt's record is kept beside the branch's.
+    ASSERT_TRUE(window.SaveDebrief(tmp.File("review.html"), &error, "", "")) << error;
+    std::ifstream saved(tmp.File("review.html"));
+    const std::string html((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
+    EXPECT_NE(html.find("<h2>Next time: the attempts compared</h2>"), std::string::npos);
+    EXPECT_NE(html.find("cut the head"), std::string::npos);
+    if (const char* keep = getenv("TORVEX_KEEP_REPORT")) std::filesystem::copy_file(tmp.File("review.html"), keep);
+    ActionScript kept;
+    ASSERT_TRUE(ReadActions(tmp.File("review.attempt-1.actions.json"), kept, &error)) << error;
+    EXPECT_EQ(kept.actions.size(), 3u);  // the tanker, the call-up and the helicopter
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ std::string AttemptsHtml(const RunStory& run) {
     ChartAxes axes;
     axes.xTitle = "elapsed hours";
     axes.elapsedHours = true;
-    o << SvgLineChart("Hectares burned, attempt by attempt", "hectares", curves, {}, run.startTime, axes);
+    o << SvgLineChart("Hectares burned", "hectares", curves, {}, run.startTime, axes);
     o << "<table class=\"figures\">\n<tr><th>Attempt</th><th>Told again to</th><th>Stopped</th><th>Hectares</th>"
          "<th>Cost</th><th>Hectares saved</th></tr>\n";
     for (const AttemptSummary& a : run.attempts) {
