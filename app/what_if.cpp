@@ -128,8 +128,13 @@ Retold RetellWithout(const WhatIfInput& in, const nlohmann::json& record, size_t
     std::ostringstream warn;  // what the retelling refused is counted below, not printed
     q->ui.onEvents = [&] { ApplyActionsAtPoint(sim, script, warn, "what-if"); };
     HeadlessPlay play(sim, q->ui, 0, [&](Sim& s, int32_t minute) { ApplyDueActions(s, script, minute, warn, "what-if"); });
-    // To where this run stopped; its Stop and an instructor's end are in the record.
-    auto before = [&] { return in.passAtStop ? sim.run.SimTime <= in.stopTime : sim.run.SimTime < in.stopTime; };
+    // To the minute this run stopped at; its Stop and an instructor's end are in the record. A run the
+    // loop stopped itself had every pass that began in its last shown minute (the last clock update,
+    // the fire found out, the lesson's end); one cut at a minute limit had those that began before it.
+    const int32_t shown = Round32(in.stopTime), limit = static_cast<int32_t>(std::floor(in.stopTime));
+    auto before = [&] {
+        return in.passAtStop ? Round32(sim.run.SimTime) <= shown : sim.run.SimTime < static_cast<float>(limit);
+    };
     while (before() && play.Pass())
         if (cancel && cancel->load(std::memory_order_relaxed)) return out;
     WarnUnfinishedActions(script, warn, "what-if");
@@ -140,6 +145,22 @@ Retold RetellWithout(const WhatIfInput& in, const nlohmann::json& record, size_t
 }
 
 }  // namespace
+
+std::string RefusedText(const ActionEffect& e) {
+    if (!e.refused) return "";
+    return std::to_string(e.refused) + (e.refused == 1 ? " later action" : " later actions") +
+           " could not be done without it";
+}
+
+std::string ThroughText(const ActionEffect& e) {
+    std::string crossed, round;
+    if (!e.crossed.empty()) crossed = "crossed it at " + std::to_string(e.crossed.size()) + (e.crossed.size() == 1 ? " cell" : " cells");
+    if (!e.round.empty())
+        round = "went round it at " + std::to_string(e.round.size()) + (e.round.size() == 1 ? " cell" : " cells") +
+                " beyond its ends";
+    if (crossed.empty() && round.empty()) return "";
+    return "the fire " + crossed + (crossed.empty() || round.empty() ? "" : " and ") + round;
+}
 
 bool IsAnalysedAction(const RecordEntry& e) { return e.kind == RecordEntry::Action && e.action.what != "stop"; }
 
@@ -163,6 +184,46 @@ std::vector<std::array<int16_t, 2>> LinePixels(const std::vector<std::array<floa
     return out;
 }
 
+MapPicture EndPicture(const Sim& sim) {
+    MapPicture out = sim.picture;
+    // Replay at minute m has undone the records of m and later; done again in order, they end as the run did.
+    const PaintLogState& log = sim.paint;
+    for (int32_t k = 1; k <= log.count; ++k) {
+        const PaintRecord& r = log.PaintLog[k];
+        if (r.time >= log.ReplayMinute && MapPicture::Inside(r.x, r.y))
+            out.pixels[r.y * MapPicture::kSize + r.x] = r.colour;
+    }
+    return out;
+}
+
+bool LinesBox(const std::vector<ActionEffect>& effects, PixelBox& box, int margin, int least) {
+    int x0 = MapPicture::kSize, y0 = MapPicture::kSize, x1 = -1, y1 = -1;
+    auto take = [&](int x, int y) {
+        x0 = std::min(x0, x);
+        y0 = std::min(y0, y);
+        x1 = std::max(x1, x);
+        y1 = std::max(y1, y);
+    };
+    for (const ActionEffect& e : effects) {
+        for (const auto& p : e.line) take(p[0], p[1]);
+        for (const auto* cells : {&e.crossed, &e.round})
+            for (const auto& c : *cells) take(c[0] * 2, c[1] * 2);
+    }
+    if (x1 < 0) return false;
+    x0 -= margin;
+    y0 -= margin;
+    x1 += margin + 1;
+    y1 += margin + 1;
+    // A small region still shows enough around it to see where it lies.
+    if (x1 - x0 < least) x0 -= (least - (x1 - x0)) / 2, x1 = x0 + least;
+    if (y1 - y0 < least) y0 -= (least - (y1 - y0)) / 2, y1 = y0 + least;
+    box.x0 = std::max(x0, 0);
+    box.y0 = std::max(y0, 0);
+    box.x1 = std::min(x1, MapPicture::kSize);
+    box.y1 = std::min(y1, MapPicture::kSize);
+    return true;
+}
+
 WhatIfInput WhatIfFrom(const Sim& sim, const Recorder& record) {
     WhatIfInput in;
     in.programDir = sim.programDir;
@@ -173,8 +234,7 @@ WhatIfInput WhatIfFrom(const Sim& sim, const Recorder& record) {
     in.hectares = ShownHectares(sim.fire.BurnedArea);
     in.cost = PanelCost(sim);
     const std::vector<RecordEntry>& entries = record.Entries();
-    // A run the loop stopped itself ran the pass that began at its stop (its last clock update, the
-    // fire found out, the lesson's end); one cut at a minute limit did not.
+    // A minute limit leaves the run running; anything else stops it.
     in.passAtStop = sim.run.RunState != "RUN";
     for (size_t i = 0; i < entries.size(); ++i) {
         if (!IsAnalysedAction(entries[i])) continue;

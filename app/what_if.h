@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/story.h"
+#include "base/picture.h"
 
 namespace torvex {
 
@@ -46,6 +47,22 @@ bool RunWhatIf(const WhatIfInput& in, int jobs, std::vector<ActionEffect>& out, 
 
 // Both steps for a run at hand; the effects go into story.effects.
 bool AnalyseActions(const Sim& sim, const Recorder& record, int jobs, RunStory& story, std::string* error);
+
+// The map as the run left it, also while replay shows an earlier minute.
+MapPicture EndPicture(const Sim& sim);
+
+// The part of the map (pixels, x1 and y1 past the end) that shows the lines and their marks with a
+// margin around them, at least `least` pixels each way; false when there are no lines.
+struct PixelBox {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+bool LinesBox(const std::vector<ActionEffect>& effects, PixelBox& box, int margin = 48, int least = 160);
+
+// The words for what the retelling without an action and the line's marks found: "1 later action
+// could not be done without it", "the fire crossed it at 3 cells and went round it at 17 cells
+// beyond its ends"; "" when there is nothing to say.
+std::string RefusedText(const ActionEffect& e);
+std::string ThroughText(const ActionEffect& e);
 
 // The cells of a line's drawn points (map pixels) one by one, as the line laid them.
 std::vector<std::array<int16_t, 2>> LinePixels(const std::vector<std::array<float, 2>>& points);

@@ -313,14 +313,17 @@ TEST_F(RecordReplayTest, InjectsAreInTheDebriefAndTheRecordRetellsThem) {
     EXPECT_EQ(debrief->parentWidget(), nullptr);
     EXPECT_TRUE(debrief->screen()->availableGeometry().contains(debrief->geometry()))
         << debrief->geometry().width() << "x" << debrief->geometry().height();
+    // The first page, then the others (what each action did, how sure it is); more can hang on.
+    EXPECT_EQ(debrief->Pages()->tabText(0), "What happened");
     const int pages = debrief->Pages()->count();
     ASSERT_GE(pages, 1);
     QStringList titles;
     for (int i = 0; i < pages; ++i) titles << debrief->Pages()->tabText(i);
     EXPECT_TRUE(titles.contains("How sure?")) << titles.join(", ").toStdString();
-    debrief->AddPage(new QLabel("what each action did"), "Why");
+    EXPECT_TRUE(titles.contains("Why")) << titles.join(", ").toStdString();
+    debrief->AddPage(new QLabel("another page"), "Another");
     EXPECT_EQ(debrief->Pages()->count(), pages + 1);
-    EXPECT_EQ(debrief->Pages()->tabText(pages), "Why");
+    EXPECT_EQ(debrief->Pages()->tabText(pages), "Another");
     QTableWidget* timeline = debrief->Timeline();
     std::vector<std::string> rows;
     for (int row = 0; row < timeline->rowCount(); ++row)

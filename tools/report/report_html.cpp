@@ -15,6 +15,7 @@
 #include "tools/report/ensemble_html.h"
 #include "tools/report/images.h"
 #include "tools/report/svg_chart.h"
+#include "tools/report/why_html.h"
 
 namespace torvex {
 
@@ -113,8 +114,16 @@ void Headlines(std::ostringstream& o, const RunStory& run) {
     o << "</table>\n";
 }
 
+// What the action of timeline entry i saved, once weighed; "" for entries that are not weighed.
+std::string SavedText(const RunStory& run, size_t i) {
+    for (const ActionEffect& e : run.effects)
+        if (e.entry == i) return SavedHectaresText(e.hectaresSaved) + ", " + SavedCostText(e.costSaved);
+    return "";
+}
+
 void Timeline(std::ostringstream& o, const RunStory& run) {
-    o << "<table class=\"timeline\"><tr><th>#</th><th>Elapsed</th><th>Day and time</th><th>What happened</th></tr>\n";
+    o << "<table class=\"timeline\"><tr><th>#</th><th>Elapsed</th><th>Day and time</th><th>What happened</th>"
+      << (run.effects.empty() ? "" : "<th>Saved</th>") << "</tr>\n";
     for (size_t i = 0; i < run.timeline.size(); ++i) {
         const RecordEntry& e = run.timeline[i];
         const char* cls = e.kind == RecordEntry::Action ? "action"
@@ -123,7 +132,8 @@ void Timeline(std::ostringstream& o, const RunStory& run) {
                                                           : "event";
         o << "<tr class=\"" << cls << "\"><td><span class=\"num\">" << i + 1 << "</span></td><td>"
           << ElapsedText(e.minute) << "</td><td>" << DayAndTime(run.startTime, e.minute) << "</td><td>"
-          << HtmlEscape(e.text) << "</td></tr>\n";
+          << HtmlEscape(e.text) << "</td>" << (run.effects.empty() ? "" : "<td>" + SavedText(run, i) + "</td>")
+          << "</tr>\n";
     }
     o << "</table>\n";
 }
@@ -311,6 +321,7 @@ std::string ReportHtml(const RunStory& run, const Baseline* unfought, const RunS
     Timeline(o, run);
     // Further sections of the review (what each action did, how sure the score is, the attempts)
     // go here, each rendered by its own file from the story's fields when the story carries them.
+    o << WhyHtml(run);
     o << EnsembleSectionHtml(run);
     o << AttemptsHtml(run);
     if (!run.pictures.empty()) {

@@ -17,12 +17,14 @@
 #include "app/recorder.h"
 #include "app/sim.h"
 #include "app/story.h"
+#include "app/what_if.h"
 #include "display/png.h"
 #include "driver/clock.h"
 #include "tools/cli.h"
 #include "tools/report/animation.h"
 #include "tools/report/class_report.h"
 #include "tools/report/report_html.h"
+#include "tools/report/why_html.h"
 #include "tools/run/join.h"
 #include "tools/run/outputs.h"
 #include "ui/clock.h"
@@ -177,6 +179,9 @@ void DescribeOptions(CLI::App& app, HeadlessOptions& o) {
     app.add_flag("--baseline", o.baseline,
                  "also run the lesson without any action to the same minute and report the unfought fire and "
                  "the hectares saved");
+    app.add_flag("--why", o.why,
+                 "weigh each action of the plan: the run retold without it, to the same stop, gives the hectares "
+                 "and the cost it saved (one line each, or \"why\" in --json); --report always has it");
     app.add_option("--report", o.reportPath, "write the after-action review (with --class, the class report) as one self-contained HTML page")
         ->type_name("FILE");
     app.add_option("--animation", o.animationPath, "write the run as an animated GIF or WebP, a frame per minute")
@@ -377,6 +382,44 @@ std::vector<std::string> UnreachedActions(const Sim& sim, const ActionScript& sc
     return out;
 }
 
+// What each action saved: the run without it less this run, as the timeline names the action.
+nlohmann::ordered_json WhyJson(const RunStory& story) {
+    nlohmann::ordered_json out = nlohmann::ordered_json::array();
+    auto cells = [](const std::vector<std::array<int16_t, 2>>& list) {
+        nlohmann::ordered_json j = nlohmann::ordered_json::array();
+        for (const auto& c : list) j.push_back({c[0], c[1]});
+        return j;
+    };
+    for (const ActionEffect& e : story.effects) {
+        const RecordEntry& r = story.timeline[e.entry];
+        nlohmann::ordered_json j;
+        j["minute"] = r.minute;
+        j["action"] = r.text;
+        j["hectares_saved"] = e.hectaresSaved;
+        j["cost_saved"] = e.costSaved;
+        j["refused_without_it"] = e.refused;
+        if (!e.line.empty()) {
+            j["crossed_cells"] = cells(e.crossed);
+            j["round_cells"] = cells(e.round);
+        }
+        out.push_back(std::move(j));
+    }
+    return out;
+}
+
+std::vector<std::string> WhyLines(const RunStory& story) {
+    std::vector<std::string> lines;
+    for (const ActionEffect& e : story.effects) {
+        const RecordEntry& r = story.timeline[e.entry];
+        std::string line = "why: " + ClockText(story.startTime, r.minute) + " " + r.text + ": hectares saved " +
+                           SavedHectaresText(e.hectaresSaved) + ", cost saved " + SavedCostText(e.costSaved);
+        for (const std::string& more : {RefusedText(e), ThroughText(e)})
+            if (!more.empty()) line += "; " + more;
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
 nlohmann::ordered_json ClassJson(const ClassResults& r) {
     nlohmann::ordered_json seats = nlohmann::ordered_json::array();
     for (const SeatResult& s : r.seats) {
@@ -413,6 +456,7 @@ int ClassMain(const std::string& name, const HeadlessOptions& o, const std::stri
               std::ostream& err) {
     const std::pair<bool, const char*> others[] = {
         {!o.actionsPath.empty(), "--actions"}, {!o.comparePath.empty(), "--compare"}, {o.baseline, "--baseline"},
+        {o.why, "--why"},
         {!o.pngPath.empty(), "--png"},         {!o.arrivalGridPath.empty(), "--arrival-grid"},
         {!o.animationPath.empty(), "--animation"}, {o.paced, "--paced"}};
     for (const auto& [given, option] : others)
@@ -499,7 +543,11 @@ int HeadlessMain(std::string_view program, const std::vector<std::string>& args,
     }
 
     const bool withPictures = !o.reportPath.empty();
-    const RunStory storyA = TellRun(sim, a.record, a.planName, withPictures);
+    RunStory storyA = TellRun(sim, a.record, a.planName, withPictures);
+    if ((o.why || !o.reportPath.empty()) && !AnalyseActions(sim, a.record, 0, storyA, &error)) {
+        err << name << ": " << error << "\n";
+        return 2;
+    }
     RunStory storyB;
     if (comparing) storyB = TellRun(b.session->sim, b.record, b.planName, withPictures);
 
@@ -534,6 +582,7 @@ int HeadlessMain(std::string_view program, const std::vector<std::string>& args,
                               {"hectares_difference", JsonNumber(b.result.hectares - result.hectares)},
                               {"cost_difference", storyB.headline.cost - storyA.headline.cost}}}};
         }
+        if (o.why) j["why"] = WhyJson(storyA);
         out << j.dump(2) << "\n";
     } else {
         if (comparing) {
@@ -549,6 +598,8 @@ int HeadlessMain(std::string_view program, const std::vector<std::string>& args,
         if (o.baseline)
             out << "baseline: unfought fire " << Shortest(unfought.hectares) << " hectares, " << unfought.burnedCells
                 << " cells burned; hectares saved " << NumberText(saved) << "\n";
+        if (o.why)
+            for (const std::string& line : WhyLines(storyA)) out << line << "\n";
     }
 
     // An action the run never reached means the run is not the one the plan describes; unless

@@ -37,6 +37,7 @@ struct HeadlessOptions {
     std::string arrivalGridPath;
     std::string actionsPath;  // scripted trainee actions (driver/actions.h)
     bool baseline = false;    // score against the lesson run without actions
+    bool why = false;         // weigh each action: the run retold without it (always with a report)
     std::string reportPath;   // the after-action review as HTML
     std::string animationPath;
     int32_t frameMinutes = 1;

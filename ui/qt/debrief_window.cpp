@@ -22,6 +22,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/formats.h"
+
 namespace torvex {
 
 namespace {
@@ -152,6 +154,24 @@ DebriefWindow::DebriefWindow(RunStory story, Baseline unfought, std::function<in
 }
 
 void DebriefWindow::AddPage(QWidget* page, const QString& title) { pages_->addTab(page, title); }
+
+void DebriefWindow::SetEffects(const std::vector<ActionEffect>& effects) {
+    story_.effects = effects;
+    if (effects.empty()) return;
+    const int column = timeline_->columnCount();
+    timeline_->setColumnCount(column + 1);
+    timeline_->setHorizontalHeaderItem(column, new QTableWidgetItem("Saved"));
+    timeline_->horizontalHeader()->setStretchLastSection(true);
+    for (const ActionEffect& e : effects) {
+        if (e.entry >= story_.timeline.size()) continue;
+        const double ha = std::round(e.hectaresSaved * 10) / 10;
+        const int c = e.costSaved;
+        timeline_->setItem(static_cast<int>(e.entry), column,
+                           new QTableWidgetItem((ha > 0 ? "+" : "") + QString::fromStdString(HectaresText(ha)) + " ha, " +
+                                                (c > 0 ? "+$" : c < 0 ? "-$" : "$") + QString::number(std::abs(c))));
+    }
+    timeline_->resizeColumnsToContents();
+}
 
 void DebriefWindow::SetCourseRecord(const std::string& trainee, const std::string& date) {
     story_.trainee = trainee;

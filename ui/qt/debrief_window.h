@@ -28,6 +28,8 @@ public:
     void AddPage(QWidget* page, const QString& title);
     // The trainee's name and the date given when the review was saved, shown on the first page.
     void SetCourseRecord(const std::string& trainee, const std::string& date);
+    // What each action saved, once weighed: kept in the story and shown in the timeline's "Saved" column.
+    void SetEffects(const std::vector<ActionEffect>& effects);
     // Opens at most the screen's available area, beside the given window where there is room.
     void FitToScreen(const QWidget* beside);
 

@@ -37,6 +37,7 @@
 #include "app/run_control.h"
 #include "app/sim.h"
 #include "app/story.h"
+#include "app/what_if.h"
 #include "base/common.h"
 #include "driver/paint_log.h"
 #include "lesson/lesson.h"
@@ -44,6 +45,7 @@
 #include "tools/report/report_html.h"
 #include "ui/qt/debrief_attempts.h"
 #include "ui/qt/debrief_ensemble.h"
+#include "ui/qt/debrief_why.h"
 #include "ui/qt/icons.h"
 #include "ui/qt/map_widget.h"
 #include "ui/qt/qt_ui.h"
@@ -305,6 +307,11 @@ void MainWindow::OpenDebrief() {
     if (several) debrief_->AddPage(new DebriefAttempts(debrief_->Story()), "Attempts");
     debrief_->setAttribute(Qt::WA_DeleteOnClose);
     connect(debrief_, &DebriefWindow::saveRequested, this, [this] { AskAndSaveDebrief(debrief_); });
+    // What each action did: weighed on worker threads from the moment the debrief opens.
+    auto* why = new DebriefWhy(WhatIfFrom(sim_, recorder_), debrief_->Story(), EndPicture(sim_));
+    connect(why, &DebriefWhy::analysed, debrief_, &DebriefWindow::SetEffects);
+    debrief_->AddPage(why, "Why");
+    why->Start();
     if (EnsemblePage* page = EnsemblePage::ForRun(sim_, recorder_)) debrief_->AddPage(page, "How sure?");
     debrief_->FitToScreen(this);
     debrief_->show();
@@ -365,6 +372,11 @@ bool MainWindow::SaveDebrief(const std::string& path, std::string* error, const 
     Baseline unfought;
     if (!RunUnfought(sim_, Round32(sim_.run.SimTime), unfought, error)) return false;
     RunStory story = StoryWithAttempts(true, error);
+    // What each action saved: as the debrief weighed it, or weighed now.
+    if (debrief_ && !debrief_->Story().effects.empty() && debrief_->Story().timeline.size() == story.timeline.size())
+        story.effects = debrief_->Story().effects;
+    else if (!AnalyseActions(sim_, recorder_, 0, story, error))
+        return false;
     story.trainee = trainee;
     story.date = date;
     if (const EnsemblePage* page = debrief_ ? debrief_->findChild<EnsemblePage*>() : nullptr) story.ensemble = page->Result();

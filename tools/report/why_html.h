@@ -1,0 +1,21 @@
+// The report's "Why" section: what each action did, as a bar chart, a table and a map of where the
+// fire got through the lines.
+#pragma once
+
+#include <string>
+
+namespace torvex {
+
+struct RunStory;
+
+// The section for a story whose effects have been weighed; "" when they have not.
+std::string WhyHtml(const RunStory& run);
+
+// The hectares saved per action as a horizontal bar chart (SVG), one bar per weighed action.
+std::string SvgSavedBars(const RunStory& run);
+
+// "+12.5 ha" / "-0.3 ha" / "0 ha"; "+$1200" / "-$61968".
+std::string SavedHectaresText(double tenths);
+std::string SavedCostText(int dollars);
+
+}  // namespace torvex
