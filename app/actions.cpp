@@ -56,6 +56,11 @@ const char* KindWordFor(const std::string& what) {
     return "Helicopter";
 }
 
+// "Dozer 41 is equipment, not a crew": the resource's kind in words, not its kind word.
+std::string WrongKind(const std::string& name, const std::string& kindWord, const std::string& what) {
+    return Trim(name) + " is " + KindPhrase(kindWord) + ", not " + KindPhrase(KindWordFor(what));
+}
+
 // An actions file is UTF-8: a name matches the roster's bytes or the text the trainee is shown.
 int FindByName(const Sim& sim, const std::string& name) {
     const RosterState& roster = sim.roster;
@@ -176,7 +181,8 @@ std::string Carry(Sim& sim, const ScriptedAction& a) {
     const std::string kindWord = Trim(sim.roster.Roster[index].Kind);
     DeployKind kind;
     if (!KindOf(kindWord, kind)) return "its kind \"" + kindWord + "\" has no deployment button";
-    if (IsDeployment(a.what) && kindWord != KindWordFor(a.what)) return "it is a " + kindWord + ", not a " + a.what;
+    if (IsDeployment(a.what) && kindWord != KindWordFor(a.what))
+        return WrongKind(sim.roster.Roster[index].Name, kindWord, a.what);
     if (!sim.run.RunStarted) return "the run has not started";
     if (!sim.run.OnSite) return kNotOnSite;
     if (!sim.deploy.DeployMode.empty()) return "another deployment is open";
@@ -244,13 +250,42 @@ std::string OneLineIntent(std::string_view typed) {
     return Trim(line);
 }
 
+bool ParseJsonWithPlace(std::string_view text, nlohmann::json& out, std::string* error) {
+    try {
+        out = json::parse(text);
+        return true;
+    } catch (const json::parse_error& e) {
+        // The byte count is that of the character that was wrong, one past the end for a cut text.
+        const std::string_view before = text.substr(0, std::min<size_t>(e.byte > 0 ? e.byte - 1 : 0, text.size()));
+        const size_t line = 1 + static_cast<size_t>(std::count(before.begin(), before.end(), '\n'));
+        const size_t lineStart = before.rfind('\n');
+        const size_t column = before.size() - (lineStart == std::string_view::npos ? 0 : lineStart + 1) + 1;
+        // nlohmann's own words on what was wrong, without its number and place.
+        std::string what = e.what();
+        const size_t words = what.find(": ", what.find("parse error"));
+        what = words == std::string::npos ? std::string() : ": " + what.substr(words + 2);
+        if (error)
+            *error = "not valid JSON at line " + std::to_string(line) + ", column " + std::to_string(column) + what;
+        return false;
+    }
+}
+
+std::string KindPhrase(const std::string& kindWord) {
+    if (kindWord == "Crew") return "a crew";
+    if (kindWord == "Equipment") return "equipment";
+    if (kindWord == "Tanker") return "an air tanker";
+    if (kindWord == "Helicopter") return "a helicopter";
+    return "of kind \"" + kindWord + "\"";
+}
+
 bool ParseActions(std::string_view text, ActionScript& script, std::string* error) {
     auto fail = [&](const std::string& why) {
         if (error) *error = why;
         return false;
     };
-    json j = json::parse(text, nullptr, false);
-    if (j.is_discarded()) return fail("not valid JSON");
+    json j;
+    std::string syntax;
+    if (!ParseJsonWithPlace(text, j, &syntax)) return fail(syntax);
     // A plan is a bare array; a recorded run is {"version": V, "actions": [...]}, and only its
     // points are exact.
     int64_t version = 0;
@@ -444,7 +479,7 @@ bool CheckActions(const Sim& sim, const ActionScript& script, std::string* error
         } else {
             const std::string kindWord = Trim(sim.roster.Roster[index].Kind);
             if (IsDeployment(a.what) && kindWord != KindWordFor(a.what))
-                why = "it is a " + kindWord + ", not a " + a.what;
+                why = WrongKind(sim.roster.Roster[index].Name, kindWord, a.what);
             else if (a.what == "marker" && kindWord != "Crew" && kindWord != "Equipment")
                 why = "only crews and equipment have a marker on the map";
         }

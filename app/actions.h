@@ -50,6 +50,11 @@ constexpr size_t kMaxIntent = 100;
 // is cut to kMaxIntent characters (never inside a character).
 std::string OneLineIntent(std::string_view typed);
 
+// Parses JSON text. False, with "not valid JSON at line L, column C: what was wrong", when it does not.
+bool ParseJsonWithPlace(std::string_view text, nlohmann::json& out, std::string* error);
+// How a resource's kind word is named in messages: "a crew", "equipment", "an air tanker", "a helicopter".
+std::string KindPhrase(const std::string& kindWord);
+
 // Parses the JSON array. False with a one-line reason naming the entry when it is not valid.
 bool ParseActions(std::string_view text, ActionScript& script, std::string* error);
 bool ReadActions(const std::string& path, ActionScript& script, std::string* error);

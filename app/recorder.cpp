@@ -93,6 +93,8 @@ void Recorder::Start(const Sim& sim) {
     started_ = running_ = true;
     lesson_ = std::filesystem::path(sim.lesson.LessonPath).filename().string();
     entries_.clear();
+    drafts_.clear();
+    draftFrom_ = 0;
     eventsSeen_.assign(sim.lesson.ScenarioEvents.size(), false);
     fatal_.assign(static_cast<size_t>(Count(sim)) + 1, false);
     banked_.assign(fatal_.size(), 0.0);
@@ -186,6 +188,7 @@ void Recorder::Handle(Sim& sim, TraineeInput input, const std::function<void()>&
     const bool drawing = d.Drawing, dragging = d.DraggingMarker;
     const LinePoint last = drawn > 0 ? d.DrawPoints[drawn - 1] : LinePoint{};
     const bool started = sim.run.RunStarted != kFalse;
+    const int32_t paintedBefore = sim.paint.count;
     if (input == TraineeInput::DeployButton || input == TraineeInput::Accept) Snapshot(sim);
 
     handler();
@@ -197,6 +200,7 @@ void Recorder::Handle(Sim& sim, TraineeInput input, const std::function<void()>&
                 const int i = sim.roster.SelectedResource;
                 pending_ = {};
                 pending_.mode = d.DeployMode;
+                draftFrom_ = paintedBefore + 1;
                 if (i >= 1 && i <= Count(sim)) pending_.resource = Trim(sim.roster.Roster[i].Name);
             }
             break;
@@ -231,6 +235,9 @@ void Recorder::Handle(Sim& sim, TraineeInput input, const std::function<void()>&
             }
             break;
         case TraineeInput::Accept: {
+            // What the accept itself paints belongs to the action; what came before was a draft.
+            if (!mode.empty() && d.DeployMode.empty() && draftFrom_ > 0)
+                drafts_.push_back({draftFrom_, paintedBefore, ShownMinute(sim)});
             const int i = Named(sim, pending_.resource);
             if (mode.empty() || !i || i >= static_cast<int>(held_.size())) break;
             const Resource& r = sim.roster.Roster[i];
@@ -252,6 +259,8 @@ void Recorder::Handle(Sim& sim, TraineeInput input, const std::function<void()>&
             break;
         }
         case TraineeInput::Cancel:
+            if (!mode.empty() && d.DeployMode.empty() && draftFrom_ > 0)
+                drafts_.push_back({draftFrom_, sim.paint.count, ShownMinute(sim)});
             pending_ = {};
             break;
         case TraineeInput::Stop:
@@ -333,7 +342,8 @@ void Recorder::AfterPass(const Sim& sim) {
         if (!byButton && (!terminated || sim.run.FireStopped)) {
             RecordEntry e;
             e.kind = RecordEntry::Stop;
-            e.minute = ShownMinute(sim);
+            // The panel's last minute: the step that stopped the fire moved the clock past it unseen.
+            e.minute = sim.clock.ShownElapsed;
             e.text = sim.run.FireStopped ? "Fire Stopped" : endInjected ? "Simulation Terminated" : "Simulation Stopped";
             entries_.push_back(std::move(e));
         }

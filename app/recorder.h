@@ -22,6 +22,13 @@ struct RecordEntry {
     ScriptedAction action; // Action; Inject: what "inject", with its point
 };
 
+// Paint-log records (from..to) of a deployment drawn on the map and accepted or cancelled at
+// doneMinute: before that minute they were a line being drawn, not yet part of the run.
+struct DraftSpan {
+    int32_t from = 0, to = 0;
+    int32_t doneMinute = 0;
+};
+
 // The handlers of the window the recorder is told about.
 enum class TraineeInput { Play, Stop, DeployButton, Accept, Cancel, MapDown, MapMove, MapUp };
 
@@ -62,6 +69,7 @@ public:
     void SetTrainee(const std::string& name);
     const std::string& Trainee() const { return trainee_; }
     const std::vector<RecordEntry>& Entries() const { return entries_; }
+    const std::vector<DraftSpan>& Drafts() const { return drafts_; }
     // Fireline built so far by roster entry i, in pixels, over every line it was given.
     double LineBuiltPixels(int i) const;
     // The record as an actions file of this point version: the actions and injects with their points,
@@ -89,6 +97,8 @@ private:
     std::vector<bool> fatal_;
     std::vector<double> banked_, built_;  // finished lines' pixels, the current line's
     Pending pending_;            // the deployment open now
+    int32_t draftFrom_ = 0;      // its first paint record
+    std::vector<DraftSpan> drafts_;
     int markerResource_ = 0;
     std::array<float, 2> markerFrom_{};
     int actions_ = 0;

@@ -2,6 +2,7 @@
 #include "app/story.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "app/headless.h"
@@ -24,6 +25,20 @@ Headline MakeHeadline(const Sim& sim, const Recorder& record) {
     for (int i = 1; i <= Count(sim); ++i) sum += sim.roster.Roster[i].Cost;
     h.cost = Round32(sum);
     h.minutes = Round32(sim.run.SimTime);
+    h.shownMinute = sim.clock.ShownElapsed;
+    h.shownHectares = sim.clock.ShownArea >= 0 ? sim.clock.ShownArea : ShownHectares(sim.fire.BurnedArea);
+    const std::vector<MinuteRecord>& history = sim.clock.MinuteHistory;
+    // PaintCell leaves the replay's end at the minute after the one the fire last changed in.
+    const int32_t last = std::max(sim.paint.ReplayLastMinute, 1);
+    h.replayEnd = last;
+    // Nothing burns, and the fire has no front left: it never changed after its last cell. With
+    // fronts left it could still spread past the end, so it is not counted as contained.
+    if (sim.fire.BurningCount == 0 && (sim.run.FireStopped || sim.fire.ActiveCount == 0) && sim.paint.count > 0) {
+        h.containedMinute = std::min(last - 1, h.shownMinute);
+        const size_t entry = std::min<size_t>(static_cast<size_t>(last), history.size() - 1);
+        h.costAtContainment = Round32(history[entry].cost);
+        h.hectaresAtContainment = h.shownHectares;
+    }
     for (const RecordEntry& e : record.Entries())
         if (e.kind == RecordEntry::Stop || (e.kind == RecordEntry::Action && e.action.what == "stop") ||
             e.text == "Simulation Terminated")
@@ -56,14 +71,29 @@ struct Quiet {
 
 std::string ClockText(int32_t startTime, int32_t minute) { return TimeText(startTime + minute); }
 
-void PictureAtMinute(const Sim& sim, int32_t minute, MapPicture& out) {
+void PictureAtMinute(const Sim& sim, int32_t minute, MapPicture& out, const std::vector<DraftSpan>* drafts) {
     const PaintLogState& log = sim.paint;
     out.pixels = sim.picture.pixels;
-    // Undo, newest first, what came later; records outside the picture have nothing to undo.
-    for (int32_t k = log.count; k >= 1; --k) {
+    // The map before the run: each logged pixel's colour before its first record. Pixels never
+    // logged are the map's own on the live picture too.
+    std::vector<bool> seen(out.pixels.size(), false);
+    for (int32_t k = 1; k <= log.count; ++k) {
         const PaintRecord& r = log.PaintLog[k];
-        if (r.time <= minute) break;
-        if (MapPicture::Inside(r.x, r.y)) out.pixels[r.y * MapPicture::kSize + r.x] = r.previous;
+        if (!MapPicture::Inside(r.x, r.y)) continue;
+        const size_t at = static_cast<size_t>(r.y) * MapPicture::kSize + r.x;
+        if (!seen[at]) out.pixels[at] = r.previous;
+        seen[at] = true;
+    }
+    auto draft = [&](int32_t k) {
+        if (!drafts) return false;
+        for (const DraftSpan& d : *drafts)
+            if (k >= d.from && k <= d.to && d.doneMinute > minute) return true;
+        return false;
+    };
+    for (int32_t k = 1; k <= log.count; ++k) {
+        const PaintRecord& r = log.PaintLog[k];
+        if (r.time > minute) break;
+        if (MapPicture::Inside(r.x, r.y) && !draft(k)) out.pixels[static_cast<size_t>(r.y) * MapPicture::kSize + r.x] = r.colour;
     }
 }
 
@@ -96,14 +126,14 @@ RunStory TellRun(const Sim& sim, const Recorder& record, const std::string& plan
     const size_t room = maxPictures > moments.size() + 1 ? maxPictures - moments.size() - 1 : 0;
     if (acts.size() > room) acts.resize(room);
     moments.insert(moments.end(), acts.begin(), acts.end());
-    moments.emplace_back(Round32(sim.run.SimTime), s.headline.stop.empty() ? "The end" : s.headline.stop);
+    moments.emplace_back(s.headline.shownMinute, s.headline.stop.empty() ? "The end" : s.headline.stop);
     std::stable_sort(moments.begin(), moments.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     for (const auto& [minute, text] : moments) {
         StoryPicture p;
         p.minute = minute;
         p.caption = ClockText(s.startTime, minute) + " " + text;
-        PictureAtMinute(sim, minute, p.picture);
+        PictureAtMinute(sim, minute, p.picture, &record.Drafts());
         s.pictures.push_back(std::move(p));
     }
     return s;
@@ -135,6 +165,7 @@ bool RunUnfought(const Sim& sim, int32_t minuteLimit, Baseline& out, std::string
     });
     HeadlessResult r = RunHeadless(q->sim, q->ui, ended ? 0 : std::max(minuteLimit, 1));
     out.hectares = r.hectares;
+    out.shownHectares = q->sim.clock.ShownArea >= 0 ? q->sim.clock.ShownArea : ShownHectares(r.hectares);
     out.burnedCells = r.burnedCells;
     out.minutes = q->sim.clock.MinuteHistory;
     out.picture = q->sim.picture;
@@ -142,9 +173,15 @@ bool RunUnfought(const Sim& sim, int32_t minuteLimit, Baseline& out, std::string
     return true;
 }
 
+double HectaresSaved(const Headline& h, const Baseline& b) {
+    return std::round((b.shownHectares - h.shownHectares) * 10.0) / 10.0;
+}
+
+int32_t ScoredCost(const Headline& h) { return h.containedMinute >= 0 ? h.costAtContainment : h.cost; }
+
 double CostPerHectareSaved(const Headline& h, const Baseline& b) {
-    const double saved = static_cast<double>(b.hectares) - h.hectares;
-    return saved > 0 ? h.cost / saved : 0.0;
+    const double saved = HectaresSaved(h, b);
+    return saved > 0 ? ScoredCost(h) / saved : 0.0;
 }
 
 }  // namespace torvex

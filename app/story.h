@@ -22,6 +22,18 @@ struct Headline {
     float hectares = 0;
     int32_t cost = 0;            // dollars
     int32_t minutes = 0;         // from ignition to the stop
+    // The run's end as the panel showed it last (the last step after it is not on the panel): the
+    // review's figures of the end are these, so that they agree with the panel and the timeline.
+    int32_t shownMinute = 0;     // elapsed minute
+    double shownHectares = 0;    // tenths, as ShownHectares gives them
+    // The last minute the fire changed (the last cell painted): replay ends there, at elapsed minute
+    // replayEnd, which may be well before the run's end.
+    int32_t replayEnd = 0;
+    // When the fire was contained: no cell burning, and after it no cell lit or burned out until the
+    // fire had no front left. -1 when never (cells burning, or fronts left, at the run's end).
+    int32_t containedMinute = -1;
+    int32_t costAtContainment = 0;     // dollars, as the panel showed them in that minute
+    double hectaresAtContainment = 0;  // tenths
     std::string stop;            // "Fire Stopped", "Simulation Terminated", "Simulation Stopped"
     std::vector<std::string> overrun;
     std::vector<std::pair<std::string, int32_t>> fireline;  // crews and dozers: metres built
@@ -80,6 +92,7 @@ struct RunStory {
 // The fire without any action of the trainee, run in-process to the same minute.
 struct Baseline {
     float hectares = 0;
+    double shownHectares = 0;  // the unfought fire's panel at its end, tenths
     int32_t burnedCells = 0;
     std::vector<MinuteRecord> minutes;
     MapPicture picture;  // the map as the unfought fire left it
@@ -95,13 +108,21 @@ RunStory TellRun(const Sim& sim, const Recorder& record, const std::string& plan
 // injects, at their minutes).
 bool RunUnfought(const Sim& sim, int32_t minuteLimit, Baseline& out, std::string* error);
 
-// The map picture as it stood once everything painted up to and including `minute` was on it.
-void PictureAtMinute(const Sim& sim, int32_t minute, MapPicture& out);
+// The map picture as it stood once everything painted up to and including `minute` was on it, made
+// from the paint log alone (whatever replay has put on the live picture). drafts: lines being drawn
+// in the window, left out before the minute they were accepted (a retold run draws and accepts at once).
+void PictureAtMinute(const Sim& sim, int32_t minute, MapPicture& out, const std::vector<DraftSpan>* drafts = nullptr);
 
 // "13:20" of an elapsed minute of the run (the day is left out).
 std::string ClockText(int32_t startTime, int32_t minute);
 
-// Cost of the run per hectare it saved against the unfought fire; 0 when nothing was saved.
+// Hectares saved against the unfought fire: the difference of the two shown figures, to the tenth.
+double HectaresSaved(const Headline& h, const Baseline& b);
+
+// The score: the cost at containment (at the end when the fire was never contained) per hectare saved
+// against the unfought fire, which costs nothing. 0 when nothing was saved.
 double CostPerHectareSaved(const Headline& h, const Baseline& b);
+// The cost the score divides: at containment, else at the end.
+int32_t ScoredCost(const Headline& h);
 
 }  // namespace torvex

@@ -46,7 +46,8 @@ void UpdateClock(DriverState& sim) {
         c.ShownArea = area;
     }
 
-    ui.SetText(Control::lblElapse, texts.elapsed.Of(Round32(simTime)));
+    c.ShownElapsed = Round32(simTime);
+    ui.SetText(Control::lblElapse, texts.elapsed.Of(c.ShownElapsed));
     ui.SetText(Control::lblWD, texts.windDirection.Of(sim.run.WindDirection));
     ui.SetText(Control::lblWS, texts.windSpeed.Of(sim.run.WindSpeed));
 
@@ -102,6 +103,7 @@ void ResetClock(DriverState& sim) {
     c.ShownDayText.clear();
     c.ShownTimeText.clear();
     c.ShownArea = -1;
+    c.ShownElapsed = 0;
     c.MinuteHistory.resize(2);
     // Replay back to minute 0 shows the run's starting panel rather than a wind of 0 from 0.
     const InitialConditions& ic = sim.lesson.Conditions;

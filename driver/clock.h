@@ -50,6 +50,7 @@ struct PanelTexts {
 struct ClockState {
     std::string ShownDayText, ShownTimeText;
     double ShownArea = -1;
+    int32_t ShownElapsed = 0;  // the elapsed minute last shown: where a review says the run ended
     int16_t ShownFuel = 0;
     std::vector<MinuteRecord> MinuteHistory = std::vector<MinuteRecord>(2);
     float OnSiteTime = 0;

@@ -69,7 +69,13 @@ TEST_F(ActionsTest, RefusedFilesSayWhichEntryIsWrong) {
         std::string text;
         std::string message;
     } cases[] = {
-        {"[{", "not valid JSON"},
+        // A syntax error names its line and column.
+        {"[{", "not valid JSON at line 1, column 3: syntax error while parsing object key - unexpected end of input; "
+               "expected string literal"},
+        {"[\n  {\"minute\": 1,\n   \"do\": callup}\n]",
+         "not valid JSON at line 3, column 10: syntax error while parsing value - invalid literal; last read: '\"do\": c'"},
+        {"[1,\n2", "not valid JSON at line 2, column 2: syntax error while parsing array - unexpected end of input; "
+                   "expected ']'"},
         {"\"minute\"", "the file must hold a JSON array of actions, or an object with \"version\" and \"actions\""},
         {"{\"minute\": 1}", "\"version\" must be a whole number, 1 or more"},
         {"{\"version\": 1.5, \"actions\": []}", "\"version\" must be a whole number, 1 or more"},
@@ -160,7 +166,7 @@ TEST_F(ActionsTest, ImpossibleActionsAreSkippedWithAWarning) {
     } cases[] = {
         {R"({"minute": 0, "do": "release", "resource": "Nobody"})", "no resource of that name"},
         {R"({"minute": 0, "do": "tanker", "resource": "Crew 1", "points": [[1, 1], [5, 5]]})",
-         "it is a Crew, not a tanker"},
+         "Crew 1 is a crew, not an air tanker"},
         {R"({"minute": 0, "do": "abort", "resource": "Crew 1"})", "the list does not offer that for it (it shows \"Now\")"},
         {R"({"minute": 0, "do": "helicopter", "resource": "Heli 1", "at": [5, 5]})",
          "it is not free (the list shows \"Callup\")"},
@@ -182,7 +188,7 @@ TEST_F(ActionsTest, ActionsBeforeArrivalWaitForIt) {
         {"minute": 0, "do": "tanker", "resource": "Heli 1", "points": [[1, 1], [5, 5]]},
         {"minute": 1, "do": "crew", "resource": "Crew 1", "points": [[100, 100], [140, 100]]}
     ])");
-    EXPECT_EQ(Apply(early, 0), "torvex-run: skipped action #2 (tanker \"Heli 1\" at minute 0): it is a Helicopter, not a tanker\n");
+    EXPECT_EQ(Apply(early, 0), "torvex-run: skipped action #2 (tanker \"Heli 1\" at minute 0): Heli 1 is a helicopter, not an air tanker\n");
     EXPECT_EQ(Apply(early, 1), "");
     EXPECT_EQ(R(2).Status, "Callup");
     EXPECT_EQ(R(1).Activity, "Available");
@@ -244,7 +250,7 @@ TEST_F(ActionsTest, RecordedFilesRoundTripAndAreCheckedAgainstTheLesson) {
         {R"({"minute": 0, "do": "release", "resource": "Nobody"})",
          "action #1 (release \"Nobody\" at minute 0): the lesson has no resource of that name"},
         {R"({"minute": 0, "do": "tanker", "resource": "Crew 1", "points": [[1, 1], [5, 5]]})",
-         "action #1 (tanker \"Crew 1\" at minute 0): it is a Crew, not a tanker"},
+         "action #1 (tanker \"Crew 1\" at minute 0): Crew 1 is a crew, not an air tanker"},
         {R"({"minute": 0, "do": "marker", "resource": "Heli 1", "points": [[1, 1], [5, 5]]})",
          "action #1 (marker \"Heli 1\" at minute 0): only crews and equipment have a marker on the map"},
     };

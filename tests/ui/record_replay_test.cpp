@@ -215,7 +215,7 @@ TEST_F(RecordReplayTest, AWindowRunRetoldHeadlessIsTheSameRun) {
     EXPECT_EQ(debrief->windowTitle(), "Debrief");
     const QString headline = debrief->Headline()->text();
     for (const char* part : {"Hectares burned", "Total cost", "Simulation Terminated", "Dozer 9", "Crew 5 - Granite",
-                             "Tanker 12 1", "Helicopter 7H 1"})
+                             "Tanker 12: 1 drop", "Helicopter 7H: 1 drop"})
         EXPECT_TRUE(headline.contains(part)) << part << " in " << headline.toStdString();
     EXPECT_TRUE(debrief->Score()->text().contains("Hectares saved"));
     EXPECT_EQ(debrief->AreaChart()->chart()->series().size(), 3);  // this run, the unfought fire, the marks

@@ -28,33 +28,51 @@ namespace torvex {
 
 namespace {
 
-QString Money(double v) { return "$" + QString::number(std::round(v), 'f', 0); }
+QString Money(double v) { return QString::fromStdString(CostText(static_cast<int32_t>(std::lround(v)))); }
 QString Hectares(double v) { return QString::number(v, 'f', 1) + " ha"; }
+QString Elapsed(int32_t minute) { return QString::fromStdString(ElapsedText(minute)); }
+QString At(int32_t startTime, int32_t minute) {
+    return QString("%1 (%2)").arg(QString::fromStdString(ClockText(startTime, minute)), Elapsed(minute));
+}
+QString Count(int n, const char* one, const char* many) { return QString("%1 %2").arg(n).arg(n == 1 ? one : many); }
 
-QString HeadlineText(const Headline& h) {
-    QString t = QString("<b>Hectares burned</b> %1 &nbsp; <b>Total cost</b> %2 &nbsp; <b>Ignition to stop</b> %3 h %4 min (%5)")
-                    .arg(Hectares(h.hectares), Money(h.cost))
-                    .arg(h.minutes / 60)
-                    .arg(h.minutes % 60)
-                    .arg(QString::fromStdString(h.stop).toHtmlEscaped());
+QString HeadlineText(const Headline& h, int32_t startTime) {
+    QString t = QString("<b>Hectares burned</b> %1 &nbsp; <b>Total cost</b> %2 &nbsp; <b>Run ended</b> %3, %4")
+                    .arg(Hectares(h.shownHectares), Money(h.cost), At(startTime, h.shownMinute),
+                         QString::fromStdString(h.stop.empty() ? "Simulation Stopped" : h.stop).toHtmlEscaped());
+    if (h.containedMinute >= 0)
+        t += QString("<br><b>Contained</b> %1: no cell burning and none lit again; cost then %2")
+                 .arg(At(startTime, h.containedMinute), Money(h.costAtContainment));
+    else
+        t += "<br><b>Contained</b> not by the end of the run: the fire could still spread";
+    // Replay stops at the fire's last change; the run, its clock and its costs went on.
+    if (h.replayEnd < h.shownMinute)
+        t += QString("<br><b>Replay ends</b> %1, the fire's last change: the map did not change after that minute")
+                 .arg(At(startTime, h.replayEnd));
     QStringList overrun;
     for (const std::string& n : h.overrun) overrun << QString::fromStdString(n).toHtmlEscaped();
     t += "<br><b>Resources overrun</b> " + (overrun.isEmpty() ? QString("none") : overrun.join(", "));
     QStringList line;
     for (const auto& [name, metres] : h.fireline)
-        line << QString("%1 %2 m").arg(QString::fromStdString(name).toHtmlEscaped()).arg(metres);
+        line << QString("%1: %2 m").arg(QString::fromStdString(name).toHtmlEscaped()).arg(metres);
     if (!line.isEmpty()) t += "<br><b>Fireline built</b> " + line.join(", ");
     QStringList drops;
-    for (const auto& [name, n] : h.drops) drops << QString("%1 %2").arg(QString::fromStdString(name).toHtmlEscaped()).arg(n);
+    for (const auto& [name, n] : h.drops)
+        drops << QString("%1: %2").arg(QString::fromStdString(name).toHtmlEscaped(), Count(n, "drop", "drops"));
     if (!drops.isEmpty()) t += "<br><b>Drops</b> " + drops.join(", ");
     return t;
 }
 
 QString ScoreText(const Headline& h, const Baseline& b) {
-    const double saved = static_cast<double>(b.hectares) - h.hectares;
+    const double saved = HectaresSaved(h, b);
     const double perHa = CostPerHectareSaved(h, b);
-    return QString("<b>Unfought fire</b> %1 &nbsp; <b>Hectares saved</b> %2 &nbsp; <b>Cost per hectare saved</b> %3")
-        .arg(Hectares(b.hectares), Hectares(saved), perHa > 0 ? Money(perHa) : QString("none saved"));
+    QString t = QString("<b>Unfought fire</b> %1 &nbsp; <b>Hectares saved</b> %2 &nbsp; <b>Cost per hectare saved</b> %3")
+                    .arg(Hectares(b.shownHectares), Hectares(saved), perHa > 0 ? Money(perHa) : QString("none saved"));
+    t += QString("<br><small>The score: %1 (%2) over the hectares saved against the unfought fire, which costs "
+                 "nothing; lower is better.</small>")
+             .arg(h.containedMinute >= 0 ? "the cost at containment" : "the cost at the end, the fire not being contained",
+                  Money(ScoredCost(h)));
+    return t;
 }
 
 QLineSeries* Curve(const std::vector<MinuteRecord>& minutes, bool cost, const QString& name) {
@@ -85,7 +103,7 @@ DebriefWindow::DebriefWindow(RunStory story, Baseline unfought, std::function<in
     course_ = new QLabel(first);
     course_->setObjectName("lblCourse");
     course_->hide();
-    headline_ = new QLabel(HeadlineText(story_.headline), first);
+    headline_ = new QLabel(HeadlineText(story_.headline, story_.startTime), first);
     headline_->setObjectName("lblHeadline");
     headline_->setWordWrap(true);
     score_ = new QLabel(ScoreText(story_.headline, unfought_), first);
@@ -115,7 +133,12 @@ DebriefWindow::DebriefWindow(RunStory story, Baseline unfought, std::function<in
         const int row = static_cast<int>(i);
         timeline_->setItem(row, 0, new QTableWidgetItem(QString::fromStdString(ClockText(story_.startTime, e.minute))));
         timeline_->setItem(row, 1, new QTableWidgetItem(QString("%1 hr %2").arg(e.minute / 60).arg(e.minute % 60)));
-        auto* what = new QTableWidgetItem(QString::fromStdString(e.text));
+        QString text = QString::fromStdString(e.text);
+        // The stop's row says where replay ends when the fire changed last well before it.
+        if (e.kind == RecordEntry::Stop && story_.headline.replayEnd < e.minute)
+            text += QString(" (the map did not change after %1, where replay ends)")
+                        .arg(QString::fromStdString(ClockText(story_.startTime, story_.headline.replayEnd)));
+        auto* what = new QTableWidgetItem(text);
         // The instructor's injects stand out from what the trainee did and the lesson's own events.
         if (e.kind == RecordEntry::Inject) what->setForeground(QColor(0x61, 0x35, 0x83));
         timeline_->setItem(row, 2, what);
