@@ -267,6 +267,10 @@ bool ParseJsonWithPlace(std::string_view text, nlohmann::json& out, std::string*
         if (error)
             *error = "not valid JSON at line " + std::to_string(line) + ", column " + std::to_string(column) + what;
         return false;
+    } catch (const json::exception& e) {
+        // A number too large for a double: the parser gives no place for it.
+        if (error) *error = std::string("not valid JSON: ") + (e.id == 406 ? "a number is too large" : e.what());
+        return false;
     }
 }
 

@@ -76,6 +76,8 @@ TEST_F(ActionsTest, RefusedFilesSayWhichEntryIsWrong) {
          "not valid JSON at line 3, column 10: syntax error while parsing value - invalid literal; last read: '\"do\": c'"},
         {"[1,\n2", "not valid JSON at line 2, column 2: syntax error while parsing array - unexpected end of input; "
                    "expected ']'"},
+        // A number no double holds has no place to name, but is refused as the rest.
+        {"[{\"minute\": 9999e939029}]", "not valid JSON: a number is too large"},
         {"\"minute\"", "the file must hold a JSON array of actions, or an object with \"version\" and \"actions\""},
         {"{\"minute\": 1}", "\"version\" must be a whole number, 1 or more"},
         {"{\"version\": 1.5, \"actions\": []}", "\"version\" must be a whole number, 1 or more"},
