@@ -41,6 +41,10 @@ protected:
         run.headline.hectares = 30.54f;
         run.headline.cost = 12000;
         run.headline.minutes = 210;
+        // The end as the panel showed it, as TellRun gives it.
+        run.headline.shownMinute = 210;
+        run.headline.shownHectares = ShownHectares(run.headline.hectares);
+        run.headline.replayEnd = 210;
         run.headline.stop = "Fire Stopped";
         run.minutes.resize(211);
         for (size_t m = 1; m < run.minutes.size(); ++m) run.minutes[m] = {static_cast<float>(m) / 7, 50.0f * m, 10, 270};
@@ -54,6 +58,7 @@ protected:
         run.pictures.push_back({"16:30 Fire Stopped", 210, Burned(200, 300, 220, 310)});
         unfought.hectares = 52.3f;
         unfought.simTime = 210;
+        unfought.shownHectares = ShownHectares(unfought.hectares);
         unfought.minutes = run.minutes;
         unfought.picture = Burned(190, 290, 240, 330);
     }
@@ -115,6 +120,7 @@ TEST_F(ReportHtmlTest, ComparisonSaysWhichPlanDidBetter) {
         RunStory b = run;
         b.plan = "other.json";
         b.headline.hectares = c.hectaresB;
+        b.headline.shownHectares = ShownHectares(c.hectaresB);
         b.headline.cost = c.costB;
         b.pictures.back().picture = Burned(205, 300, 230, 320);
         const std::string page = ReportHtml(run, nullptr, &b);

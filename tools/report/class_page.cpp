@@ -207,20 +207,6 @@ std::string ClassReportHtml(const ClassResults& r) {
     return o.str();
 }
 
-bool CheckClassReportPath(const std::string& path, std::string* error) {
-    std::error_code ec;
-    const fs::path p(path);
-    const fs::path folder = p.has_parent_path() ? p.parent_path() : fs::path(".");
-    auto fail = [&](const std::string& why) {
-        if (error) *error = "cannot write " + path + ": " + why;
-        return false;
-    };
-    if (p.filename().empty() || fs::is_directory(p, ec)) return fail("it is a folder, not a file");
-    if (!fs::is_directory(folder, ec)) return fail("the folder " + folder.string() + " does not exist");
-    if (::access(folder.c_str(), W_OK) != 0) return fail("the folder " + folder.string() + " is not writable");
-    return true;
-}
-
 bool WriteClassReport(const ClassResults& results, const std::string& path, std::string* error) {
     const std::string html = ClassReportHtml(results);
     std::ofstream out(path, std::ios::binary | std::ios::trunc);

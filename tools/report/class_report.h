@@ -115,8 +115,6 @@ std::string UnfoughtLabel(const ClassResults& results, const UnfoughtFire& fire)
 
 // The class report as one self-contained HTML page.
 std::string ClassReportHtml(const ClassResults& results);
-// Checks, before anything is run, that the page could be written at path: its folder exists.
-bool CheckClassReportPath(const std::string& path, std::string* error);
 bool WriteClassReport(const ClassResults& results, const std::string& path, std::string* error);
 
 // A seat's map as PNG bytes (for a window that would rather not handle pixels).

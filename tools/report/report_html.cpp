@@ -100,9 +100,18 @@ std::vector<ChartMark> Marks(const RunStory& run) {
 void Headlines(std::ostringstream& o, const RunStory& run) {
     const Headline& h = run.headline;
     o << "<table class=\"figures\">\n";
-    o << "<tr><td>Hectares burned</td><td class=\"big\">" << Hectares(ShownHectares(h.hectares)) << "</td></tr>\n";
+    // The end as the panel showed it last, as the debrief and the timeline give it.
+    o << "<tr><td>Hectares burned</td><td class=\"big\">" << Hectares(h.shownHectares) << "</td></tr>\n";
     o << "<tr><td>Total cost</td><td class=\"big\">" << Money(h.cost) << "</td></tr>\n";
-    o << "<tr><td>Ignition to stop</td><td>" << Duration(h.minutes) << " (" << HtmlEscape(h.stop) << ")</td></tr>\n";
+    o << "<tr><td>Ignition to stop</td><td>" << Duration(h.shownMinute) << " (" << HtmlEscape(h.stop) << ")</td></tr>\n";
+    o << "<tr><td>Contained</td><td>"
+      << (h.containedMinute >= 0 ? Duration(h.containedMinute) + " (" + DayAndTime(run.startTime, h.containedMinute) +
+                                       "): no cell burning and none lit again; cost then " + Money(h.costAtContainment)
+                                 : std::string("not by the end of the run: the fire could still spread"))
+      << "</td></tr>\n";
+    if (h.replayEnd < h.shownMinute)
+        o << "<tr><td>Replay ends</td><td>" << Duration(h.replayEnd)
+          << ", the fire's last change: the map did not change after that minute</td></tr>\n";
     std::string overrun;
     for (const std::string& n : h.overrun) overrun += (overrun.empty() ? "" : ", ") + n;
     o << "<tr><td>Resources overrun</td><td>" << (overrun.empty() ? "none" : HtmlEscape(overrun)) << "</td></tr>\n";
@@ -196,7 +205,7 @@ void Maps(std::ostringstream& o, const RunStory& run, const PictureCrop& crop, c
     for (const StoryPicture& p : run.pictures) Figure(o, p.picture, crop, run.cellSizeM, PictureCaption(run, p));
     if (unfought)
         Figure(o, unfought->picture, crop, run.cellSizeM,
-               "The unfought fire at " + ElapsedText(Round32(unfought->simTime)) +
+               "The unfought fire at " + ElapsedText(run.headline.shownMinute) +
                    ": the lesson without any action, to the minute this run stopped");
     o << "</div>\n";
 }
@@ -238,8 +247,20 @@ void Comparison(std::ostringstream& o, const RunStory& a, const RunStory& b) {
       << SignedHectares(std::round((areaB - areaA) * 10) / 10) << "</td></tr>\n";
     o << "<tr><td>Total cost</td><td>" << Money(a.headline.cost) << "</td><td>" << Money(b.headline.cost) << "</td><td>"
       << SignedMoney(b.headline.cost - a.headline.cost) << "</td></tr>\n";
-    o << "<tr><td>Ignition to stop</td><td>" << Duration(a.headline.minutes) << "</td><td>"
-      << Duration(b.headline.minutes) << "</td><td></td></tr>\n</table>\n";
+    o << "<tr><td>Ignition to stop</td><td>" << Duration(a.headline.shownMinute) << "</td><td>"
+      << Duration(b.headline.shownMinute) << "</td><td></td></tr>\n";
+    // Runs stop when the fire has no front left, which may be days after the last cell burned: the
+    // costs at containment compare the plans' work on the fire rather than the lengths of the runs.
+    auto contained = [](const Headline& h) {
+        return h.containedMinute >= 0 ? Duration(h.containedMinute) + ", " + Money(h.costAtContainment)
+                                      : std::string("not contained");
+    };
+    o << "<tr><td>Contained, and the cost then</td><td>" << contained(a.headline) << "</td><td>" << contained(b.headline)
+      << "</td><td>"
+      << (a.headline.containedMinute >= 0 && b.headline.containedMinute >= 0
+              ? SignedMoney(b.headline.costAtContainment - a.headline.costAtContainment)
+              : std::string())
+      << "</td></tr>\n</table>\n";
 }
 
 void DifferenceMap(std::ostringstream& o, const RunStory& a, const RunStory& b, const PictureCrop& crop) {
@@ -287,14 +308,18 @@ std::string ReportHtml(const RunStory& run, const Baseline* unfought, const RunS
     o << "<h2>Headline" << (other ? " of plan A" : "") << "</h2>\n";
     Headlines(o, run);
     if (unfought) {
-        const double unfoughtShown = ShownHectares(unfought->hectares);
-        const double saved = std::round((unfoughtShown - ShownHectares(run.headline.hectares)) * 10) / 10;
+        const double unfoughtShown = unfought->shownHectares;
+        const double saved = HectaresSaved(run.headline, *unfought);
         o << "<h2>Score" << (other ? " of plan A" : "") << " against the unfought fire</h2>\n<table class=\"figures\">\n";
         o << "<tr><td>Unfought fire at the same minute</td><td>" << Hectares(unfoughtShown) << "</td></tr>\n";
         o << "<tr><td>Hectares saved</td><td class=\"big\">" << Hectares(saved) << "</td></tr>\n";
         const double perHa = CostPerHectareSaved(run.headline, *unfought);
         o << "<tr><td>Cost per hectare saved</td><td>" << (perHa > 0 ? Money(perHa) : std::string("none saved"))
           << "</td></tr>\n</table>\n";
+        o << "<p class=\"note\">The score: "
+          << (run.headline.containedMinute >= 0 ? "the cost at containment" : "the cost at the end, the fire not being contained")
+          << " (" << Money(ScoredCost(run.headline))
+          << ") over the hectares saved against the unfought fire, which costs nothing; lower is better.</p>\n";
     }
     if (other) {
         Comparison(o, run, *other);

@@ -557,8 +557,8 @@ int HeadlessMain(std::string_view program, const std::vector<std::string>& args,
         err << name << ": " << error << "\n";
         return 2;
     }
-    // To the hundredth, as precise as the figures it is made from.
-    const double saved = std::round((static_cast<double>(unfought.hectares) - result.hectares) * 100.0) / 100.0;
+    // The difference of the two figures shown, as the page and the debrief give it.
+    const double saved = HectaresSaved(storyA.headline, unfought);
 
     if (o.json) {
         nlohmann::ordered_json j = Json(result);
