@@ -15,6 +15,7 @@
 
 #include "app/story.h"
 #include "base/common.h"
+#include "support/run_tool.h"
 #include "base/formats.h"
 #include "support/lesson_bytes.h"
 #include "tools/report/class_report.h"
@@ -99,23 +100,8 @@ protected:
     }
 
     // Runs torvex-run with stdout captured and stderr in a file.
-    struct Ran {
-        int status = -1;
-        std::string out, err;
-    };
     static Ran Run(const std::string& args) {
-        const std::string errFile = dir->File("stderr.txt");
-        const std::string cmd = "TORVEX_MAP_DIR='" + dir->File("map") + "' '" TORVEX_PROGRAM_DIR "/torvex-run' " +
-                                args + " 2>'" + errFile + "'";
-        Ran r;
-        FILE* p = ::popen(cmd.c_str(), "r");
-        if (!p) return r;
-        char buf[4096];
-        for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) r.out.append(buf, n);
-        const int st = ::pclose(p);
-        r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-        r.err = ReadText(errFile);
-        return r;
+        return RunTorvexRun(dir->File("map"), dir->File("stderr.txt"), args);
     }
     static std::string Q(const std::string& s) { return "'" + s + "'"; }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "lesson/lesson.h"
+#include "support/run_tool.h"
 #include "support/lesson_bytes.h"
 #include "support/map_bitmap.h"
 
@@ -22,10 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Ran {
-    int status = -1;
-    std::string out, err;
-};
 
 // A grass fire lit at 13:00 in the middle of the map, pushed east by a west wind that swings and
 // freshens at 13:20, ended at 13:40; a crew on site builds a line east of it from the first minute.
@@ -68,18 +65,7 @@ protected:
     void TearDown() override { fs::remove_all(dir); }
 
     Ran Run(const std::string& args) {
-        const std::string cmd = "TORVEX_MAP_DIR='" + (dir / "map").string() + "' '" TORVEX_PROGRAM_DIR "/torvex-run' " +
-                                args + " 2>'" + (dir / "stderr.txt").string() + "'";
-        Ran r;
-        FILE* p = ::popen(cmd.c_str(), "r");
-        if (!p) return r;
-        char buf[4096];
-        for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) r.out.append(buf, n);
-        const int st = ::pclose(p);
-        r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-        std::ifstream f(dir / "stderr.txt");
-        r.err.assign(std::istreambuf_iterator<char>(f), {});
-        return r;
+        return RunTorvexRun((dir / "map").string(), (dir / "stderr.txt").string(), args);
     }
     std::string Q(const fs::path& p) const { return "'" + p.string() + "'"; }
     std::string Ensemble(const std::string& more) const {

@@ -24,6 +24,7 @@
 #include "app/sim.h"
 #include "lesson/lesson.h"
 #include "support/png_pixels.h"
+#include "support/run_tool.h"
 #include "support/sim_fixture.h"
 
 namespace torvex::test {
@@ -31,10 +32,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Ran {
-    int status = -1;
-    std::string out;
-};
 
 class RunToolTest : public ::testing::Test {
 protected:
@@ -71,16 +68,7 @@ protected:
 
     // Runs the tool with stdout captured; stderr goes to a file of its own.
     Ran Run(const std::string& args) {
-        const std::string cmd = "TORVEX_MAP_DIR='" + (dir / "map").string() + "' '" TORVEX_PROGRAM_DIR "/torvex-run' " +
-                                args + " 2>'" + (dir / "stderr.txt").string() + "'";
-        Ran r;
-        FILE* p = ::popen(cmd.c_str(), "r");
-        if (!p) return r;
-        char buf[4096];
-        for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) r.out.append(buf, n);
-        const int st = ::pclose(p);
-        r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-        return r;
+        return RunTorvexRun((dir / "map").string(), (dir / "stderr.txt").string(), args);
     }
     std::string Stderr() {
         std::ifstream f(dir / "stderr.txt");
