@@ -56,11 +56,16 @@ float BackingDirection(float maxSpreadDirection) {
 
 FireBehaviour GetFireBehaviour(FireBehaviourLibrary& library, int16_t model, int16_t windSpeedMph,
                                int16_t windDirection, float& maxSpreadDirection) {
+    return GetFireBehaviour(library, model, windSpeedMph, windDirection, 0.0f, 0.0f, maxSpreadDirection);
+}
+
+FireBehaviour GetFireBehaviour(FireBehaviourLibrary& library, int16_t model, int16_t windSpeedMph,
+                               int16_t windDirection, float slopeDeg, float aspectDeg, float& maxSpreadDirection) {
     FireBehaviour b;
     if (model < 1 || model > 13) return b;
     const Current use(library);
     float head = 0, lengthToBreadth = 0;
-    Korrin32_Cell(model, LibraryWind(windSpeedMph), static_cast<float>(windDirection), 0.0f, 0.0f, &head,
+    Korrin32_Cell(model, LibraryWind(windSpeedMph), static_cast<float>(windDirection), slopeDeg, aspectDeg, &head,
                   &maxSpreadDirection, &lengthToBreadth);
     b.HeadRate = head;
     b.LengthToBreadth = lengthToBreadth;

@@ -42,6 +42,10 @@ void StartFireBehaviourPercent(FireBehaviourLibrary& library, int16_t m1h, int16
 // Behaviour of one fuel model for one wind; maxSpreadDirection is in-out.
 FireBehaviour GetFireBehaviour(FireBehaviourLibrary& library, int16_t model, int16_t windSpeedMph,
                                int16_t windDirection, float& maxSpreadDirection);
+// The same on sloping ground: slope in degrees, aspect the compass direction the slope faces.
+// A slope of 0 is exactly the call above; maxSpreadDirection then also carries the slope's pull.
+FireBehaviour GetFireBehaviour(FireBehaviourLibrary& library, int16_t model, int16_t windSpeedMph,
+                               int16_t windDirection, float slopeDeg, float aspectDeg, float& maxSpreadDirection);
 
 // The wind handed to the library: (88 x speed, rounded) \ 2, the midflame wind in ft/min.
 float LibraryWind(int16_t windSpeedMph);

@@ -71,6 +71,9 @@ struct LessonFile {
     std::vector<LessonResource> Resources;
     std::vector<ScenarioEvent> Events;
     std::vector<uint8_t> MapBitmap;  // 66,614 bytes
+    // Metres per map cell, row-major from the north-west corner, when the file carries them after
+    // its map; empty for a flat lesson.
+    std::vector<float> Elevation;
 };
 
 // The loaded lesson, owned by the loader.
@@ -78,6 +81,7 @@ struct Lesson {
     InitialConditions Conditions;
     std::vector<ScenarioEvent> ScenarioEvents;  // EventCount used entries
     std::vector<uint8_t> MapBitmap;
+    std::vector<float> Elevation;  // empty: flat ground
     std::string MapFilePath;  // "Current.Fue" written by the last load
     std::string LessonPath;   // the lesson last opened
     std::vector<uint8_t> Bytes;  // a lesson received rather than opened (an exercise's): what Reset reads

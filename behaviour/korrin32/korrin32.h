@@ -22,9 +22,10 @@ Korrin32_Instance* Korrin32_MakeCurrent(Korrin32_Instance* instance);
 int32_t Korrin32_Create(void);
 /* Moistures as fractions: 1-hour, 10-hour, 100-hour, live herbaceous, live woody. */
 int32_t Korrin32_Moisture(float m1, float m10, float m100, float herb, float woody);
-/* Midflame wind in ft/min; direction the wind comes from, degrees; spare inputs ignored.
+/* Midflame wind in ft/min; direction the wind comes from, degrees; the slope in degrees and its aspect
+   (compass degrees the slope faces), both 0 on flat ground.
    Writes the head rate (m/min), the direction of maximum spread (degrees) and the length-to-breadth. */
-int32_t Korrin32_Cell(int16_t fuelModel, float windFtPerMin, float windDirection, float spare1, float spare2,
+int32_t Korrin32_Cell(int16_t fuelModel, float windFtPerMin, float windDirection, float slopeDeg, float aspectDeg,
                       float* headRate, float* maxSpreadDirection, float* lengthToBreadth);
 /* Rate of spread (m/min) along a compass direction, for the last Korrin32_Cell. */
 float Korrin32_BurnRate(float direction);

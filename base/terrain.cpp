@@ -1,0 +1,48 @@
+#include "base/terrain.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace torvex {
+
+Terrain MakeTerrain(std::vector<float> elevation, int width, int height, float cellSizeM) {
+    Terrain t;
+    if (elevation.empty() || width <= 0 || height <= 0 || !(cellSizeM > 0) ||
+        elevation.size() != static_cast<size_t>(width) * height)
+        return t;
+    t.Width = width;
+    t.Height = height;
+    t.CellSize = cellSizeM;
+    t.Elevation = std::move(elevation);
+    t.Slope.assign(t.Elevation.size(), 0.0f);
+    t.Aspect.assign(t.Elevation.size(), 0.0f);
+    constexpr double kDegrees = 180.0 / 3.14159265358979;
+    auto z = [&](int x, int y) {
+        x = std::clamp(x, 0, width - 1);
+        y = std::clamp(y, 0, height - 1);
+        return static_cast<double>(t.Elevation[t.Index(x, y)]);
+    };
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            // Rise towards the east and towards the south (rows grow southwards), each from three
+            // rows or columns weighted 1-2-1.
+            const double east = (z(x + 1, y - 1) + 2 * z(x + 1, y) + z(x + 1, y + 1)) -
+                                (z(x - 1, y - 1) + 2 * z(x - 1, y) + z(x - 1, y + 1));
+            const double south = (z(x - 1, y + 1) + 2 * z(x, y + 1) + z(x + 1, y + 1)) -
+                                 (z(x - 1, y - 1) + 2 * z(x, y - 1) + z(x + 1, y - 1));
+            const double dzdx = east / (8.0 * cellSizeM), dzdy = south / (8.0 * cellSizeM);
+            const double rise = std::sqrt(dzdx * dzdx + dzdy * dzdy);
+            const size_t i = t.Index(x, y);
+            t.Slope[i] = static_cast<float>(std::atan(rise) * kDegrees);
+            if (rise == 0) continue;
+            // The slope faces down its gradient: west when the ground rises eastwards, north when it
+            // rises southwards. Compass degrees, clockwise from north.
+            double facing = std::atan2(-dzdx, dzdy) * kDegrees;
+            facing = std::fmod(facing + 360.0, 360.0);
+            t.Aspect[i] = static_cast<float>(facing);
+        }
+    }
+    return t;
+}
+
+}  // namespace torvex
