@@ -1,6 +1,7 @@
 // The library's C interface over the surface fire model; an instance's state is the last Korrin32_Cell.
 #include "behaviour/korrin32/korrin32.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "behaviour/korrin32/fuel_models.h"
@@ -37,6 +38,29 @@ namespace korrin32 {
 namespace {
 
 LibraryState* State() { return current ? &current->state : nullptr; }
+
+// Beyond this the ground is a cliff: tan^2 of the slope, and with it the slope factor, grows without bound.
+constexpr double kSteepestSlopeDeg = 80.0;
+
+double Compass(double degrees) {
+    double d = std::fmod(degrees, 360.0);
+    return d < 0 ? d + 360.0 : d;
+}
+
+// The slope (degrees, at most the steepest) and the compass direction upslope, or false for flat ground
+// (a slope of 0, or a slope or aspect that is not a number). A negative slope faces the other way.
+bool Sloping(float slopeDeg, float aspectDeg, double& slope, double& upslope) {
+    if (!std::isfinite(slopeDeg) || !std::isfinite(aspectDeg) || slopeDeg == 0) return false;
+    double facing = aspectDeg;
+    slope = slopeDeg;
+    if (slope < 0) {
+        slope = -slope;
+        facing += 180.0;
+    }
+    slope = std::min(slope, kSteepestSlopeDeg);
+    upslope = Compass(facing + 180.0);
+    return true;
+}
 
 }  // namespace
 
@@ -77,7 +101,7 @@ int32_t Korrin32_Moisture(float m1, float m10, float m100, float herb, float woo
     return 0;
 }
 
-int32_t Korrin32_Cell(int16_t fuelModel, float windFtPerMin, float windDirection, float, float,
+int32_t Korrin32_Cell(int16_t fuelModel, float windFtPerMin, float windDirection, float slopeDeg, float aspectDeg,
                       float* headRate, float* maxSpreadDirection, float* lengthToBreadth) {
     korrin32::LibraryState* sp = State();
     if (!sp) {
@@ -91,6 +115,8 @@ int32_t Korrin32_Cell(int16_t fuelModel, float windFtPerMin, float windDirection
     s.received.fuelModel = fuelModel;
     s.received.wind = windFtPerMin;
     s.received.windDirection = windDirection;
+    s.received.slope = slopeDeg;
+    s.received.aspect = aspectDeg;
 
     double wind = std::isfinite(windFtPerMin) && windFtPerMin > 0 ? windFtPerMin : 0;
     double from = std::isfinite(windDirection) ? windDirection : 0;
@@ -103,7 +129,18 @@ int32_t Korrin32_Cell(int16_t fuelModel, float windFtPerMin, float windDirection
     s.headRate = 0;
     s.flameLength = 0;
     int32_t status = 1;
-    if (const korrin32::FuelModel* model = korrin32::StandardModel(fuelModel)) {
+    const korrin32::FuelModel* model = korrin32::StandardModel(fuelModel);
+    korrin32::Incline ground;
+    double upslope = 0;
+    if (model && korrin32::Sloping(slopeDeg, aspectDeg, ground.slopeDeg, upslope)) {
+        ground.windFromUpslopeDeg = toward - upslope;
+        korrin32::SurfaceFire fire = korrin32::ComputeSurfaceFire(*model, s.moistures, wind, ground);
+        s.maxSpreadDirection = korrin32::Compass(upslope + fire.headFromUpslope);
+        s.lengthToBreadth = korrin32::LengthToBreadth(fire.effectiveWind / korrin32::kFtPerMinPerMph);
+        s.headRate = fire.rate * korrin32::kMetresPerFoot;
+        s.flameLength = fire.flameLength * korrin32::kMetresPerFoot;
+        status = 0;
+    } else if (model) {
         korrin32::SurfaceFire fire = korrin32::ComputeSurfaceFire(*model, s.moistures, wind);
         s.headRate = fire.rate * korrin32::kMetresPerFoot;
         s.flameLength = fire.flameLength * korrin32::kMetresPerFoot;

@@ -23,8 +23,12 @@ int32_t Korrin32_Create(void);
 /* Moistures as fractions: 1-hour, 10-hour, 100-hour, live herbaceous, live woody. */
 int32_t Korrin32_Moisture(float m1, float m10, float m100, float herb, float woody);
 /* Midflame wind in ft/min; direction the wind comes from, degrees; the slope in degrees and its aspect
-   (compass degrees the slope faces), both 0 on flat ground.
-   Writes the head rate (m/min), the direction of maximum spread (degrees) and the length-to-breadth. */
+   (compass degrees the slope faces, so upslope is aspect + 180), both 0 on flat ground.
+   Writes the head rate (m/min), the direction of maximum spread (compass degrees the head runs towards)
+   and the length-to-breadth. On a slope, wind and slope push the head together, added as vectors; the
+   length-to-breadth comes from the wind that alone would push as hard. A slope of 0, or a slope or aspect
+   that is not a number, is flat ground; a negative slope faces the other way (aspect + 180); slopes
+   steeper than 80 degrees count as 80. */
 int32_t Korrin32_Cell(int16_t fuelModel, float windFtPerMin, float windDirection, float slopeDeg, float aspectDeg,
                       float* headRate, float* maxSpreadDirection, float* lengthToBreadth);
 /* Rate of spread (m/min) along a compass direction, for the last Korrin32_Cell. */

@@ -13,6 +13,8 @@ struct Received {
     int fuelModel = 0;
     float wind = 0;                    // ft/min
     float windDirection = 0;
+    float slope = 0;                   // degrees
+    float aspect = 0;                  // compass degrees the slope faces
     int burnRateCalls = 0;
     float burnRateDirection = 0;
 };

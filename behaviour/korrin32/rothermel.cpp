@@ -1,4 +1,4 @@
-// Surface fire spread for one fuel model: Rothermel (1972) with Albini's (1976) revisions, no slope.
+// Surface fire spread for one fuel model: Rothermel (1972) with Albini's (1976) revisions, and slope.
 #include "behaviour/korrin32/rothermel.h"
 
 #include <algorithm>
@@ -59,9 +59,8 @@ double MoistureDamping(double moisture, double extinction) {
     return std::clamp(1 - 2.59 * r + 5.11 * r * r - 3.52 * r * r * r, 0.0, 1.0);
 }
 
-}  // namespace
-
-SurfaceFire ComputeSurfaceFire(const FuelModel& model, const Moistures& m, double midflameWind) {
+// ground is null on flat ground, which then takes exactly the arithmetic it always took.
+SurfaceFire Compute(const FuelModel& model, const Moistures& m, double midflameWind, const Incline* ground) {
     SurfaceFire out;
     double u = std::isfinite(midflameWind) && midflameWind > 0 ? midflameWind : 0;
 
@@ -130,6 +129,23 @@ SurfaceFire ComputeSurfaceFire(const FuelModel& model, const Moistures& m, doubl
     double e = 0.715 * std::exp(-3.59e-4 * sigma);
     double phiW = u > 0 ? c * std::pow(u, b) * std::pow(ratio, -e) : 0;
     out.windFactor = phiW;
+    // What drives the head, and the wind it must not outrun.
+    double phi = phiW, limit = u;
+    out.effectiveFactor = phiW;
+    out.effectiveWind = u;
+    if (ground) {
+        double tanSlope = std::tan(ground->slopeDeg * kPi / 180);
+        double phiS = 5.275 * std::pow(beta, -0.3) * tanSlope * tanSlope;
+        // Both factors scale the same no-wind rate, so their vector sum can be taken on the factors.
+        double omega = ground->windFromUpslopeDeg * kPi / 180;
+        double x = phiS + phiW * std::cos(omega), y = phiW * std::sin(omega);
+        phi = std::sqrt(x * x + y * y);
+        limit = phi > 0 ? std::pow(phi * std::pow(ratio, e) / c, 1 / b) : 0;
+        out.slopeFactor = phiS;
+        out.effectiveFactor = phi;
+        out.effectiveWind = limit;
+        out.headFromUpslope = std::atan2(y, x) * 180 / kPi;
+    }
 
     auto preheat = [](const Particle& p) { return std::exp(-138 / p.sav) * (250 + 1116 * p.moisture); };
     double heatSink = bulkDensity * (fDead * dead.Weighted(preheat) + fLive * live.Weighted(preheat));
@@ -137,9 +153,10 @@ SurfaceFire ComputeSurfaceFire(const FuelModel& model, const Moistures& m, doubl
     if (heatSink <= 0) return out;
 
     double r0 = ir * xi / heatSink;
-    double r = r0 * (1 + phiW);
-    // A fire does not outrun the wind that drives it; in calm or near-calm air the no-wind rate stands.
-    if (r > u) r = std::max(u, r0);
+    double r = r0 * (1 + phi);
+    // A fire does not outrun the wind that drives it (on a slope, the effective wind); in calm or
+    // near-calm air the no-wind rate stands.
+    if (r > limit) r = std::max(limit, r0);
     out.noWindRate = r0;
     out.rate = r;
 
@@ -147,6 +164,17 @@ SurfaceFire ComputeSurfaceFire(const FuelModel& model, const Moistures& m, doubl
     out.firelineIntensity = out.heatPerArea * r / 60;
     out.flameLength = out.firelineIntensity > 0 ? 0.45 * std::pow(out.firelineIntensity, 0.46) : 0;
     return out;
+}
+
+}  // namespace
+
+SurfaceFire ComputeSurfaceFire(const FuelModel& model, const Moistures& m, double midflameWind) {
+    return Compute(model, m, midflameWind, nullptr);
+}
+
+SurfaceFire ComputeSurfaceFire(const FuelModel& model, const Moistures& m, double midflameWind, const Incline& ground) {
+    if (!(ground.slopeDeg > 0)) return Compute(model, m, midflameWind, nullptr);
+    return Compute(model, m, midflameWind, &ground);
 }
 
 double LengthToBreadth(double midflameMph) {
