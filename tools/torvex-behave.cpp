@@ -20,13 +20,15 @@ constexpr double kFeetPerMetre = 1 / 0.3048;
 
 const char* kAbout =
     "Prints, for fuel models 1 to 13, the fire behaviour the simulator uses for a lesson's conditions:\n"
-    "head and backing rate of spread (m/min and chains/h), length-to-breadth of the fire ellipse and\n"
-    "flame length (m and ft).";
+    "head and backing rate of spread (m/min and chains/h), the direction the head runs, length-to-breadth\n"
+    "of the fire ellipse and flame length (m and ft); on flat ground, or on a slope with --slope and --aspect.";
 
 struct Options {
     int wind = 10;
     int direction = 0;
     int moisture[5] = {8, 8, 8, 100, 100};
+    double slope = 0;
+    double aspect = 0;
     bool json = false;
 };
 
@@ -60,6 +62,16 @@ std::string ParseMoistures(std::string_view text, int (&out)[5]) {
     return {};
 }
 
+// A number of degrees from lo to hi, whole or decimal.
+bool ParseDegrees(std::string_view text, double lo, double hi, double& out) {
+    double v = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (ec != std::errc() || end != text.data() + text.size() || text.empty()) return false;
+    if (!(v >= lo && v <= hi)) return false;
+    out = v;
+    return true;
+}
+
 double Rounded(double v, double scale) { return std::round(v * scale) / scale; }
 
 }  // namespace
@@ -80,6 +92,25 @@ int main(int argc, char** argv) {
     app.add_option("--direction", direction, "direction the wind comes from, whole degrees (0 to 360; default 0)")
         ->type_name("DEG")
         ->check(whole("whole degrees from 0 to 360", 0, 360, o.direction));
+    std::string slope, aspect;
+    auto degrees = [](const char* what, double lo, double hi, double& into) {
+        return torvex::cli::Check([=, &into](const std::string& v) -> std::string {
+            if (ParseDegrees(v, lo, hi, into)) return {};
+            return "'" + v + "' is not " + what;
+        });
+    };
+    CLI::Option* slopeOption =
+        app.add_option("--slope", slope, "slope of the ground in degrees (0 to 80; default 0, flat)")
+            ->type_name("DEG")
+            ->check(degrees("a slope in degrees from 0 to 80", 0, 80, o.slope));
+    CLI::Option* aspectOption =
+        app.add_option("--aspect", aspect,
+                       "compass direction the slope faces, degrees (0 to 360); the fire runs up it, towards "
+                       "aspect + 180")
+            ->type_name("DEG")
+            ->check(degrees("a compass direction in degrees from 0 to 360", 0, 360, o.aspect));
+    slopeOption->needs(aspectOption);
+    aspectOption->needs(slopeOption);
     app.add_option("--moisture", moisture,
                    "five whole percents: 1-hour, 10-hour, 100-hour, herbaceous, woody (0 to 500 each; default "
                    "8,8,8,100,100)")
@@ -95,15 +126,21 @@ int main(int argc, char** argv) {
     nlohmann::ordered_json rows = nlohmann::ordered_json::array();
     if (!o.json) {
         std::printf("Wind %d mi/h (20 ft) from %d deg; moisture 1-h %d %%, 10-h %d %%, 100-h %d %%, "
-                    "herbaceous %d %%, woody %d %%\n\n",
+                    "herbaceous %d %%, woody %d %%\n",
                     o.wind, o.direction, o.moisture[0], o.moisture[1], o.moisture[2], o.moisture[3], o.moisture[4]);
-        std::printf("%5s  %-24s %10s %10s %9s %9s %6s %7s %8s\n", "Model", "Name", "Head m/min", "Back m/min",
-                    "Head ch/h", "Back ch/h", "L/B", "Flame m", "Flame ft");
+        if (o.slope > 0)
+            std::printf("Slope %g deg facing %g deg (upslope towards %g deg)\n\n", o.slope, o.aspect,
+                        std::fmod(o.aspect + 180, 360));
+        else
+            std::printf("Flat ground\n\n");
+        std::printf("%5s  %-24s %10s %10s %9s %9s %8s %6s %7s %8s\n", "Model", "Name", "Head m/min", "Back m/min",
+                    "Head ch/h", "Back ch/h", "Head dir", "L/B", "Flame m", "Flame ft");
     }
     float maxSpreadDirection = 0;
     for (int16_t f = 1; f <= 13; ++f) {
         torvex::FireBehaviour b = torvex::GetFireBehaviour(library, f, static_cast<int16_t>(o.wind),
-                                                           static_cast<int16_t>(o.direction), maxSpreadDirection);
+                                                           static_cast<int16_t>(o.direction), static_cast<float>(o.slope),
+                                                           static_cast<float>(o.aspect), maxSpreadDirection);
         double headCh = b.HeadRate * 60.0 / kMetresPerChain;
         double backCh = b.BackRate * 60.0 / kMetresPerChain;
         double flameFt = b.FlameLength * kFeetPerMetre;
@@ -113,13 +150,14 @@ int main(int argc, char** argv) {
                             {"head_m_min", Rounded(b.HeadRate, 1e4)},
                             {"back_m_min", Rounded(b.BackRate, 1e4)},
                             {"head_ch_h", Rounded(headCh, 1e3)},
+                            {"max_spread_direction", Rounded(maxSpreadDirection, 1e2)},
                             {"length_to_breadth", Rounded(b.LengthToBreadth, 1e4)},
                             {"flame_m", Rounded(b.FlameLength, 1e4)},
                             {"flame_ft", Rounded(flameFt, 1e3)}});
         } else {
-            std::printf("%5d  %-24s %10.2f %10.3f %9.1f %9.2f %6.2f %7.2f %8.1f\n", f,
-                        torvex::FuelModelName(f).c_str(), b.HeadRate, b.BackRate, headCh, backCh, b.LengthToBreadth,
-                        b.FlameLength, flameFt);
+            std::printf("%5d  %-24s %10.2f %10.3f %9.1f %9.2f %8.1f %6.2f %7.2f %8.1f\n", f,
+                        torvex::FuelModelName(f).c_str(), b.HeadRate, b.BackRate, headCh, backCh, maxSpreadDirection,
+                        b.LengthToBreadth, b.FlameLength, flameFt);
         }
     }
     if (o.json) std::printf("%s\n", rows.dump(2).c_str());

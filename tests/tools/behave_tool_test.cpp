@@ -1,4 +1,4 @@
-// torvex-behave: its JSON keys, its table and its refusals of bad arguments.
+// torvex-behave: its JSON keys, its table, the fire on a slope and its refusals of bad arguments.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -52,7 +52,7 @@ TEST(BehaveTool, JsonHasExactlyTheKeysForEveryModel) {
     ASSERT_TRUE(rows.is_array());
     ASSERT_EQ(rows.size(), 13u);
     const std::set<std::string> keys = {"model", "name", "head_m_min", "back_m_min", "head_ch_h",
-                                        "length_to_breadth", "flame_m", "flame_ft"};
+                                        "max_spread_direction", "length_to_breadth", "flame_m", "flame_ft"};
     for (size_t i = 0; i < rows.size(); ++i) {
         const auto& row = rows[i];
         std::set<std::string> got;
@@ -64,6 +64,7 @@ TEST(BehaveTool, JsonHasExactlyTheKeysForEveryModel) {
         EXPECT_NEAR(row["head_ch_h"].get<double>(), head * 60 / 20.1168, 0.01);
         EXPECT_NEAR(row["flame_ft"].get<double>(), row["flame_m"].get<double>() / 0.3048, 0.01);
         EXPECT_DOUBLE_EQ(row["length_to_breadth"].get<double>(), 2.25);
+        EXPECT_DOUBLE_EQ(row["max_spread_direction"].get<double>(), 90);  // from the west, the head runs east
     }
     EXPECT_EQ(rows[0]["name"], "Short Grass");
     EXPECT_EQ(rows[12]["name"], "Logging Slash - Heavy");
@@ -80,6 +81,38 @@ TEST(BehaveTool, TableListsTheModelsAndHelpExplains) {
     EXPECT_NE(help.out.find("Usage: torvex-behave"), std::string::npos);
 }
 
+TEST(BehaveTool, OnASlopeTheHeadRunsUpItOrBetweenItAndTheWind) {
+    const nlohmann::json flat = nlohmann::json::parse(Behave("--wind 0 --json").out);
+    struct Case {
+        const char* args;
+        double lo, hi;  // compass range of the head's direction
+    };
+    const Case cases[] = {
+        {"--wind 0 --slope 25 --aspect 180 --json", 0, 0},             // facing south: up is north
+        {"--wind 0 --slope 12.5 --aspect 45 --json", 225, 225},
+        {"--wind 8 --direction 270 --slope 25 --aspect 180 --json", 0.5, 89.5},  // wind east, up north
+        {"--wind 8 --direction 0 --slope 30 --aspect 90 --json", 180.5, 269.5},  // wind south, up west
+    };
+    for (const Case& c : cases) {
+        const Result r = Behave(c.args);
+        ASSERT_EQ(r.exit, 0) << c.args << ": " << r.err;
+        const nlohmann::json rows = nlohmann::json::parse(r.out);
+        ASSERT_EQ(rows.size(), 13u) << c.args;
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const double dir = rows[i]["max_spread_direction"];
+            EXPECT_GE(dir, c.lo) << c.args << " model " << i + 1;
+            EXPECT_LE(dir, c.hi) << c.args << " model " << i + 1;
+            EXPECT_GT(rows[i]["head_m_min"].get<double>(), flat[i]["head_m_min"].get<double>())
+                << c.args << " model " << i + 1;
+        }
+    }
+    const Result table = Behave("--wind 0 --slope 20 --aspect 90");
+    ASSERT_EQ(table.exit, 0) << table.err;
+    EXPECT_NE(table.out.find("Slope 20 deg facing 90 deg (upslope towards 270 deg)"), std::string::npos) << table.out;
+    EXPECT_NE(table.out.find("Head dir"), std::string::npos);
+    EXPECT_NE(Behave("--wind 0").out.find("Flat ground"), std::string::npos);
+}
+
 TEST(BehaveTool, BadArgumentsExitTwoWithAReason) {
     struct Case { const char* args; const char* says; };
     const Case cases[] = {
@@ -92,6 +125,14 @@ TEST(BehaveTool, BadArgumentsExitTwoWithAReason) {
         {"--moisture 8,8,8,100,100,3", "got more"},
         {"--moisture 8,,8,100,100", "10-hour"},
         {"--moisture 8,8,8,100,x", "woody"},
+        {"--slope 81 --aspect 0", "--slope: '81' is not a slope in degrees from 0 to 80"},
+        {"--slope -5 --aspect 0", "--slope: '-5'"},
+        {"--slope steep --aspect 0", "--slope: 'steep'"},
+        {"--slope nan --aspect 0", "--slope: 'nan'"},
+        {"--slope 20 --aspect 361", "--aspect: '361' is not a compass direction in degrees from 0 to 360"},
+        {"--slope 20 --aspect SW", "--aspect: 'SW'"},
+        {"--slope 20", "--slope requires --aspect"},
+        {"--aspect 90", "--aspect requires --slope"},
         {"--colour red", "unknown option --colour"},
         {"10", "unexpected argument 10"},
     };
