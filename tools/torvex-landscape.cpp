@@ -1,7 +1,9 @@
-// torvex-landscape: draws the demo lessons' fuel grids from shape rules (deterministic, run by hand).
-// The committed .asc files are the source; this program only records how they were made.
+// torvex-landscape: draws the demo lessons' fuel grids, and the terrain lesson's elevations, from
+// shape rules (deterministic, run by hand). The committed .asc files are the source; this program
+// only records how they were made.
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -257,6 +259,70 @@ FuelMap SlashLandscape() {
     return m;
 }
 
+// Ridge and valley: two valleys running north and south, each with its creek, a wooded ridge between
+// them with saddles along its crest, the valleys' far walls rising at the map's edges. Slopes face
+// east and west, so a wind along the valleys blows across them. Elevations in metres, row 0 north.
+FuelMap RidgeValleyLandscape(std::vector<float>& elevation) {
+    const uint32_t seed = 53;
+    FuelMap m;
+    m.cellSizeM = 30;
+    // The crest wanders a little; the ridge stands 450 to 650 m above floors that rise gently southwards.
+    auto crestX = [](double y) { return 142 + 7 * std::sin(y / 256 * 2 * M_PI) + 4 * std::sin(y / 256 * 5 * M_PI); };
+    auto ridgeHeight = [](double y) { return 560 + 90 * std::cos((y - 150) / 256 * 3 * M_PI); };
+    // A cosine bump: 1 at the centre, 0 from halfWidth out.
+    auto bump = [](double d, double halfWidth) {
+        return std::abs(d) >= halfWidth ? 0.0 : 0.5 * (1 + std::cos(M_PI * d / halfWidth));
+    };
+    std::vector<double> h(N * N), above(N * N);
+    for (int y = 0; y < N; ++y)
+        for (int x = 0; x < N; ++x) {
+            const double floor = 420 + 0.6 * y;
+            const double rise = ridgeHeight(y) * bump(x - crestX(y), 86) + 420 * bump(x + 30, 78) +
+                                300 * bump(x - 300, 74) + 35 * (Fbm(x, y, 40, seed) - 0.5);
+            h[y * N + x] = floor + rise;
+            above[y * N + x] = rise;
+        }
+    elevation.assign(h.begin(), h.end());
+    // Creeks down the valleys' lowest lines.
+    std::vector<Pt> west, east;
+    for (int y = -2; y <= N + 2; y += 16) {
+        west.push_back({50 + 3 * std::sin(y / 40.0), double(y)});
+        east.push_back({228 + 2 * std::cos(y / 35.0), double(y)});
+    }
+    const std::vector<double> westDist = DistanceField(Curve(west)), eastDist = DistanceField(Curve(east));
+    for (int y = 0; y < N; ++y)
+        for (int x = 0; x < N; ++x) {
+            const double a = above[y * N + x], n1 = Fbm(x, y, 18, seed + 1), n2 = Fbm(x, y, 7, seed + 2, 3);
+            const double creek = std::min(westDist[y * N + x], eastDist[y * N + x]);
+            const double wobble = 0.5 * (Fbm(x, y, 8, seed + 3, 2) - 0.5);
+            uint8_t c = ShortGrass;
+            if (creek < 1.3 + wobble) c = Water;
+            else if (creek < 3 + 4 * n2) c = TallGrass;
+            else if (a > 530 + 60 * n2) c = n1 > 0.7 ? TimberLitter : TimberGrass;  // the crest's open timber
+            else if (a > 120 && n1 > 0.66) c = n2 > 0.5 ? Brush : TimberGrass;      // thickets on the slopes
+            m.At(x, y) = c;
+        }
+    // A ranch road up the west valley beside the creek, and a track over the southern saddle.
+    PaintRoad(m, Curve({{62, -2}, {64, 60}, {60, 130}, {63, 200}, {61, 258}}), 0.9);
+    PaintRoad(m, Curve({{63, 200}, {100, 214}, {crestX(222), 222}, {190, 214}, {228, 206}}), 0.8);
+    return m;
+}
+
+// An ESRI ASCII grid of elevations in metres, a decimetre's precision.
+std::string WriteElevationAsc(const std::vector<float>& metres, float cellSizeM) {
+    std::string s = "ncols 256\nnrows 256\nxllcorner 0\nyllcorner 0\ncellsize " + FloatText(cellSizeM) +
+                    "\nNODATA_value -9999\n";
+    char cell[32];
+    for (int y = 0; y < N; ++y) {
+        for (int x = 0; x < N; ++x) {
+            std::snprintf(cell, sizeof cell, x ? " %.1f" : "%.1f", metres[static_cast<size_t>(y) * N + x]);
+            s += cell;
+        }
+        s += '\n';
+    }
+    return s;
+}
+
 bool Write(const std::string& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary);
     out << text;
@@ -272,7 +338,8 @@ bool WriteBytes(const std::string& path, const std::vector<uint8_t>& b) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    CLI::App app("Writes the demo lessons' fuel grids (and with --png a picture of each) into OUTDIR.",
+    CLI::App app("Writes the demo lessons' fuel grids, the terrain lesson's elevations as NAME.elevation.asc "
+                 "(and with --png a picture of each map) into OUTDIR.",
                  "torvex-landscape");
     std::string dir;
     bool png = false;
@@ -281,13 +348,21 @@ int main(int argc, char** argv) {
     if (int status = torvex::cli::Parse(app, argc, argv, std::cout, std::cerr); status >= 0) return status;
     const struct {
         const char* name;
-        FuelMap (*make)();
-    } maps[] = {{"01-grass-fire", GrassLandscape}, {"02-brush-and-timber", BrushTimberLandscape},
-                {"03-slash-fire", SlashLandscape}};
+        FuelMap (*make)(std::vector<float>& elevation);  // leaves elevation empty for flat ground
+    } maps[] = {{"01-grass-fire", [](std::vector<float>&) { return GrassLandscape(); }},
+                {"02-brush-and-timber", [](std::vector<float>&) { return BrushTimberLandscape(); }},
+                {"03-slash-fire", [](std::vector<float>&) { return SlashLandscape(); }},
+                {"04-ridge-and-valley", RidgeValleyLandscape}};
     for (const auto& m : maps) {
-        const FuelMap map = m.make();
+        std::vector<float> elevation;
+        const FuelMap map = m.make(elevation);
         if (!Write(dir + "/" + m.name + ".asc", WriteAscGrid(map))) {
             std::cerr << "torvex-landscape: cannot write " << dir << "/" << m.name << ".asc\n";
+            return 1;
+        }
+        if (!elevation.empty() &&
+            !Write(dir + "/" + m.name + ".elevation.asc", WriteElevationAsc(elevation, map.cellSizeM))) {
+            std::cerr << "torvex-landscape: cannot write " << dir << "/" << m.name << ".elevation.asc\n";
             return 1;
         }
         if (png) WriteBytes(dir + "/" + m.name + ".png", MapPreviewPng(MakeMapBitmap(map), 2));
