@@ -91,6 +91,35 @@ Transform MakeTransform(const OGRSpatialReference& from, const OGRSpatialReferen
     return t;
 }
 
+// The bounding box of a quadrilateral's outline, its sides sampled, after a transform.
+struct Box {
+    double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+    bool ok = true;
+};
+
+Box OutlineBox(const std::array<std::pair<double, double>, 4>& corners, const Transform& t) {
+    Box b;
+    constexpr int kSteps = 64;
+    for (int side = 0; side < 4; ++side) {
+        const auto [ax, ay] = corners[static_cast<size_t>(side)];
+        const auto [cx, cy] = corners[static_cast<size_t>((side + 1) % 4)];
+        for (int i = 0; i < kSteps; ++i) {
+            const double f = static_cast<double>(i) / kSteps;
+            double x = ax + f * (cx - ax), y = ay + f * (cy - ay);
+            if (!t.Apply(x, y)) {
+                b.ok = false;
+                continue;
+            }
+            b.x0 = std::min(b.x0, x), b.x1 = std::max(b.x1, x), b.y0 = std::min(b.y0, y), b.y1 = std::max(b.y1, y);
+        }
+    }
+    return b;
+}
+
+std::string Degrees(const Box& b) {
+    return "longitude " + Num(b.x0) + " to " + Num(b.x1) + ", latitude " + Num(b.y0) + " to " + Num(b.y1);
+}
+
 // Pixel position of raster coordinates, through the inverse of the grid transform.
 struct PixelMapper {
     double inv[6];
@@ -101,22 +130,96 @@ struct PixelMapper {
     }
 };
 
-// Reads raster rows [r0, r1) x columns [c0, c1) of band 1 and recodes them.
-std::vector<uint8_t> ReadRecoded(GDALRasterBandH band, int c0, int r0, int w, int h) {
-    int hasNoData = 0;
-    const double noData = GDALGetRasterNoDataValue(band, &hasNoData);
+// More different values than any fuel scheme has by far: the raster is not a fuel code grid.
+constexpr size_t kMostValues = 1000;
+
+// Marks cells without data while the window is resampled; they become road or rock after.
+constexpr uint8_t kNoDataMark = 16;
+
+void ReadRow(GDALRasterBandH band, int c0, int row, int w, std::vector<double>& out) {
+    if (GDALRasterIO(band, GF_Read, c0, row, w, 1, out.data(), w, 1, GDT_Float64, 0, 0) != CE_None)
+        throw InputError("cannot read its cells (" + QuietErrors::Last("read error") + ")");
+}
+
+struct NoData {
+    bool has = false;
+    double value = 0;
+    explicit NoData(GDALRasterBandH band) {
+        int hasNoData = 0;
+        value = GDALGetRasterNoDataValue(band, &hasNoData);
+        has = hasNoData != 0;
+    }
+    bool Is(double v) const { return has && (v == value || (std::isnan(v) && std::isnan(value))); }
+};
+
+// Counts the values of the raster cells [c0, c0 + w) x [r0, r0 + h) whose centres fall inside the
+// lesson's window (all of them without a transformer), chooses their fuel scheme and starts the
+// account of the recoding.
+lessontool::Recoding Survey(GDALRasterBandH band, int c0, int r0, int w, int h, void* toWindow) {
+    const NoData noData(band);
+    lessontool::ValueCounts counts;
+    std::vector<double> row(static_cast<size_t>(w)), xs(static_cast<size_t>(w)), ys(static_cast<size_t>(w)),
+        zs(static_cast<size_t>(w));
+    std::vector<int> ok(static_cast<size_t>(w), TRUE);
+    for (int r = 0; r < h; ++r) {
+        ReadRow(band, c0, r0 + r, w, row);
+        if (toWindow) {
+            for (int c = 0; c < w; ++c) xs[size_t(c)] = c + 0.5, ys[size_t(c)] = r + 0.5, zs[size_t(c)] = 0;
+            GDALGenImgProjTransform(toWindow, FALSE, w, xs.data(), ys.data(), zs.data(), ok.data());
+        }
+        for (int c = 0; c < w; ++c) {
+            const size_t i = static_cast<size_t>(c);
+            if (toWindow && !(ok[i] && xs[i] >= 0 && xs[i] < kMapSide && ys[i] >= 0 && ys[i] < kMapSide)) continue;
+            if (noData.Is(row[i])) ++counts.noData;
+            else counts.Add(row[i]);
+        }
+        // A fuel scheme has a few dozen codes; a measured surface would fill the memory here.
+        if (counts.cells.size() > kMostValues) {
+            const bool fractions = std::any_of(counts.cells.begin(), counts.cells.end(),
+                                               [](const auto& v) { return v.first != std::floor(v.first); });
+            throw InputError("not a grid of fuel codes: more than " + std::to_string(kMostValues) +
+                             " different values under the window" + (fractions ? ", with fractions" : "") +
+                             ", from " + Num(counts.cells.begin()->first) + " to " + Num(counts.cells.rbegin()->first) +
+                             "; a fuel raster holds whole-number codes of a few dozen kinds");
+        }
+    }
+    std::string why;
+    const std::optional<lessontool::FuelScheme> scheme = lessontool::ChooseScheme(counts, &why);
+    if (!scheme) throw InputError(why);
+    lessontool::Recoding out;
+    out.scheme = *scheme;
+    out.sourceNoData = counts.noData;
+    for (const auto& [value, n] : counts.cells) out.sourceCells[static_cast<int>(value)] = n;
+    return out;
+}
+
+// Reads raster rows [r0, r0 + h) x columns [c0, c0 + w) of band 1 and recodes them in the scheme;
+// cells without data are marked. Values outside the scheme can only lie beyond the window here,
+// where they serve the resampling alone.
+std::vector<uint8_t> ReadRecoded(GDALRasterBandH band, int c0, int r0, int w, int h, lessontool::FuelScheme scheme) {
+    const NoData noData(band);
     std::vector<uint8_t> out(static_cast<size_t>(w) * h);
     std::vector<double> row(static_cast<size_t>(w));
     for (int r = 0; r < h; ++r) {
-        if (GDALRasterIO(band, GF_Read, c0, r0 + r, w, 1, row.data(), w, 1, GDT_Float64, 0, 0) != CE_None)
-            throw InputError("cannot read its cells (" + QuietErrors::Last("read error") + ")");
+        ReadRow(band, c0, r0 + r, w, row);
         for (int c = 0; c < w; ++c) {
             const double v = row[static_cast<size_t>(c)];
             out[static_cast<size_t>(r) * w + c] =
-                (hasNoData && (v == noData || (std::isnan(v) && std::isnan(noData)))) ? 15 : LessonCode(v);
+                noData.Is(v) ? kNoDataMark : lessontool::SchemeCode(v, scheme).value_or(lessontool::kRockCode);
         }
     }
     return out;
+}
+
+// Counts the lesson's cells and turns the no-data marks into road or rock.
+void Finish(RasterMap& out) {
+    for (uint8_t& code : out.map.codes) {
+        if (code == kNoDataMark) {
+            ++out.recoding.noDataCells;
+            code = lessontool::kRockCode;
+        }
+        ++out.recoding.cells[code];
+    }
 }
 
 // A raster the builder wrote itself: 256 x 256 lesson codes taken as they are.
@@ -149,21 +252,38 @@ RasterMap ReadOwnMap(GDALDatasetH ds, const RasterRequest& req) {
         g.wkt = Wkt(*OGRSpatialReference::FromHandle(srs));
         std::copy(gt, gt + 6, g.transform.begin());
         out.georeference = g;
+        out.window = g;
+        out.sourceWkt = g.wkt;
+    } else {
+        // Placed by nothing: its cells are its coordinates.
+        out.window.transform = {0, 1, 0, 0, 0, 1};
     }
     return out;
 }
 
-// A raster without a coordinate system: its cells are taken as cellsize metres each, the window
-// cut from them as they lie.
+bool IsAsciiGrid(GDALDatasetH ds) {
+    GDALDriverH d = GDALGetDatasetDriver(ds);
+    return d && std::string(GDALGetDriverShortName(d)) == "AAIGrid";
+}
+
+// A raster without a coordinate system: its cells are taken as cellsize metres each (an ASCII
+// grid's own cellsize is in metres), the window cut from them as they lie.
 RasterMap ReadPlainRaster(GDALDatasetH ds, const RasterRequest& req) {
-    if (!req.cellSizeM)
+    const int w = GDALGetRasterXSize(ds), h = GDALGetRasterYSize(ds);
+    double gt[6] = {0, 1, 0, 0, 0, 1};
+    const bool placed = GDALGetGeoTransform(ds, gt) == CE_None;  // none: pixel and line are its coordinates
+    std::optional<double> cellM = req.cellSizeM;
+    if (IsAsciiGrid(ds)) {
+        if (req.cellSizeM) throw InputError("cellsize: the grid gives its own cellsize");
+        if (!placed || gt[2] != 0 || gt[4] != 0 || std::fabs(gt[1]) != std::fabs(gt[5]))
+            throw InputError("its cells are not square; give it a coordinate system (a .prj file) or resample it");
+        cellM = std::fabs(gt[1]);
+    }
+    if (!cellM)
         throw InputError("it has no coordinate system, so the size of its cells is unknown; give \"cellsize\" in metres");
     if (req.centre && req.centre->lonLat)
         throw InputError("it has no coordinate system, so a longitude and latitude cannot be found on it; "
                          "give \"centre\" as [x, y] in its own coordinates");
-    const int w = GDALGetRasterXSize(ds), h = GDALGetRasterYSize(ds);
-    double gt[6] = {0, 1, 0, 0, 0, 1};
-    GDALGetGeoTransform(ds, gt);  // none: pixel and line are its coordinates
     PixelMapper pm;
     if (!pm.Init(gt)) throw InputError("its grid transform cannot be inverted");
     double px = w / 2.0, py = h / 2.0;
@@ -176,8 +296,12 @@ RasterMap ReadPlainRaster(GDALDatasetH ds, const RasterRequest& req) {
                          std::to_string(r0 + kMapSide) + "; the raster has columns 0 to " + std::to_string(w) +
                          ", rows 0 to " + std::to_string(h));
     RasterMap out;
-    out.map.cellSizeM = static_cast<float>(*req.cellSizeM);
-    out.map.codes = ReadRecoded(GDALGetRasterBand(ds, 1), c0, r0, kMapSide, kMapSide);
+    out.map.cellSizeM = static_cast<float>(*cellM);
+    GDALRasterBandH band = GDALGetRasterBand(ds, 1);
+    out.recoding = Survey(band, c0, r0, kMapSide, kMapSide, nullptr);
+    out.map.codes = ReadRecoded(band, c0, r0, kMapSide, kMapSide, out.recoding.scheme);
+    Finish(out);
+    out.window.transform = {gt[0] + c0 * gt[1] + r0 * gt[2], gt[1], gt[2], gt[3] + c0 * gt[4] + r0 * gt[5], gt[4], gt[5]};
     return out;
 }
 
@@ -186,6 +310,9 @@ RasterMap ReadPlainRaster(GDALDatasetH ds, const RasterRequest& req) {
 RasterMap ReadRasterMap(const RasterRequest& req) {
     RegisterOnce();
     QuietErrors quiet;
+    // GDAL says only that no driver knows a file that is not there; virtual paths are its own.
+    if (std::error_code ec; req.path.rfind("/vsi", 0) != 0 && !std::filesystem::exists(req.path, ec))
+        throw InputError("does not exist");
     Dataset owner(GDALOpenEx(req.path.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, nullptr, nullptr, nullptr));
     GDALDatasetH ds = owner.get();
     if (!ds) throw InputError("cannot be read as a raster (" + QuietErrors::Last("no GDAL driver knows it") + ")");
@@ -295,16 +422,20 @@ RasterMap ReadRasterMap(const RasterRequest& req) {
                          std::to_string(kMostSourceCells) + " x " + std::to_string(kMostSourceCells) +
                          " are read: give a smaller \"cellsize\"");
     constexpr double kEps = 1e-6;
+    const std::array<std::pair<double, double>, 4> rasterCorners = {{{gt[0], gt[3]},
+                                                                     {gt[0] + W * gt[1], gt[3] + W * gt[4]},
+                                                                     {gt[0] + W * gt[1] + H * gt[2], gt[3] + W * gt[4] + H * gt[5]},
+                                                                     {gt[0] + H * gt[2], gt[3] + H * gt[5]}}};
     if (minPx < -kEps || minPy < -kEps || maxPx > W + kEps || maxPy > H + kEps) {
-        double ex[4] = {0, static_cast<double>(W), static_cast<double>(W), 0};
-        double ey[4] = {0, 0, static_cast<double>(H), static_cast<double>(H)};
-        double rx0 = 1e300, ry0 = 1e300, rx1 = -1e300, ry1 = -1e300;
-        for (int i = 0; i < 4; ++i) {
-            const double x = gt[0] + ex[i] * gt[1] + ey[i] * gt[2], y = gt[3] + ex[i] * gt[4] + ey[i] * gt[5];
-            rx0 = std::min(rx0, x), rx1 = std::max(rx1, x), ry0 = std::min(ry0, y), ry1 = std::max(ry1, y);
+        const Box raster = OutlineBox(rasterCorners, Transform{});
+        std::string why = "the 256 x 256 window of " + Num(cellM) + " m cells runs off the raster: the window covers " +
+                          Extent(minX, minY, maxX, maxY) + "; the raster covers " + Extent(raster.x0, raster.y0, raster.x1, raster.y1);
+        if (req.centre && req.centre->lonLat) {
+            const Box w = OutlineBox({{{left, top}, {right, top}, {right, bottom}, {left, bottom}}}, MakeTransform(dst, lonLat));
+            const Box r = OutlineBox(rasterCorners, MakeTransform(src, lonLat));
+            if (w.ok && r.ok) why += "; in degrees, the window covers " + Degrees(w) + ", the raster " + Degrees(r);
         }
-        throw InputError("the 256 x 256 window of " + Num(cellM) + " m cells runs off the raster: the window covers " +
-                         Extent(minX, minY, maxX, maxY) + "; the raster covers " + Extent(rx0, ry0, rx1, ry1));
+        throw InputError(why);
     }
 
     // The raster cells under the window, with one cell to spare around for the resampling.
@@ -313,8 +444,6 @@ RasterMap ReadRasterMap(const RasterRequest& req) {
     const int c1 = std::min(W, static_cast<int>(std::ceil(maxPx)) + 1);
     const int r1 = std::min(H, static_cast<int>(std::ceil(maxPy)) + 1);
 
-    // Recoded before resampling, so that the majority is taken among the lesson's codes.
-    std::vector<uint8_t> block = ReadRecoded(GDALGetRasterBand(ds, 1), c0, r0, c1 - c0, r1 - r0);
     GDALDriverH mem = GDALGetDriverByName("MEM");
     if (!mem) throw InputError("GDAL has no in-memory driver");
     Dataset srcMem(GDALCreate(mem, "", c1 - c0, r1 - r0, 1, GDT_Byte, nullptr));
@@ -327,12 +456,28 @@ RasterMap ReadRasterMap(const RasterRequest& req) {
     GDALSetProjection(srcMem.get(), srcWkt.c_str());
     GDALSetGeoTransform(dstMem.get(), dstGt);
     GDALSetProjection(dstMem.get(), dstWkt.c_str());
+
+    // The scheme is told by the cells under the window, before anything is recoded.
+    RasterMap out;
+    GDALRasterBandH band = GDALGetRasterBand(ds, 1);
+    {
+        void* toWindow = GDALCreateGenImgProjTransformer2(srcMem.get(), dstMem.get(), nullptr);
+        if (!toWindow) throw InputError("the window cannot be placed on the raster (" + QuietErrors::Last("transform error") + ")");
+        struct Destroy {
+            void* t;
+            ~Destroy() { GDALDestroyGenImgProjTransformer(t); }
+        } destroy{toWindow};
+        out.recoding = Survey(band, c0, r0, c1 - c0, r1 - r0, toWindow);
+    }
+    out.recoding.sourceCellM = srcCellM;
+
+    // Recoded before resampling, so that the majority is taken among the lesson's codes.
+    std::vector<uint8_t> block = ReadRecoded(band, c0, r0, c1 - c0, r1 - r0, out.recoding.scheme);
     GDALRasterBandH srcBand = GDALGetRasterBand(srcMem.get(), 1), dstBand = GDALGetRasterBand(dstMem.get(), 1);
     if (GDALRasterIO(srcBand, GF_Write, 0, 0, c1 - c0, r1 - r0, block.data(), c1 - c0, r1 - r0, GDT_Byte, 0, 0) != CE_None ||
-        GDALFillRaster(dstBand, 15, 0) != CE_None)
+        GDALFillRaster(dstBand, lessontool::kRockCode, 0) != CE_None)
         throw InputError("GDAL cannot fill its working rasters");
 
-    RasterMap out;
     out.majority = cellM > srcCellM * (1 + 1e-6);
     if (GDALReprojectImage(srcMem.get(), srcWkt.c_str(), dstMem.get(), dstWkt.c_str(),
                            out.majority ? GRA_Mode : GRA_NearestNeighbour, 0.0, 0.0, nullptr, nullptr, nullptr) != CE_None)
@@ -341,11 +486,53 @@ RasterMap ReadRasterMap(const RasterRequest& req) {
     if (GDALRasterIO(dstBand, GF_Read, 0, 0, kMapSide, kMapSide, out.map.codes.data(), kMapSide, kMapSide, GDT_Byte,
                      0, 0) != CE_None)
         throw InputError("the resampled window cannot be read");
+    Finish(out);
     Georeference g;
     g.wkt = dstWkt;
     std::copy(dstGt, dstGt + 6, g.transform.begin());
     out.georeference = g;
+    out.window = g;
+    out.sourceWkt = srcWkt;
     return out;
+}
+
+std::pair<int, int> CellAt(const RasterMap& m, const Centre& point) {
+    RegisterOnce();
+    QuietErrors quiet;
+    OGRSpatialReference lonLat, window, source;
+    lonLat.SetWellKnownGeogCS("WGS84");
+    const bool placed = !m.window.wkt.empty();
+    if (placed) {
+        window.SetFromUserInput(m.window.wkt.c_str());
+        source.SetFromUserInput(m.sourceWkt.c_str());
+    }
+    for (OGRSpatialReference* s : {&lonLat, &window, &source}) s->SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
+    if (point.lonLat && !placed)
+        throw InputError("the map has no coordinate system, so a longitude and latitude cannot be found on it; "
+                         "give the point as {\"x\": ..., \"y\": ...} in its own coordinates");
+    const std::string given = point.lonLat ? "longitude " + Num(point.x) + ", latitude " + Num(point.y)
+                                           : "x " + Num(point.x) + ", y " + Num(point.y);
+    double x = point.x, y = point.y;
+    if (placed && !MakeTransform(point.lonLat ? lonLat : source, window).Apply(x, y))
+        throw InputError(given + " cannot be placed in the map's coordinate system");
+    PixelMapper pm;
+    double gt[6];
+    std::copy(m.window.transform.begin(), m.window.transform.end(), gt);
+    if (!pm.Init(gt)) throw InputError("the map's grid transform cannot be inverted");
+    double px, py;
+    pm.Apply(x, y, px, py);
+    const double col = std::floor(px), row = std::floor(py);
+    if (col >= 0 && col < kMapSide && row >= 0 && row < kMapSide) return {static_cast<int>(col), static_cast<int>(row)};
+
+    // Off the map: its extent in the terms the point was given in.
+    const double s = kMapSide;
+    const std::array<std::pair<double, double>, 4> corners = {{{gt[0], gt[3]},
+                                                               {gt[0] + s * gt[1], gt[3] + s * gt[4]},
+                                                               {gt[0] + s * gt[1] + s * gt[2], gt[3] + s * gt[4] + s * gt[5]},
+                                                               {gt[0] + s * gt[2], gt[3] + s * gt[5]}}};
+    const Box b = OutlineBox(corners, placed ? MakeTransform(window, point.lonLat ? lonLat : source) : Transform{});
+    throw InputError(given + " lies off the map, which covers " +
+                     (point.lonLat ? Degrees(b) : Extent(b.x0, b.y0, b.x1, b.y1)));
 }
 
 bool WriteMapGeoTiff(const std::string& path, const std::vector<uint8_t>& bitmap,

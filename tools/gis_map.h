@@ -6,15 +6,18 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "tools/fuel_codes.h"
 #include "tools/lesson_json.h"
 
 namespace torvex::gis {
 
-// The code a lesson keeps for a national fuel layer's value: the 13 fuel models stay, open
-// water (98) becomes water, everything else (urban, snow and ice, agriculture, barren, unknown)
-// road or bare rock.
+// The code a lesson keeps for a value of the 13 fuel models' scheme: the 13 fuel models stay,
+// open water (98) becomes water, the other non-burnable classes (urban, snow and ice,
+// agriculture, barren) road or bare rock, and so does anything else here (a raster holding such
+// values is refused before it is recoded).
 inline uint8_t LessonCode(double value) {
     if (value >= 1 && value <= 13 && value == static_cast<double>(static_cast<int>(value)))
         return static_cast<uint8_t>(value);
@@ -40,10 +43,22 @@ struct RasterMap {
     lessontool::FuelMap map;
     std::optional<Georeference> georeference;
     bool majority = false;  // resampled by majority because the cell grew
+    lessontool::Recoding recoding;
+    // The window's grid: the georeference, or for a raster without a coordinate system its own
+    // coordinates (wkt empty); and the raster's own coordinate system (empty when it has none).
+    Georeference window;
+    std::string sourceWkt;
 };
 
 // Reads the window; throws lessontool::InputError with the reason (the caller names the file).
+// The values must be the codes of one fuel scheme (the 13 models or the 40 Scott and Burgan
+// models, which are crosswalked to the 13); anything else is refused.
 RasterMap ReadRasterMap(const RasterRequest& request);
+
+// The lesson cell (column, row) under a point given in the raster's own coordinates or as
+// longitude and latitude; throws lessontool::InputError naming the map's extent when the point
+// lies off the map.
+std::pair<int, int> CellAt(const RasterMap& map, const Centre& point);
 
 // Writes a lesson's map as an 8-bit GeoTIFF with the bitmap's colours, marked as holding lesson
 // codes so that building from it takes them unchanged. False with the reason in *error.

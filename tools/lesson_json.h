@@ -27,6 +27,7 @@
 #include "display/bmp.h"
 #include "lesson/code_page.h"
 #include "lesson/lesson.h"
+#include "tools/fuel_codes.h"
 
 namespace torvex::lessontool {
 
@@ -38,6 +39,13 @@ public:
 
 // A file that could not be read at all: the tools tell it apart from faulty content by exit status.
 class UnreadableFile : public InputError {
+public:
+    using InputError::InputError;
+};
+
+// An ASCII grid that is not a 256 x 256 grid of lesson codes (another size, or a national fuel
+// layer's codes that need a crosswalk): read as a GIS raster instead where one can be.
+class NotLessonGrid : public InputError {
 public:
     using InputError::InputError;
 };
@@ -201,9 +209,22 @@ inline std::string FloatText(float v) {
     return std::string(buf, r.ptr);
 }
 
-inline FuelMap ReadAscGrid(std::string_view text) {
+// Where a grid lies: its lower-left corner and cell in its own coordinates, when its header says.
+struct GridPlace {
+    double xll = 0, yll = 0, cellSize = 0;
+    bool known = false;
+};
+
+// Reads a 256 x 256 grid of lesson codes (0-15), taking the non-burnable codes 91-99 of the
+// national fuel layers (98 open water, the rest road or rock) and cells without data as road or
+// rock; says in *recoding what became what, and in *place where the grid lies.
+inline FuelMap ReadAscGrid(std::string_view text, Recoding* recoding = nullptr, GridPlace* place = nullptr) {
     FuelMap map;
+    Recoding rec;
+    rec.grid = true;
     std::optional<long> ncols, nrows, nodata;
+    std::optional<double> xll, yll;
+    bool centred = false;
     std::optional<float> cellSize;
     int lineNo = 0, row = 0;
     size_t pos = 0;
@@ -243,10 +264,12 @@ inline FuelMap ReadAscGrid(std::string_view text) {
             };
             if (key == "ncols") {
                 ncols = whole("ncols");
-                if (*ncols != kMapSide) lineError("ncols is " + std::string(v) + ", expected 256");
+                if (*ncols != kMapSide)
+                    throw NotLessonGrid("grid line " + std::to_string(lineNo) + ": ncols is " + std::string(v) + ", expected 256");
             } else if (key == "nrows") {
                 nrows = whole("nrows");
-                if (*nrows != kMapSide) lineError("nrows is " + std::string(v) + ", expected 256");
+                if (*nrows != kMapSide)
+                    throw NotLessonGrid("grid line " + std::to_string(lineNo) + ": nrows is " + std::string(v) + ", expected 256");
             } else if (key == "cellsize") {
                 float c = 0;
                 auto r = std::from_chars(v.data(), v.data() + v.size(), c);
@@ -259,6 +282,8 @@ inline FuelMap ReadAscGrid(std::string_view text) {
                 double d = 0;
                 auto r = std::from_chars(v.data(), v.data() + v.size(), d);
                 if (r.ec != std::errc() || r.ptr != v.data() + v.size()) lineError(key + " must be a number");
+                (key[0] == 'x' ? xll : yll) = d;
+                centred = key == "xllcenter" || key == "yllcenter";
             } else {
                 lineError("unknown header key \"" + std::string(words[0]) + "\"");
             }
@@ -275,9 +300,18 @@ inline FuelMap ReadAscGrid(std::string_view text) {
             if (r.ec != std::errc() || r.ptr != v.data() + v.size())
                 lineError("value \"" + std::string(v) + "\" in column " + std::to_string(x) + " is not a whole number");
             // Cells without data cannot burn.
-            if (nodata && n == *nodata) n = 0;
+            if (nodata && n == *nodata) {
+                ++rec.sourceNoData;
+                ++rec.noDataCells;
+                map.At(x, row) = kRockCode;
+                continue;
+            }
+            if (n >= 101 && n <= 204 && SchemeCode(static_cast<double>(n), FuelScheme::ScottBurgan40))
+                throw NotLessonGrid("grid line " + std::to_string(lineNo) + ": value " + std::string(v) + " in column " +
+                                    std::to_string(x) + " is a code of the 40 Scott and Burgan fuel models");
+            ++rec.sourceCells[static_cast<int>(n)];
             // The non-fuel codes of national fuel layers: open water, and the rest as road or bare rock.
-            if (n >= 91 && n <= 99) n = n == 98 ? 14 : 15;
+            if (n >= 91 && n <= 99) n = n == 98 ? kWaterCode : kRockCode;
             if (n < 0 || n > kHighestCode)
                 lineError("value " + std::string(v) + " in column " + std::to_string(x) +
                           " is not a fuel code 0-15 or 91-99");
@@ -288,6 +322,12 @@ inline FuelMap ReadAscGrid(std::string_view text) {
     if (!ncols || !nrows || !cellSize) throw InputError("grid: the header needs ncols, nrows and cellsize");
     if (row != kMapSide) throw InputError("grid: " + std::to_string(row) + " rows, expected 256");
     map.cellSizeM = *cellSize;
+    for (uint8_t code : map.codes) ++rec.cells[code];
+    if (recoding) *recoding = rec;
+    if (place && xll && yll) {
+        const double half = centred ? *cellSize / 2.0 : 0.0;
+        *place = GridPlace{*xll - half, *yll - half, *cellSize, true};
+    }
     return map;
 }
 
@@ -550,10 +590,14 @@ struct MapRequest {
 };
 
 // The stored map bitmap and what the lesson file carries after it (nothing, or the georeference
-// a GIS map had, which the program ignores).
+// a GIS map had, which the program ignores); how the source's codes became the lesson's, and the
+// cell under a point on the ground (throws InputError when it lies off the map; empty when the
+// map has no place on the ground).
 struct LoadedMap {
     std::vector<uint8_t> bitmap;
     std::vector<uint8_t> trailer;
+    std::optional<Recoding> recoding;
+    std::function<std::pair<int, int>(const MapCentre&)> locate;
 };
 
 using MapLoader = std::function<LoadedMap(const MapRequest&)>;
@@ -562,25 +606,59 @@ using MapLoader = std::function<LoadedMap(const MapRequest&)>;
 using RasterLoader = std::function<LoadedMap(const std::filesystem::path&, const MapRequest&)>;
 
 namespace detail {
+// A point on the ground: [x, y] or {"x": ..., "y": ...} in the raster's coordinates, or
+// {"lon": ..., "lat": ...} in degrees.
+inline MapCentre ReadPoint(const nlohmann::json& c, const std::string& where) {
+    auto number = [](const nlohmann::json& v) { return v.is_number() && std::isfinite(v.get<double>()); };
+    if (c.is_array() && c.size() == 2 && number(c[0]) && number(c[1]))
+        return MapCentre{c[0].get<double>(), c[1].get<double>(), false};
+    if (c.is_object() && c.size() == 2 && c.contains("x") && c.contains("y") && number(c["x"]) && number(c["y"]))
+        return MapCentre{c["x"].get<double>(), c["y"].get<double>(), false};
+    if (c.is_object() && c.size() == 2 && c.contains("lon") && c.contains("lat") && number(c["lon"]) &&
+        number(c["lat"])) {
+        const double lon = c["lon"].get<double>(), lat = c["lat"].get<double>();
+        if (lon < -180 || lon > 180 || lat < -90 || lat > 90)
+            throw InputError(where + ": longitude must lie from -180 to 180 and latitude from -90 to 90");
+        return MapCentre{lon, lat, true};
+    }
+    throw InputError(where + ": expected [x, y] in the raster's coordinates or {\"lon\": ..., \"lat\": ...} in degrees");
+}
+
 inline std::optional<MapCentre> ReadCentre(const nlohmann::json& doc) {
     auto c = doc.find("centre");
     if (c == doc.end()) return std::nullopt;
-    auto number = [](const nlohmann::json& v) { return v.is_number() && std::isfinite(v.get<double>()); };
-    if (c->is_array() && c->size() == 2 && number((*c)[0]) && number((*c)[1]))
-        return MapCentre{(*c)[0].get<double>(), (*c)[1].get<double>(), false};
-    if (c->is_object() && c->size() == 2 && c->contains("lon") && c->contains("lat") && number((*c)["lon"]) &&
-        number((*c)["lat"])) {
-        const double lon = (*c)["lon"].get<double>(), lat = (*c)["lat"].get<double>();
-        if (lon < -180 || lon > 180 || lat < -90 || lat > 90)
-            throw InputError("centre: longitude must lie from -180 to 180 and latitude from -90 to 90");
-        return MapCentre{lon, lat, true};
+    return ReadPoint(*c, "centre");
+}
+
+// An IGNITE event whose cell is given as a point on the ground ("at"): where it stands, and the point.
+struct PlacedIgnition {
+    size_t event;
+    MapCentre at;
+};
+
+// The events with every "at" taken out (and a stand-in cell put in its place), and the points.
+inline nlohmann::json TakePlacedIgnitions(const nlohmann::json& doc, std::vector<PlacedIgnition>& placed) {
+    nlohmann::json events = doc.contains("events") ? doc["events"] : nlohmann::json();
+    if (!events.is_array()) return events;
+    for (size_t i = 0; i < events.size(); ++i) {
+        nlohmann::json& e = events[i];
+        if (!e.is_object() || !e.contains("at")) continue;
+        const std::string where = "events[" + std::to_string(i) + "].at";
+        if (!e.contains("EventType") || !e["EventType"].is_string() || Upper(e["EventType"].get<std::string>()) != "IGNITE")
+            throw InputError(where + ": only an IGNITE event is placed on the ground");
+        if (e.contains("IgniteX") || e.contains("IgniteY"))
+            throw InputError(where + ": give the cell (IgniteX, IgniteY) or the point on the ground (at), not both");
+        placed.push_back({i, ReadPoint(e["at"], where)});
+        e.erase("at");
+        e["IgniteX"] = 0;
+        e["IgniteY"] = 0;
     }
-    throw InputError("centre: expected [x, y] in the raster's coordinates or {\"lon\": ..., \"lat\": ...} in degrees");
+    return events;
 }
 }  // namespace detail
 
 inline LessonFile LessonFromJson(const nlohmann::json& doc, const MapLoader& loadMap,
-                                 std::vector<uint8_t>* trailer = nullptr) {
+                                 std::vector<uint8_t>* trailer = nullptr, std::optional<Recoding>* recoding = nullptr) {
     using namespace detail;
     if (!doc.is_object()) throw InputError("lesson: expected an object");
     static const char* const kKeys[] = {"description", "encoding", "conditions", "classes",      "resources",
@@ -603,7 +681,10 @@ inline LessonFile LessonFromJson(const nlohmann::json& doc, const MapLoader& loa
     lesson.Conditions = ReadRecord(*c, "conditions", ConditionFields(), ConditionNeeds);
     lesson.Classes = ReadList(doc, "classes", kMaxClasses, "classes", ClassFields(), ClassNeeds, bytes);
     lesson.Resources = ReadList(doc, "resources", kMaxResources, "resources", ResourceFields(), ResourceNeeds, bytes);
-    lesson.Events = ReadList(doc, "events", kMaxEvents, "events", EventFields(), EventNeeds, bytes);
+    std::vector<PlacedIgnition> placed;
+    nlohmann::json events = nlohmann::json::object();
+    if (doc.contains("events")) events["events"] = TakePlacedIgnitions(doc, placed);
+    lesson.Events = ReadList(events, "events", kMaxEvents, "events", EventFields(), EventNeeds, bytes);
 
     MapRequest request;
     if (auto cs = doc.find("cellsize"); cs != doc.end()) {
@@ -622,8 +703,22 @@ inline LessonFile LessonFromJson(const nlohmann::json& doc, const MapLoader& loa
         throw InputError("map: expected the path of a .asc grid, an 8-bit .bmp or a GIS raster");
     request.ref = m->get<std::string>();
     LoadedMap loaded = loadMap(request);
+    for (const PlacedIgnition& p : placed) {
+        const std::string where = "events[" + std::to_string(p.event) + "].at: ";
+        if (!loaded.locate)
+            throw InputError(where + "the map has no place on the ground; give the cell as IgniteX and IgniteY");
+        std::pair<int, int> cell;
+        try {
+            cell = loaded.locate(p.at);
+        } catch (const InputError& e) {
+            throw InputError(where + e.what());
+        }
+        lesson.Events[p.event].IgniteX = static_cast<int16_t>(cell.first);
+        lesson.Events[p.event].IgniteY = static_cast<int16_t>(cell.second);
+    }
     lesson.MapBitmap = std::move(loaded.bitmap);
     if (trailer) *trailer = std::move(loaded.trailer);
+    if (recoding) *recoding = std::move(loaded.recoding);
     return lesson;
 }
 
@@ -650,24 +745,56 @@ inline std::string Lower(std::string s) {
     return s;
 }
 
-// Map files named relative to the lesson's own folder; any other kind of file goes to raster.
+inline std::string NumberText(double v) {
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.10g", v);
+    return buf;
+}
+
+// The cell of a grid of lesson codes under a point in its own coordinates.
+inline std::pair<int, int> GridCellAt(const GridPlace& g, const MapCentre& p) {
+    if (p.lonLat)
+        throw InputError("the grid has no coordinate system, so a longitude and latitude cannot be found on it; "
+                         "give the point as {\"x\": ..., \"y\": ...} in its own coordinates");
+    const double top = g.yll + kMapSide * g.cellSize, right = g.xll + kMapSide * g.cellSize;
+    const double col = std::floor((p.x - g.xll) / g.cellSize), row = std::floor((top - p.y) / g.cellSize);
+    if (col >= 0 && col < kMapSide && row >= 0 && row < kMapSide) return {static_cast<int>(col), static_cast<int>(row)};
+    throw InputError("x " + NumberText(p.x) + ", y " + NumberText(p.y) + " lies off the map, which covers x " +
+                     NumberText(g.xll) + " to " + NumberText(right) + ", y " + NumberText(g.yll) + " to " + NumberText(top));
+}
+
+// Map files named relative to the lesson's own folder; any other kind of file goes to raster,
+// and so does an ASCII grid that is not a 256 x 256 grid of lesson codes or is to be cut.
 inline MapLoader FileMapLoader(std::filesystem::path baseDir, RasterLoader raster = {}) {
     return [baseDir, raster](const MapRequest& req) {
         const std::filesystem::path p =
             std::filesystem::path(req.ref).is_absolute() ? std::filesystem::path(req.ref) : baseDir / req.ref;
         const std::string ext = Lower(p.extension().string());
         try {
-            if (ext == ".asc" || ext == ".bmp") {
+            if (std::error_code ec; req.ref.rfind("/vsi", 0) != 0 && !std::filesystem::exists(p, ec))
+                throw UnreadableFile(p.string() + ": does not exist");
+            const bool cut = req.centre || req.keepGeoreference || req.cellSizeM;
+            if (ext == ".bmp" || (ext == ".asc" && !raster)) {
                 if (req.centre) throw InputError("centre: only a GIS raster map is cut around a centre");
                 if (req.keepGeoreference) throw InputError("georeference: only a GIS raster map has one to keep");
             }
-            if (ext == ".asc") {
+            if (ext == ".asc" && (!cut || !raster)) {
                 if (req.cellSizeM) throw InputError("cellsize: the grid gives its own cellsize");
                 const std::vector<uint8_t> bytes = ReadBytes(p);
                 const std::string text(bytes.begin(), bytes.end());
-                return LoadedMap{MakeMapBitmap(ReadAscGrid(text)), {}};
+                try {
+                    LoadedMap out;
+                    Recoding recoding;
+                    GridPlace place;
+                    out.bitmap = MakeMapBitmap(ReadAscGrid(text, &recoding, &place));
+                    out.recoding = recoding;
+                    if (place.known) out.locate = [place](const MapCentre& at) { return GridCellAt(place, at); };
+                    return out;
+                } catch (const NotLessonGrid&) {
+                    if (!raster) throw;
+                }
             }
-            if (ext == ".bmp") return LoadedMap{ImportBmp(ReadBytes(p), req.cellSizeM), {}};
+            if (ext == ".bmp") return LoadedMap{ImportBmp(ReadBytes(p), req.cellSizeM), {}, {}, {}};
             if (raster) return raster(p, req);
         } catch (const InputError& e) {
             const std::string what = e.what();
@@ -691,10 +818,10 @@ inline nlohmann::json ParseJsonText(const std::string& text) {
 }
 
 inline LessonFile LessonFromJsonFile(const std::filesystem::path& jsonPath, RasterLoader raster = {},
-                                     std::vector<uint8_t>* trailer = nullptr) {
+                                     std::vector<uint8_t>* trailer = nullptr, std::optional<Recoding>* recoding = nullptr) {
     const std::vector<uint8_t> bytes = ReadBytes(jsonPath);
     const nlohmann::json doc = ParseJsonText(std::string(bytes.begin(), bytes.end()));
-    return LessonFromJson(doc, FileMapLoader(jsonPath.parent_path(), std::move(raster)), trailer);
+    return LessonFromJson(doc, FileMapLoader(jsonPath.parent_path(), std::move(raster)), trailer, recoding);
 }
 
 namespace detail {

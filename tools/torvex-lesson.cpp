@@ -2,11 +2,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iomanip>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "behaviour/adapter.h"
 #include "lesson/lesson.h"
 #include "tools/cli.h"
 #include "tools/gis_map.h"
@@ -40,8 +43,11 @@ any raster GDAL reads, such as a national fuel layer's GeoTIFF: the 256 x 256 wi
 "centre" ([x, y] in the raster's coordinates or {"lon": ..., "lat": ...}; default its centre) is
 cut in cells of "cellsize" metres (default the raster's own; needed for rasters in degrees, which
 are laid on the UTM zone of the centre), resampled by nearest neighbour or, when the cells grow,
-by majority, and recoded: 1-13 stay, 98 becomes 14 (water), every other code and no-data 15 (road
-or bare rock). "georeference": true keeps the window's place on the ground in the lesson file,
+by majority, and recoded: the 13 fuel models' codes 1-13 stay, the 40 Scott and Burgan models'
+codes 101-204 are crosswalked to the 13, 98 becomes 14 (water), 91-93, 99 and no-data 15 (road or
+bare rock); values with fractions or outside the scheme are refused. An IGNITE event may give
+"at" (a point: [x, y] in the raster's coordinates or {"lon": ..., "lat": ...}) instead of its
+cell. "georeference": true keeps the window's place on the ground in the lesson file,
 after the map, where the program does not look, so that show can write a placed GeoTIFF.
 // comments are allowed. Fields an event type or class category does not use may be left out.
 
@@ -106,20 +112,70 @@ LoadedMap RasterMapLoader(const fs::path& path, const MapRequest& req) {
     r.path = path.string();
     r.centre = req.centre;
     if (req.cellSizeM) r.cellSizeM = *req.cellSizeM;
-    gis::RasterMap read = gis::ReadRasterMap(r);
-    LoadedMap out{MakeMapBitmap(read.map), {}};
+    auto read = std::make_shared<const gis::RasterMap>(gis::ReadRasterMap(r));
+    LoadedMap out;
+    out.bitmap = MakeMapBitmap(read->map);
     if (req.keepGeoreference) {
-        if (!read.georeference) throw InputError("georeference: the map has none to keep");
-        out.trailer = gis::GeoreferenceTrailer(*read.georeference);
+        if (!read->georeference) throw InputError("georeference: the map has none to keep");
+        out.trailer = gis::GeoreferenceTrailer(*read->georeference);
     }
+    if (!read->recoding.sourceCells.empty() || read->recoding.sourceNoData > 0) out.recoding = read->recoding;
+    out.locate = [read](const MapCentre& at) { return gis::CellAt(*read, at); };
     return out;
+}
+
+std::string Padded(std::string s, size_t width) {
+    if (s.size() < width) s.resize(width, ' ');
+    return s;
+}
+
+std::string LessonCodeName(int code) {
+    const std::string number = (code < 10 ? " " : "") + std::to_string(code) + " ";
+    if (code == kWaterCode) return number + "water";
+    if (code == kRockCode) return number + "road or rock";
+    if (code == 0) return number + "nothing";
+    return number + FuelModelName(code);
+}
+
+// What became what: each source code with its raster cells under the window and the lesson code
+// it became (for a grid of lesson codes only those it recoded), then the lesson's cells per code.
+void PrintRecoding(std::ostream& out, const std::string& mapName, const Recoding& r, float cellSizeM) {
+    long changed = r.sourceNoData;
+    for (const auto& [code, n] : r.sourceCells)
+        if (!r.grid || code > kHighestCode) changed += n;
+    if (changed == 0) return;
+    if (!r.grid)
+        out << mapName << ": " << SchemeName(r.scheme)
+            << (r.scheme == FuelScheme::ScottBurgan40 ? ", crosswalked to the 13" : "")
+            << "; raster cells under the window";
+    else
+        out << mapName << ": codes recoded";
+    out << ":\n";
+    for (const auto& [code, n] : r.sourceCells) {
+        if (r.grid && code <= kHighestCode) continue;
+        const SourceCode* c = FindCode(code, r.scheme);
+        const std::string label = c ? c->label : FuelModelName(code);
+        const int lesson = c ? c->lessonCode : code;
+        out << "  " << std::setw(3) << code << " " << Padded(label, 54) << std::setw(8) << n << "  -> "
+            << LessonCodeName(lesson) << "\n";
+    }
+    if (r.sourceNoData > 0)
+        out << "  " << Padded("    no data", 58) << std::setw(8) << r.sourceNoData << "  -> " << LessonCodeName(kRockCode)
+            << "\n";
+    out << mapName << ": the lesson's map, " << kMapSide * kMapSide << " cells of " << FloatText(cellSizeM) << " m:\n";
+    for (int code = 0; code <= kHighestCode; ++code) {
+        const long n = r.cells[static_cast<size_t>(code)] - (code == kRockCode ? r.noDataCells : 0);
+        if (n > 0) out << "  " << Padded(LessonCodeName(code), 30) << std::setw(8) << n << "\n";
+    }
+    if (r.noDataCells > 0) out << "  " << Padded("   no data (road or rock)", 30) << std::setw(8) << r.noDataCells << "\n";
 }
 
 int Build(const std::string& input, const std::string& output) {
     LessonFile lesson;
     std::vector<uint8_t> trailer;
+    std::optional<Recoding> recoding;
     try {
-        lesson = LessonFromJsonFile(input, RasterMapLoader, &trailer);
+        lesson = LessonFromJsonFile(input, RasterMapLoader, &trailer, &recoding);
     } catch (const UnreadableFile& e) {
         // The JSON itself is named once; a map it names, after the JSON that names it.
         const std::string what = e.what();
@@ -132,6 +188,7 @@ int Build(const std::string& input, const std::string& output) {
         std::cerr << input << ": error: " << e.what() << "\n";
         return kBadFile;
     }
+    if (recoding) PrintRecoding(std::cout, "map", *recoding, BitmapCellSize(lesson.MapBitmap));
     const std::vector<Finding> findings = CheckLesson(lesson);
     Report(input, findings);
     if (AnyError(findings)) return kBadFile;

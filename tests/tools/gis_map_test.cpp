@@ -51,11 +51,15 @@ struct Raster {
     int epsg = 32611;  // WGS 84 / UTM zone 11N
     std::optional<double> noData;
     std::function<int(int col, int row)> code = [](int, int) { return 1; };
+    GDALDataType type = GDT_Int16;
+    std::function<double(int col, int row)> value;  // in place of code, for values with fractions
+    const char* driver = "GTiff";                   // or "AAIGrid" for an ESRI ASCII grid
 };
 
 void Write(const fs::path& path, const Raster& r) {
     GDALAllRegister();
-    GDALDatasetH ds = GDALCreate(GDALGetDriverByName("GTiff"), path.c_str(), r.width, r.height, 1, GDT_Int16, nullptr);
+    // Made in memory and copied, since some drivers (the ASCII grid's) only copy.
+    GDALDatasetH ds = GDALCreate(GDALGetDriverByName("MEM"), "", r.width, r.height, 1, r.type, nullptr);
     ASSERT_NE(ds, nullptr);
     double gt[6];
     std::copy(r.transform.begin(), r.transform.end(), gt);
@@ -70,11 +74,14 @@ void Write(const fs::path& path, const Raster& r) {
     }
     GDALRasterBandH band = GDALGetRasterBand(ds, 1);
     if (r.noData) GDALSetRasterNoDataValue(band, *r.noData);
-    std::vector<int16_t> row(static_cast<size_t>(r.width));
+    std::vector<double> row(static_cast<size_t>(r.width));
     for (int y = 0; y < r.height; ++y) {
-        for (int x = 0; x < r.width; ++x) row[static_cast<size_t>(x)] = static_cast<int16_t>(r.code(x, y));
-        ASSERT_EQ(GDALRasterIO(band, GF_Write, 0, y, r.width, 1, row.data(), r.width, 1, GDT_Int16, 0, 0), CE_None);
+        for (int x = 0; x < r.width; ++x) row[static_cast<size_t>(x)] = r.value ? r.value(x, y) : r.code(x, y);
+        ASSERT_EQ(GDALRasterIO(band, GF_Write, 0, y, r.width, 1, row.data(), r.width, 1, GDT_Float64, 0, 0), CE_None);
     }
+    GDALDatasetH out = GDALCreateCopy(GDALGetDriverByName(r.driver), path.c_str(), ds, FALSE, nullptr, nullptr, nullptr);
+    ASSERT_NE(out, nullptr);
+    GDALClose(out);
     GDALClose(ds);
 }
 
@@ -284,7 +291,11 @@ TEST(GisMap, RefusalsSayWhy) {
         {dir / "plain.tif", {}, {}, "no coordinate system, so the size of its cells is unknown"},
         {dir / "plain.tif", gis::Centre{1, 2, true}, 30.0, "a longitude and latitude cannot be found on it"},
         {dir / "notes.tif", {}, {}, "cannot be read as a raster"},
-        {dir / "missing.tif", {}, {}, "cannot be read as a raster"},
+        {dir / "missing.tif", {}, {}, "does not exist"},
+        // A centre in degrees: the refusal gives the extents in degrees as well.
+        {dir / "utm.tif", gis::Centre{-117.0, 36.1, true}, {},
+         "; in degrees, the window covers longitude -117.0"},
+        {dir / "utm.tif", gis::Centre{-117.0, 36.1, true}, {}, ", the raster longitude -117 to -116.8"},
     };
     for (const auto& c : cases) {
         const std::string why = Refusal(c.file, c.centre, c.cell);
@@ -301,12 +312,14 @@ TEST(GisMap, RefusalsSayWhy) {
     EXPECT_EQ(off.status, 2);
     EXPECT_NE(off.err.find((dir / "utm.tif").string() + ": the 256 x 256 window"), std::string::npos) << off.err;
     EXPECT_FALSE(fs::exists(dir / "off.fgl"));
-    doc = LessonWithMap("geo.asc");
-    doc["centre"] = {{"lon", -116.5}, {"lat", 34}};
-    WriteJson(dir / "asc-centre.json", doc);
-    const ToolRun asc = RunTool("torvex-lesson", "build " + (dir / "asc-centre.json").string() + " -o " + (dir / "x.fgl").string(), dir);
-    EXPECT_EQ(asc.status, 2);
-    EXPECT_NE(asc.err.find("centre: only a GIS raster map is cut around a centre"), std::string::npos) << asc.err;
+    // A map that is not there is named as missing, whatever its kind; status 1 as any unreadable file.
+    for (const char* missing : {"missing.tif", "missing.asc"}) {
+        doc = LessonWithMap(missing);
+        WriteJson(dir / "missing.json", doc);
+        const ToolRun gone = RunTool("torvex-lesson", "build " + (dir / "missing.json").string() + " -o " + (dir / "x.fgl").string(), dir);
+        EXPECT_EQ(gone.status, 1) << missing;
+        EXPECT_NE(gone.err.find((dir / missing).string() + ": does not exist"), std::string::npos) << gone.err;
+    }
 }
 
 TEST(GisMap, ShowWritesTheMapAsGeoTiffAndRebuildsTheSameBytes) {
@@ -356,6 +369,270 @@ TEST(GisMap, ShowWritesTheMapAsGeoTiffAndRebuildsTheSameBytes) {
     const std::vector<uint8_t> plain = ReadBytes(dir / "plain" / "a.fgl");
     std::string why;
     EXPECT_EQ(SerialiseLesson(*ParseLesson(plain, &why)), plain);
+}
+
+// The lesson file's events and map, as built.
+LessonFile Built(const fs::path& fgl) {
+    std::string why;
+    std::optional<LessonFile> lesson = ParseLesson(ReadBytes(fgl), &why);
+    EXPECT_TRUE(lesson) << why;
+    return lesson ? *lesson : LessonFile{};
+}
+
+TEST(GisMap, ScottAndBurganRasterIsCrosswalkedAndTheBuilderSaysWhatBecameWhat) {
+    const fs::path dir = Dir();
+    // Every code of the 40 models, the non-burnable five and no data, over the whole window.
+    std::vector<int> values;
+    for (const SourceCode& c : ScottBurganCrosswalk()) values.push_back(c.code);
+    for (const SourceCode& c : NonBurnableCodes()) values.push_back(c.code);
+    values.push_back(-9999);
+    Raster r;
+    r.noData = -9999;
+    r.code = [&](int x, int y) { return values[static_cast<size_t>(x + 7 * y) % values.size()]; };
+    Write(dir / "fbfm40.tif", r);
+
+    const gis::RasterMap m = Read(dir / "fbfm40.tif");
+    EXPECT_EQ(m.recoding.scheme, FuelScheme::ScottBurgan40);
+    std::array<long, 16> expected{};
+    long noData = 0;
+    for (int y = 0; y < kMapSide; ++y)
+        for (int x = 0; x < kMapSide; ++x) {
+            const int v = r.code(x, y);
+            const SourceCode* c = FindCode(v, FuelScheme::ScottBurgan40);
+            const int code = v == -9999 ? kRockCode : c->lessonCode;
+            ASSERT_EQ(m.map.At(x, y), code) << x << "," << y << ": " << v;
+            ++expected[static_cast<size_t>(code)];
+            noData += v == -9999;
+        }
+    EXPECT_EQ(m.recoding.cells, expected);
+    EXPECT_EQ(m.recoding.noDataCells, noData);
+    EXPECT_EQ(m.recoding.sourceNoData, noData);
+    EXPECT_EQ(m.recoding.sourceCells.size(), 45u);
+    EXPECT_LT(expected[kWaterCode] + expected[kRockCode], 65536 / 6);  // the non-burnable share only, never all rock
+
+    // The builder prints each source code with its cells and what it became, then the lesson's cells.
+    WriteJson(dir / "lesson.json", LessonWithMap("fbfm40.tif"));
+    const ToolRun b = RunTool("torvex-lesson", "build " + (dir / "lesson.json").string() + " -o " + (dir / "a.fgl").string(), dir);
+    ASSERT_EQ(b.status, 0) << b.err;
+    const auto count = [&](int v) { return std::to_string(m.recoding.sourceCells.at(v)); };
+    for (const std::string& line : std::vector<std::string>{"map: the 40 Scott and Burgan fuel models, crosswalked to the 13; raster cells under the window:",
+          "102 GR2 low load, dry climate grass", count(102) + "  ->  1 Short Grass\n",
+          count(165) + "  -> 10 Timber (litter/under.)\n", count(98) + "  -> 14 water\n",
+          std::to_string(noData) + "  -> 15 road or rock\n", "map: the lesson's map, 65536 cells of 30 m:",
+          "  13 Logging Slash - Heavy", "  no data (road or rock)", " " + std::to_string(noData) + "\n"})
+        EXPECT_NE(b.out.find(line), std::string::npos) << line << "\n" << b.out;
+    // A lesson of the 13 models' own grid prints nothing: nothing was recoded.
+    std::ofstream(dir / "own.asc") << WriteAscGrid(FuelMap{});
+    WriteJson(dir / "own.json", LessonWithMap("own.asc"));
+    const ToolRun own = RunTool("torvex-lesson", "build " + (dir / "own.json").string() + " -o " + (dir / "own.fgl").string(), dir);
+    EXPECT_EQ(own.status, 0) << own.err;
+    EXPECT_EQ(own.out, "");
+}
+
+TEST(GisMap, RasterThatIsNotAFuelCodeGridIsRefused) {
+    const fs::path dir = Dir();
+    const struct {
+        const char* name;
+        GDALDataType type;
+        std::function<double(int, int)> value;
+        std::string reason;  // empty: read
+    } cases[] = {
+        {"elevation.tif", GDT_Float32, [](int x, int y) { return 1200.25 + x + y; },
+         "not a grid of fuel codes: 65536 of its cells hold values with fractions, 1455.25 (256 cells)"},
+        {"whole-elevation.tif", GDT_Int16, [](int x, int) { return 1200 + x % 3; },
+         "not a grid of fuel codes: its codes are the 13 fuel models (1-13, and 91-99 for non-burnable ground), but "
+         "65536 of its cells hold 3 values outside them: 1200 (22016 cells), 1201 (21760 cells), 1202 (21760 cells)"},
+        {"stray.tif", GDT_Int16, [](int x, int y) { return x == 0 && y < 3 ? 250 : 1 + x % 13; },
+         "but 3 of its cells hold 1 value outside them: 250 (3 cells); cells without data should be marked"},
+        {"mixed.tif", GDT_Int16, [](int x, int) { return x < 200 ? 102 : 4; },
+         "mixes fuel code schemes: its codes are the 40 Scott and Burgan fuel models (101-204, and 91-99 for "
+         "non-burnable ground), but 14336 of its cells hold 1 value outside them: 4 (14336 cells)"},
+        {"surface.tif", GDT_Float32, [](int x, int y) { return 1000.5 + x * 256 + y; },
+         "not a grid of fuel codes: more than 1000 different values under the window, with fractions, from 1000.5 to"},
+        {"float-codes.tif", GDT_Float32, [](int x, int) { return 1 + x % 13; }, ""},
+    };
+    for (const auto& c : cases) {
+        Raster r;
+        r.type = c.type;
+        r.value = c.value;
+        Write(dir / c.name, r);
+        const std::string why = Refusal(dir / c.name);
+        if (c.reason.empty())
+            EXPECT_EQ(why, "(read)") << c.name;
+        else
+            EXPECT_NE(why.find(c.reason), std::string::npos) << c.name << ": " << why;
+    }
+    // The builder names the file and writes nothing.
+    WriteJson(dir / "lesson.json", LessonWithMap("elevation.tif"));
+    const ToolRun b = RunTool("torvex-lesson", "build " + (dir / "lesson.json").string() + " -o " + (dir / "x.fgl").string(), dir);
+    EXPECT_EQ(b.status, 2);
+    EXPECT_NE(b.err.find((dir / "elevation.tif").string() + ": not a grid of fuel codes"), std::string::npos) << b.err;
+    EXPECT_FALSE(fs::exists(dir / "x.fgl"));
+}
+
+TEST(GisMap, AsciiGridsOfAnySizeAreCutLikeGeoTiffs) {
+    const fs::path dir = Dir();
+    // A GDAL-written grid of 400 x 300 cells without a coordinate system, with no-data cells.
+    Raster r;
+    r.width = 400;
+    r.height = 300;
+    r.epsg = 0;
+    r.driver = "AAIGrid";
+    r.noData = -9999;
+    r.code = [](int x, int y) { return (x + y) % 17 == 0 ? -9999 : 1 + (x + 3 * y) % 13; };
+    Write(dir / "wide.asc", r);
+    // The same with a coordinate system (GDAL writes it beside, as wide-utm.prj).
+    Raster placed = r;
+    placed.epsg = 32611;
+    Write(dir / "wide-utm.asc", placed);
+
+    auto expectWindow = [&](const fs::path& fgl, int c0, int r0) {
+        const LessonFile lesson = Built(fgl);
+        const FuelMap m = MapFromBitmap(lesson.MapBitmap);
+        EXPECT_EQ(m.cellSizeM, 30.0f);
+        for (int y = 0; y < kMapSide; ++y)
+            for (int x = 0; x < kMapSide; ++x) {
+                const int v = r.code(c0 + x, r0 + y);
+                ASSERT_EQ(m.At(x, y), v == -9999 ? kRockCode : v) << fgl << " " << x << "," << y;
+            }
+    };
+    const double cx = 500000 + 200 * 30, cy = 4000000 - 150 * 30;  // the corner of cell (200, 150)
+    const struct {
+        const char* map;
+        json centre;  // null: the grid's centre
+        int c0, r0;
+    } cases[] = {
+        {"wide.asc", nullptr, 200 - 128, 150 - 128},
+        {"wide.asc", {cx + 60 * 30, cy}, 260 - 128, 150 - 128},
+        {"wide-utm.asc", {cx - 40 * 30, cy + 10 * 30}, 160 - 128, 140 - 128},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        json doc = LessonWithMap(c.map);
+        if (!c.centre.is_null()) doc["centre"] = c.centre;
+        const std::string name = "case" + std::to_string(n++);
+        WriteJson(dir / (name + ".json"), doc);
+        const ToolRun b = RunTool("torvex-lesson", "build " + (dir / (name + ".json")).string() + " -o " +
+                                                   (dir / (name + ".fgl")).string(), dir);
+        ASSERT_EQ(b.status, 0) << c.map << ": " << b.err;
+        expectWindow(dir / (name + ".fgl"), c.c0, c.r0);
+        EXPECT_NE(b.out.find("no data (road or rock)"), std::string::npos) << b.out;
+    }
+    // Longitude and latitude need the coordinate system.
+    json doc = LessonWithMap("wide.asc");
+    doc["centre"] = {{"lon", -117}, {"lat", 36}};
+    WriteJson(dir / "degrees.json", doc);
+    const ToolRun deg = RunTool("torvex-lesson", "build " + (dir / "degrees.json").string() + " -o " + (dir / "x.fgl").string(), dir);
+    EXPECT_EQ(deg.status, 2);
+    EXPECT_NE(deg.err.find("a longitude and latitude cannot be found on it"), std::string::npos) << deg.err;
+
+    // A 256 x 256 grid of the 40 models' codes, written by hand, is crosswalked like a raster.
+    std::string asc = "ncols 256\nnrows 256\nxllcorner 0\nyllcorner 0\ncellsize 20\nNODATA_value -9999\n";
+    for (int y = 0; y < kMapSide; ++y)
+        for (int x = 0; x < kMapSide; ++x) asc += std::string(y < 128 ? "102" : "183") + (x == kMapSide - 1 ? "\n" : " ");
+    std::ofstream(dir / "fbfm40.asc") << asc;
+    WriteJson(dir / "fbfm40.json", LessonWithMap("fbfm40.asc"));
+    const ToolRun sb = RunTool("torvex-lesson", "build " + (dir / "fbfm40.json").string() + " -o " + (dir / "sb.fgl").string(), dir);
+    ASSERT_EQ(sb.status, 0) << sb.err;
+    const FuelMap m = MapFromBitmap(Built(dir / "sb.fgl").MapBitmap);
+    EXPECT_EQ(m.cellSizeM, 20.0f);
+    EXPECT_EQ(m.At(5, 0), 1);    // GR2: short grass
+    EXPECT_EQ(m.At(5, 200), 8);  // TL3: closed timber litter
+}
+
+TEST(GisMap, IgnitionCanBeGivenAsAPointOnTheGround) {
+    const fs::path dir = Dir();
+    Raster r;
+    r.width = 700;
+    r.height = 500;
+    Write(dir / "wide.tif", r);
+    // The window around the raster's centre: columns 222-477, rows 122-377 of the raster.
+    const double left = 500000 + 222 * 30, top = 4000000 - 122 * 30;
+    OGRSpatialReference utm, geo;
+    utm.importFromEPSG(32611);
+    geo.importFromEPSG(4326);
+    utm.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
+    geo.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
+    std::unique_ptr<OGRCoordinateTransformation> ct(OGRCreateCoordinateTransformation(&utm, &geo));
+    auto lonLat = [&](double x, double y) {
+        EXPECT_TRUE(ct->Transform(1, &x, &y));
+        return json{{"lon", x}, {"lat", y}};
+    };
+    const struct {
+        json at;
+        int x, y;             // the cell, when placed
+        std::string refusal;  // else the reason
+    } cases[] = {
+        {{{"x", left + 40.5 * 30}, {"y", top - 200.5 * 30}}, 40, 200, ""},
+        {json::array({left + 0.1, top - 0.1}), 0, 0, ""},
+        {lonLat(left + 255.5 * 30, top - 17.5 * 30), 255, 17, ""},
+        {{{"x", left - 30}, {"y", top - 30}}, 0, 0,
+         "events[0].at: x 506630, y 3996310 lies off the map, which covers x 506660 to 514340, y 3988660 to 3996340"},
+        {lonLat(left + 300 * 30, top - 17.5 * 30), 0, 0, "lies off the map, which covers longitude -116.9"},
+        {{{"x", 1}}, 0, 0, "events[0].at: expected [x, y] in the raster's coordinates or {\"lon\": ..., \"lat\": ...}"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        json doc = LessonWithMap("wide.tif");
+        json& e = doc["events"][0];
+        ASSERT_EQ(e["EventType"], "IGNITE");
+        e.erase("IgniteX");
+        e.erase("IgniteY");
+        e["at"] = c.at;
+        const std::string name = "case" + std::to_string(n++);
+        WriteJson(dir / (name + ".json"), doc);
+        const ToolRun b = RunTool("torvex-lesson", "build " + (dir / (name + ".json")).string() + " -o " +
+                                                   (dir / (name + ".fgl")).string(), dir);
+        if (c.refusal.empty()) {
+            ASSERT_EQ(b.status, 0) << c.at << ": " << b.err;
+            const LessonFile lesson = Built(dir / (name + ".fgl"));
+            EXPECT_EQ(lesson.Events[0].IgniteX, c.x) << c.at;
+            EXPECT_EQ(lesson.Events[0].IgniteY, c.y) << c.at;
+        } else {
+            EXPECT_EQ(b.status, 2) << c.at;
+            EXPECT_NE(b.err.find(c.refusal), std::string::npos) << c.at << ": " << b.err;
+        }
+    }
+    // Not for another event, not beside a cell, and not on a map without a place on the ground.
+    const struct {
+        std::function<void(json&)> edit;
+        std::string map, refusal;
+    } wrong[] = {
+        {[](json& d) { d["events"][1]["at"] = {1, 2}; }, "wide.tif", "events[1].at: only an IGNITE event is placed on the ground"},
+        {[](json& d) { d["events"][0]["at"] = {1, 2}; }, "wide.tif", "events[0].at: give the cell (IgniteX, IgniteY) or the point"},
+        {[](json& d) {
+             d["events"][0].erase("IgniteX");
+             d["events"][0].erase("IgniteY");
+             d["events"][0]["at"] = {1, 2};
+         },
+         "plain.bmp", "events[0].at: the map has no place on the ground"},
+    };
+    std::ofstream(dir / "plain.bmp", std::ios::binary).write(
+        reinterpret_cast<const char*>(MakeMapBitmap(FuelMap{}).data()), static_cast<std::streamsize>(kMapBitmapSize));
+    for (const auto& w : wrong) {
+        json doc = LessonWithMap(w.map);
+        ASSERT_GT(doc["events"].size(), 1u);
+        w.edit(doc);
+        WriteJson(dir / "wrong.json", doc);
+        const ToolRun b = RunTool("torvex-lesson", "build " + (dir / "wrong.json").string() + " -o " + (dir / "x.fgl").string(), dir);
+        EXPECT_EQ(b.status, 2);
+        EXPECT_NE(b.err.find(w.refusal), std::string::npos) << b.err;
+    }
+    // On a grid of lesson codes, the point is read in the grid's own coordinates.
+    FuelMap grass;
+    std::fill(grass.codes.begin(), grass.codes.end(), 1);
+    std::string asc = WriteAscGrid(grass);
+    asc.replace(asc.find("xllcorner 0"), 11, "xllcorner 1000");
+    std::ofstream(dir / "grass.asc") << asc;
+    json doc = LessonWithMap("grass.asc");
+    doc["events"][0].erase("IgniteX");
+    doc["events"][0].erase("IgniteY");
+    doc["events"][0]["at"] = {{"x", 1000 + 30 * 10.5}, {"y", 30 * 5.5}};
+    WriteJson(dir / "grid.json", doc);
+    const ToolRun grid = RunTool("torvex-lesson", "build " + (dir / "grid.json").string() + " -o " + (dir / "grid.fgl").string(), dir);
+    ASSERT_EQ(grid.status, 0) << grid.err;
+    EXPECT_EQ(Built(dir / "grid.fgl").Events[0].IgniteX, 10);
+    EXPECT_EQ(Built(dir / "grid.fgl").Events[0].IgniteY, 255 - 5);
 }
 
 }  // namespace

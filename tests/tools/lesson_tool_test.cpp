@@ -93,7 +93,7 @@ json SmallLesson() {
 LoadedMap GrassLoader(const MapRequest&) {
     FuelMap m;
     std::fill(m.codes.begin(), m.codes.end(), 1);
-    return {MakeMapBitmap(m), {}};
+    return {MakeMapBitmap(m), {}, {}, {}};
 }
 
 std::string BuildError(const json& doc) {
@@ -148,7 +148,7 @@ TEST(LessonMap, GridReaderTakesHeaderVariantsNoDataAndCrLf) {
     const FuelMap m = ReadAscGrid(text);
     EXPECT_EQ(m.cellSizeM, 25.0f);
     EXPECT_EQ(m.At(2, 7), 5);
-    EXPECT_EQ(m.At(3, 7), 0);  // no data cannot burn
+    EXPECT_EQ(m.At(3, 7), 15);  // no data cannot burn: road or rock, as a GeoTIFF's no data
 }
 
 TEST(LessonMap, GridFaultsNameTheLine) {
@@ -392,7 +392,7 @@ TEST(LessonCheck, FindsWhatWouldMisleadTheRun) {
     std::fill(m.codes.begin(), m.codes.end(), 1);
     m.At(10, 20) = 14;
     const json base = SmallLesson();
-    auto loader = [&](const MapRequest&) { return LoadedMap{MakeMapBitmap(m), {}}; };
+    auto loader = [&](const MapRequest&) { return LoadedMap{MakeMapBitmap(m), {}, {}, {}}; };
     auto findings = [&](const char* pointer, json value) {
         json d = base;
         d[json::json_pointer(pointer)] = std::move(value);
