@@ -145,10 +145,21 @@ TEST(LessonMap, GridReaderTakesHeaderVariantsNoDataAndCrLf) {
         for (int x = 0; x < 256; ++x) text += (x ? " " : "") + std::string(x == 3 ? "-9999" : "5");
         text += "\r\n";
     }
-    const FuelMap m = ReadAscGrid(text);
+    Recoding recoding;
+    GridPlace place;
+    const FuelMap m = ReadAscGrid(text, &recoding, &place);
     EXPECT_EQ(m.cellSizeM, 25.0f);
     EXPECT_EQ(m.At(2, 7), 5);
     EXPECT_EQ(m.At(3, 7), 15);  // no data cannot burn: road or rock, as a GeoTIFF's no data
+    // What the builder reports: the no-data cells among the road or rock.
+    EXPECT_EQ(recoding.sourceNoData, 256);
+    EXPECT_EQ(recoding.noDataCells, 256);
+    EXPECT_EQ(recoding.cells[15], 256);
+    EXPECT_EQ(recoding.cells[5], 65536 - 256);
+    // The grid's place: the centre of its lower-left cell given, its corner kept.
+    EXPECT_TRUE(place.known);
+    EXPECT_EQ(place.xll, 500.5 - 12.5);
+    EXPECT_EQ(place.yll, -20 - 12.5);
 }
 
 TEST(LessonMap, GridFaultsNameTheLine) {
