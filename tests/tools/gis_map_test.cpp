@@ -265,6 +265,19 @@ TEST(GisMap, GeographicRasterNeedsACellSizeAndLandsOnUtm) {
         EXPECT_EQ(m.map.At(0, y), 1);
         EXPECT_EQ(m.map.At(255, y), 8);
     }
+    // A point in the raster's own coordinates (degrees here) is found on the UTM window, as the
+    // same point given as longitude and latitude; the window's centre is the corner of four cells.
+    for (const bool lonLat : {false, true}) {
+        const auto cell = gis::CellAt(m, gis::Centre{-116.5 + 0.0001, 34.0 - 0.0001, lonLat});
+        EXPECT_EQ(cell, std::make_pair(128, 128)) << lonLat;
+    }
+    try {
+        gis::CellAt(m, gis::Centre{-116.6, 34.0, false});
+        ADD_FAILURE() << "a point off the map was placed";
+    } catch (const InputError& e) {
+        EXPECT_NE(std::string(e.what()).find("x -116.6, y 34 lies off the map, which covers x -116.54"), std::string::npos)
+            << e.what();
+    }
 }
 
 TEST(GisMap, RefusalsSayWhy) {
