@@ -237,6 +237,7 @@ void MakeAir(DisplayState& sim, const std::string& path, const std::vector<uint8
     sim.ui.SetPointer(Pointer::Hourglass);
     sim.picture.Fill(kBackground);
     sim.display.ComposeProblem = ComposeMap(sim, path, bytes);
+    sim.display.Ground = sim.picture.pixels;
     sim.ui.RefreshMap();
     sim.ui.SetPointer(Pointer::Arrow);
     // Told once, in a box of its own: the message line keeps its prompts exact.

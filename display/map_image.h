@@ -36,6 +36,9 @@ struct MapDisplay {
     std::vector<uint8_t> MapImage;  // 2w x 2h colour indices, row 0 at the bottom
     int MapImageWidth = 0, MapImageHeight = 0;
     std::array<TextureHeader, kMaxFuelEntries + 1> Textures{};
+    // The picture as the last composition left it, before the run painted anything over it: where the
+    // picture still holds these colours it shows the ground (the window lays the relief over those).
+    std::vector<uint32_t> Ground;
     // What the last composition could not draw (also shown in a message box); empty when all was drawn.
     std::string ComposeProblem;
 };

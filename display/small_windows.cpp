@@ -1,6 +1,8 @@
 // Contents of the fuel legend and the active-fuel window.
 #include "display/small_windows.h"
 
+#include <algorithm>
+#include <cstdlib>
 
 #include "base/picture.h"
 #include "display/bmp.h"
@@ -14,7 +16,7 @@ const std::array<const char*, kLegendRows>& LegendCaptions() {
         "Chaparral",            "Brush (2 ft)",          "Dormant Brush/Slash",
         "Southern Rough",       "Closed Timber Litter",  "Hardwood Litter",
         "Timber (litter/under.)", "Logging Slash - Light", "Logging Slash - Medium",
-        "Logging Slash - Heavy", "Water"};
+        "Logging Slash - Heavy", "Water",                "Road/Rock"};
     return captions;
 }
 
@@ -34,10 +36,19 @@ std::vector<uint32_t> LegendSwatchPixels(const std::array<uint32_t, kLegendRows 
         for (int y = y0; y <= y1 && y < kLegendSwatchHeight; ++y)
             std::fill_n(px.begin() + y * kLegendSwatchWidth, kLegendSwatchWidth, c);
     };
+    auto faint = [background](uint32_t c) {
+        int most = 0;
+        for (int shift : {0, 8, 16}) most = std::max(most, std::abs(int((c >> shift) & 0xFF) - int((background >> shift) & 0xFF)));
+        return most < 24;
+    };
     for (int i = 1; i <= kLegendRows; ++i) {
         int y = 16 * (i - 1);
         box(y, y + 10, colours[i]);
         box(y + 11, y + 16, background);
+        if (!faint(colours[i])) continue;
+        constexpr uint32_t kOutline = Rgb(128, 128, 128);
+        for (int x = 0; x < kLegendSwatchWidth; ++x) px[size_t(y) * kLegendSwatchWidth + x] = px[size_t(y + 10) * kLegendSwatchWidth + x] = kOutline;
+        for (int r = y; r <= y + 10; ++r) px[size_t(r) * kLegendSwatchWidth] = px[size_t(r) * kLegendSwatchWidth + kLegendSwatchWidth - 1] = kOutline;
     }
     return px;
 }

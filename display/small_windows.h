@@ -11,17 +11,20 @@ namespace torvex {
 
 struct DisplayState;
 
-constexpr int kLegendRows = 14;
-constexpr int kLegendSwatchWidth = 17, kLegendSwatchHeight = 225;  // picLegend
+// The 13 fuel models, then the ground that does not burn: water, and road or bare rock (which real
+// maps hold plenty of: towns, fields, barren ground and cells without data).
+constexpr int kLegendRows = 15;
+constexpr int kLegendSwatchWidth = 17, kLegendSwatchHeight = 241;  // picLegend
 
-// Captions of lblF1 .. lblF13 and lblWater, top to bottom (index 0 is row 1).
+// Captions of lblF1 .. lblF13, lblWater and lblRock, top to bottom (index 0 is row 1).
 const std::array<const char*, kLegendRows>& LegendCaptions();
 
-// Colour table entries 1..14 of the map bitmap file as 0x00BBGGRR (index 0 unused). Read errors are
+// Colour table entries 1..15 of the map bitmap file as 0x00BBGGRR (index 0 unused). Read errors are
 // ignored: what the file does not hold stays black.
 std::array<uint32_t, kLegendRows + 1> LegendSwatchColours(const std::string& mapFilePath);
 
 // picLegend's pixels, row by row: swatch i fills rows 16(i-1) .. 16(i-1)+10, the gap below it the background.
+// A swatch too close to the background to be seen (road and rock are near white) gets a grey outline.
 std::vector<uint32_t> LegendSwatchPixels(const std::array<uint32_t, kLegendRows + 1>& colours, uint32_t background);
 
 // The map bitmap at one pixel per cell in its own colours (row 0 at the top), or nullopt when the file

@@ -7,6 +7,7 @@
 #include "base/common.h"
 #include "base/paint.h"
 #include "behaviour/adapter.h"
+#include "display/ground_view.h"
 #include "resources/state.h"
 
 namespace torvex {
@@ -169,7 +170,8 @@ void MapClick(ResourcesState& sim, float x, float y) {
     if (x > 511 || y > 511 || x < 0 || y < 0 || !sim.run.LessonLoaded) return;
     int cx = Round16(x) / 2, cy = Round16(y) / 2;
     if (!sim.fire.InGrid(cx, cy)) return;
-    sim.ui.SetText(Control::lblMsg, FuelModelName(sim.fire.Cell(cx, cy).FuelModel));
+    // On a lesson with terrain the ground under the cell follows its fuel.
+    sim.ui.SetText(Control::lblMsg, FuelModelName(sim.fire.Cell(cx, cy).FuelModel) + GroundText(sim.terrain, cx, cy));
 }
 
 namespace {

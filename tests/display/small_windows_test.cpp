@@ -56,7 +56,8 @@ TEST(SmallWindowsTest, SwatchesSitBesideTheirRowsWithGapsBetween) {
     auto at = [&](int x, int y) { return px[y * kLegendSwatchWidth + x]; };
     const std::pair<int, uint32_t> rows[] = {{0, colours[1]},   {10, colours[1]},  {11, bg},  {15, bg},
                                              {16, colours[2]},  {26, colours[2]},  {27, bg},
-                                             {208, colours[14]}, {218, colours[14]}, {219, bg}, {224, bg}};
+                                             {208, colours[14]}, {218, colours[14]}, {219, bg}, {223, bg},
+                                             {224, colours[15]}, {234, colours[15]}, {235, bg}, {240, bg}};
     for (auto [y, c] : rows) {
         EXPECT_EQ(at(0, y), c) << y;
         EXPECT_EQ(at(16, y), c) << y;
@@ -99,6 +100,22 @@ TEST(SmallWindowsTest, LegendCaptionsTopToBottom) {
     EXPECT_STREQ(c[9], "Timber (litter/under.)");
     EXPECT_STREQ(c[12], "Logging Slash - Heavy");
     EXPECT_STREQ(c[13], "Water");
+    EXPECT_STREQ(c[14], "Road/Rock");
+}
+
+TEST(SmallWindowsTest, SwatchAsPaleAsTheBackgroundIsOutlined) {
+    std::array<uint32_t, kLegendRows + 1> colours{};
+    for (int i = 1; i <= kLegendRows; ++i) colours[i] = Rgb(i * 10, 60, 0);
+    const uint32_t bg = Rgb(239, 239, 239);
+    colours[15] = Rgb(246, 244, 236);  // road and rock on a light window
+    colours[1] = Rgb(214, 239, 239);   // far enough from it in one channel to be seen
+    const auto px = LegendSwatchPixels(colours, bg);
+    auto at = [&](int x, int y) { return px[y * kLegendSwatchWidth + x]; };
+    const uint32_t outline = Rgb(128, 128, 128);
+    for (auto [x, y] : {std::pair{0, 224}, {16, 224}, {8, 224}, {0, 229}, {16, 234}, {8, 234}}) EXPECT_EQ(at(x, y), outline) << x << "," << y;
+    EXPECT_EQ(at(8, 229), colours[15]);
+    EXPECT_EQ(at(8, 235), bg);
+    for (auto [x, y] : {std::pair{0, 0}, {8, 0}, {16, 10}}) EXPECT_EQ(at(x, y), colours[1]) << x << "," << y;
 }
 
 }  // namespace

@@ -180,5 +180,29 @@ TEST_F(LinesTest, ClickNamesTheFuelUnderThePointer) {
     EXPECT_EQ(ui.messages.size(), shown);
 }
 
+TEST_F(LinesTest, ClickOnTerrainAlsoNamesTheGround) {
+    Terrain& t = s().terrain;
+    t.Width = t.Height = 256;
+    t.CellSize = 30;
+    t.Elevation.assign(256 * 256, 1240.4f);
+    t.Slope.assign(256 * 256, 18.2f);
+    t.Aspect.assign(256 * 256, 225);
+    t.Slope[t.Index(50, 51)] = 0.3f;
+    s().fire.Cell(10, 20).FuelModel = 0;
+    const struct {
+        float x, y;
+        const char* text;
+    } clicks[] = {
+        {100, 100, "Short Grass - 1240 m, slope 18\u00b0, facing SW"},
+        {100, 102, "Short Grass - 1240 m, flat"},
+        {21, 41, "Water/Rock - 1240 m, slope 18\u00b0, facing SW"},
+    };
+    ASSERT_EQ(FuelModelName(1), "Short Grass");
+    for (const auto& c : clicks) {
+        MapMouseDown(s(), c.x, c.y);
+        EXPECT_EQ(ui[Control::lblMsg].text, c.text);
+    }
+}
+
 }  // namespace
 }  // namespace torvex::test

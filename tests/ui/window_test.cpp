@@ -121,7 +121,7 @@ TEST_F(WindowTest, ControlsStandAtTheirDesignPlaces) {
     EXPECT_EQ(Find<QLabel>("lblTime")->text(), "00:00");
     QStringList menus;
     for (QAction* a : window.menuBar()->actions()) menus << a->text();
-    EXPECT_EQ(menus, (QStringList{"&File", "&Show"}));
+    EXPECT_EQ(menus, (QStringList{"&File", "&Show", "&View"}));
     QStringList file;
     for (QAction* a : window.FileMenu()->actions()) file << (a->isSeparator() ? "-" : a->text());
     EXPECT_EQ(file, (QStringList{"&Open Lesson", "&Join Exercise...", "-", "&Reset", "-", "Save &Debrief...", "-", "E&xit"}));
@@ -414,11 +414,17 @@ TEST_F(WindowTest, LegendSwatchesTakeTheMapsColours) {
     ASSERT_NE(legend, nullptr);
     EXPECT_EQ(legend->windowTitle(), "Fuel Legend");
     const QImage swatches = legend->picLegend->pixmap().toImage();
-    EXPECT_EQ(swatches.size(), QSize(17, 225));
+    EXPECT_EQ(swatches.size(), QSize(17, 241));
     EXPECT_EQ(QColor(swatches.pixel(8, 2 * 16 + 5)), QColor(255, 128, 0));  // swatch 3
     EXPECT_EQ(QColor(swatches.pixel(8, 2 * 16 + 13)), legend->palette().color(QPalette::Window));
     EXPECT_EQ(legend->labels[2]->text(), "Tall Grass");
     EXPECT_EQ(legend->labels[13]->objectName(), "lblWater");
+    // Road and rock below water, one row further down; the rows above stay where they were.
+    EXPECT_EQ(legend->labels[14]->objectName(), "lblRock");
+    EXPECT_EQ(legend->labels[14]->text(), "Road/Rock");
+    EXPECT_EQ(legend->labels[14]->geometry(), QRect(32, 32 + 16 * 14, 120, 17));
+    EXPECT_EQ(legend->labels[0]->geometry(), QRect(32, 32, 120, 17));
+    EXPECT_EQ(legend->size(), QSize(438, 292));
     const QImage cells = legend->picFuel->pixmap().toImage();
     EXPECT_EQ(cells.size(), QSize(256, 256));
     EXPECT_EQ(QColor(cells.pixel(100, 100)), QColor(255, 128, 0));

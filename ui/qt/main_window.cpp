@@ -138,6 +138,21 @@ void MainWindow::BuildMenus() {
     QAction* debrief = showMenu_->addAction("&Debrief");
     debrief->setObjectName("mnuDebrief");
     showMenu_->menuAction()->setEnabled(false);  // until a lesson is loaded
+    QMenu* view = menuBar()->addMenu("&View");
+    view->setObjectName("mnuView");
+    hillshade_ = view->addAction("&Hillshade");
+    hillshade_->setObjectName("mnuHillshade");
+    contours_ = view->addAction("&Contour Lines");
+    contours_->setObjectName("mnuContours");
+    for (QAction* a : {hillshade_, contours_}) {
+        a->setCheckable(true);
+        a->setEnabled(false);  // until a lesson with terrain is loaded
+        connect(a, &QAction::triggered, this, [this] {
+            wantHillshade_ = hillshade_->isChecked();
+            wantContours_ = contours_->isChecked();
+            ApplyGroundView();
+        });
+    }
     // The review is offered once a run has stopped and while its paint log is there.
     connect(fileMenu_, &QMenu::aboutToShow, this, [this, saveDebrief] { saveDebrief->setEnabled(DebriefAvailable()); });
     connect(showMenu_, &QMenu::aboutToShow, this, [this, debrief] { debrief->setEnabled(DebriefAvailable()); });
@@ -162,6 +177,24 @@ void MainWindow::BuildMenus() {
 }
 
 QAction* MainWindow::ShowMenuAction() const { return showMenu_->menuAction(); }
+
+void MainWindow::LessonGroundChanged() {
+    const bool terrain = sim_.terrain.Present();
+    hillshade_->setEnabled(terrain);
+    contours_->setEnabled(terrain);
+    hillshade_->setChecked(terrain && wantHillshade_);
+    contours_->setChecked(terrain && wantContours_);
+    ApplyGroundView();
+}
+
+MapPicture MainWindow::AsShown(const MapPicture& picture) const {
+    return ShownPicture(picAir_->Ground(), sim_.display.Ground, picture);
+}
+
+void MainWindow::ApplyGroundView() {
+    picAir_->SetGroundView(MakeGroundView(sim_.terrain, hillshade_->isChecked(), contours_->isChecked()),
+                           &sim_.display.Ground);
+}
 
 void MainWindow::ForgetRun() {
     recorder_.Forget();
@@ -308,7 +341,7 @@ void MainWindow::OpenDebrief() {
     debrief_->setAttribute(Qt::WA_DeleteOnClose);
     connect(debrief_, &DebriefWindow::saveRequested, this, [this] { AskAndSaveDebrief(debrief_); });
     // What each action did: weighed on worker threads from the moment the debrief opens.
-    auto* why = new DebriefWhy(WhatIfFrom(sim_, recorder_), debrief_->Story(), EndPicture(sim_));
+    auto* why = new DebriefWhy(WhatIfFrom(sim_, recorder_), debrief_->Story(), AsShown(EndPicture(sim_)));
     connect(why, &DebriefWhy::analysed, debrief_, &DebriefWindow::SetEffects);
     debrief_->AddPage(why, "Why");
     why->Start();
@@ -379,6 +412,9 @@ bool MainWindow::SaveDebrief(const std::string& path, std::string* error, const 
         return false;
     story.trainee = trainee;
     story.date = date;
+    // The page's maps as the trainee saw the map.
+    for (StoryPicture& p : story.pictures) p.picture = AsShown(p.picture);
+    unfought.picture = AsShown(unfought.picture);
     if (const EnsemblePage* page = debrief_ ? debrief_->findChild<EnsemblePage*>() : nullptr) story.ensemble = page->Result();
     if (!WriteReport(story, &unfought, nullptr, path, error)) return false;
     if (debrief_) debrief_->SetCourseRecord(trainee, date);

@@ -62,6 +62,14 @@ public:
     // The widget standing for a control (the spin control is the pair of arrows' box).
     QWidget* Widget(Control c) const { return controls_[static_cast<size_t>(c)]; }
     QAction* ShowMenuAction() const;
+    // View > Hillshade and View > Contour Lines: the relief over the map of a lesson with terrain.
+    QAction* HillshadeAction() const { return hillshade_; }
+    QAction* ContoursAction() const { return contours_; }
+    // A lesson was loaded: the relief follows its ground (on for terrain, none for a flat lesson).
+    void LessonGroundChanged();
+    // A picture of this lesson's map with the relief the map shows now (the debrief's and the saved
+    // review's pictures, so that they look as the map did).
+    MapPicture AsShown(const MapPicture& picture) const;
     MapWidget* Map() const { return picAir_; }
     QWidget* Viewport() const { return picture1_; }
     QScrollBar* HScroll() const { return hScroll_; }
@@ -147,6 +155,8 @@ protected:
 private:
     void BuildControls();
     void BuildMenus();
+    // The map shows the relief the View menu asks for.
+    void ApplyGroundView();
     void Wire();
     void ApplySizeLimits();
     void WheelScroll(const QWheelEvent& e);
@@ -163,6 +173,10 @@ private:
     std::array<QWidget*, static_cast<size_t>(Control::Count)> controls_{};
     QMenu* fileMenu_ = nullptr;
     QMenu* showMenu_ = nullptr;
+    QAction* hillshade_ = nullptr;
+    QAction* contours_ = nullptr;
+    // The trainee's last choices, kept for the next lesson with terrain.
+    bool wantHillshade_ = true, wantContours_ = false;
     QWidget* picture1_ = nullptr;
     QWidget* inside_ = nullptr;  // Picture1 within its border: picAir's parent
     MapWidget* picAir_ = nullptr;

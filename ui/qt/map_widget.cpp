@@ -25,16 +25,24 @@ void MapWidget::RefreshFromPicture() {
     const int x0 = std::max(0, picture_.dirtyX0), y0 = std::max(0, picture_.dirtyY0);
     const int x1 = std::min(MapPicture::kSize - 1, picture_.dirtyX1);
     const int y1 = std::min(MapPicture::kSize - 1, picture_.dirtyY1);
+    const bool relief = ground_ && view_.Shows();
     for (int y = y0; y <= y1; ++y) {
         const uint32_t* src = &picture_.pixels[static_cast<size_t>(y) * MapPicture::kSize];
         auto* dst = reinterpret_cast<QRgb*>(image_.scanLine(y));
         for (int x = x0; x <= x1; ++x) {
-            uint32_t c = src[x];  // 0x00BBGGRR to 0xFFRRGGBB
+            uint32_t c = relief ? ShownColour(view_, *ground_, picture_, x, y) : src[x];  // 0x00BBGGRR to 0xFFRRGGBB
             dst[x] = 0xFF000000u | ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
         }
     }
     picture_.ClearDirty();
     update(QRect(QPoint(x0, y0), QPoint(x1, y1)));
+}
+
+void MapWidget::SetGroundView(GroundView view, const std::vector<uint32_t>* ground) {
+    view_ = std::move(view);
+    ground_ = ground;
+    picture_.MarkDirty(0, 0, MapPicture::kSize - 1, MapPicture::kSize - 1);
+    RefreshFromPicture();
 }
 
 void MapWidget::SetMarker(int index, bool visible, int left, int top, uint32_t fill, uint32_t border) {

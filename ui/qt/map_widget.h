@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "base/picture.h"
+#include "display/ground_view.h"
 
 namespace torvex {
 
@@ -18,6 +19,10 @@ public:
 
     // Copies the picture's dirty area into the shown image and repaints only that area.
     void RefreshFromPicture();
+    // The relief laid over the ground's pixels (those still holding `ground`'s colours) from now on;
+    // the whole picture is shown again with it.
+    void SetGroundView(GroundView view, const std::vector<uint32_t>* ground);
+    const GroundView& Ground() const { return view_; }
     // GrndRes(index): a circle in a 17 x 9 box whose left/top are map pixels.
     void SetMarker(int index, bool visible, int left, int top, uint32_t fill, uint32_t border);
     bool MarkerVisible(int index) const { return markers_[index].visible; }
@@ -41,6 +46,8 @@ private:
     static QRect MarkerBox(const Marker& m) { return QRect(m.left, m.top, 17, 9); }
 
     MapPicture& picture_;
+    GroundView view_;
+    const std::vector<uint32_t>* ground_ = nullptr;
     QImage image_;
     std::array<Marker, 10> markers_{};
 };

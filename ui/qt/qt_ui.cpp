@@ -72,6 +72,8 @@ void QtUi::SetEnabled(Control c, bool enabled) {
     if (!window_) return;
     if (c == Control::mnuShow) {
         window_->ShowMenuAction()->setEnabled(enabled);
+        // Every lesson load ends by offering the Show menu: the lesson's ground is in place by then.
+        if (enabled) window_->LessonGroundChanged();
     } else if (QWidget* w = window_->Widget(c)) {
         w->setEnabled(enabled);
     }

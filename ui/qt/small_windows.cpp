@@ -108,7 +108,8 @@ FuelLegendWindow::FuelLegendWindow(const Sim& sim, QWidget* parent)
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
     setObjectName("FuelLeg");
     setWindowTitle("Fuel Legend");
-    setFixedSize(438, 276);
+    // One row taller than the fuels and water alone need, for road and rock.
+    setFixedSize(438, 276 + 16);
 
     picFuel = new QLabel(this);
     picFuel->setObjectName("picFuel");
@@ -119,7 +120,7 @@ FuelLegendWindow::FuelLegendWindow(const Sim& sim, QWidget* parent)
 
     auto* fraLegend = new QGroupBox(this);
     fraLegend->setObjectName("fraLegend");
-    fraLegend->setGeometry(280, 0, 153, 265);
+    fraLegend->setGeometry(280, 0, 153, 265 + 16);
 
     const QColor bg = palette().color(QPalette::Window);
     const uint32_t background = Rgb(bg.red(), bg.green(), bg.blue());
@@ -134,7 +135,7 @@ FuelLegendWindow::FuelLegendWindow(const Sim& sim, QWidget* parent)
     const auto& captions = LegendCaptions();
     for (int i = 0; i < kLegendRows; ++i) {
         auto* l = new QLabel(QString::fromUtf8(captions[i]), fraLegend);
-        l->setObjectName(i < 13 ? QString("lblF%1").arg(i + 1) : QString("lblWater"));
+        l->setObjectName(i < 13 ? QString("lblF%1").arg(i + 1) : QString(i == 13 ? "lblWater" : "lblRock"));
         l->setGeometry(32, 32 + 16 * i, 120, 17);
         labels[i] = l;
     }

@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "display/small_windows.h"
 #include "lesson/init_cond.h"
 
 namespace torvex {
@@ -48,7 +49,7 @@ public:
     FuelLegendWindow(const Sim& sim, QWidget* parent);
     QLabel* picFuel = nullptr;
     QLabel* picLegend = nullptr;
-    std::array<QLabel*, 14> labels{};
+    std::array<QLabel*, kLegendRows> labels{};
 };
 
 // frmFuel: a large photograph of the active fuel.
