@@ -13,7 +13,9 @@ namespace {
 constexpr double kRadians = 3.14159265358979323846 / 180.0;
 // Shade is held within these: the darkest slope keeps a third of its colour so its fuel still shows,
 // and the brightest does not wash out to white.
-constexpr int kDarkest = -170, kBrightest = 120;
+constexpr int kDarkest = -170, kBrightest = 80;
+// Light is added more sparingly than shadow: lightened towards white, the texture soon looks hazy.
+constexpr double kLightening = 0.6;
 // How much a contour darkens the ground under it.
 constexpr int kContourShade = -150;
 
@@ -33,7 +35,8 @@ std::vector<int16_t> HillshadeAmounts(const Terrain& t) {
         const double lit = std::cos(zenith) * std::cos(slope) +
                            std::sin(zenith) * std::sin(slope) * std::cos((kSunAzimuthDeg - t.Aspect[i]) * kRadians);
         // Against level ground, so that a terrain's flats look as a flat lesson's map does.
-        const double amount = (std::max(lit, 0.0) - level) / level * kShadeOne;
+        double amount = (std::max(lit, 0.0) - level) / level * kShadeOne;
+        if (amount > 0) amount *= kLightening;
         out[i] = static_cast<int16_t>(std::clamp(Round32(amount), kDarkest, kBrightest));
     }
     return out;

@@ -33,7 +33,7 @@ int ParseWindowProgramOptions(const std::vector<std::string>& args, WindowProgra
         "script",
         "Play trainee steps into the window: splash, ok, open PATH, play, pause, stop, replay, back N, forward N, "
         "wait S, until-stopped S, until-told S, legend, initcond, fuel, shot FILE, shot-legend FILE, shot-initcond FILE, "
-        "shot-fuel FILE, shot-screen FILE, latency S, click BUTTON, row N, line X1 Y1 X2 Y2 ..., unpaced, debrief, "
+        "shot-fuel FILE, shot-screen FILE, latency S, menu ITEM, click BUTTON, row N, line X1 Y1 X2 Y2 ..., unpaced, debrief, "
         "shot-debrief FILE, debrief-page TITLE, intent TEXT, join ADDRESS CODE NAME, join-dialog, quit.",
         "step; step; ...");
     parser.addOptions({help, headless, script});

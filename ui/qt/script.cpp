@@ -4,6 +4,7 @@
 #include "ui/qt/exercise_seat.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTabWidget>
@@ -143,6 +144,8 @@ bool Script::RunStep(const QString& step) {
             std::fprintf(stderr, "torvex: could not save %s\n", qPrintable(arg));
     } else if (word == "latency") {
         StartLatencyProbe(this, arg.toDouble(), "torvex", stderr);
+    } else if (word == "menu") {  // a main-window menu item by its name, as if chosen (mnuHillshade)
+        if (QAction* a = main_.findChild<QAction*>(arg); a && a->isEnabled()) a->trigger();
     } else if (word == "click") {  // any button of any window, by its name
         for (QWidget* w : QApplication::allWidgets()) {
             auto* b = qobject_cast<QAbstractButton*>(w);

@@ -15,7 +15,7 @@ class SplashWindow;
 
 // Steps separated by ";": splash | ok | open PATH | play | pause | stop | replay | back N | forward N |
 // wait SECONDS | until-stopped SECONDS | legend | initcond | fuel | shot FILE | shot-legend FILE |
-// shot-initcond FILE | shot-fuel FILE | shot-screen FILE | latency SECONDS | click BUTTON | row N |
+// shot-initcond FILE | shot-fuel FILE | shot-screen FILE | latency SECONDS | menu ITEM | click BUTTON | row N |
 // line X1 Y1 X2 Y2 ... | unpaced | debrief | shot-debrief FILE | join ADDRESS CODE NAME | join-dialog | quit. Each runs from the event loop like a click.
 class Script : public QObject {
     Q_OBJECT
