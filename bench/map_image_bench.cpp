@@ -1,12 +1,14 @@
 // Composition of the map picture from 15 textures: a patchy landscape and the worst case of one-cell runs.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
 
 #include "app/sim.h"
 #include "display/bmp.h"
+#include "display/ground_view.h"
 #include "display/map_image.h"
 
 namespace {
@@ -63,6 +65,30 @@ void BM_MakeAir(benchmark::State& state) {
 }
 // Runs of 16 cells read like a landscape; runs of 1 cell are the most strips a map can need.
 BENCHMARK(BM_MakeAir)->Arg(16)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The relief over a whole picture, as the window shows it after a lesson opens or a View choice
+// changes: from the terrain (hillshade and contours), then every pixel of the picture.
+Terrain Ridges() {
+    std::vector<float> z(256 * 256);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x) z[size_t(y) * 256 + x] = float(1100 + 160 * std::sin(x / 17.5 + std::sin(y / 29.0)) + 1.2 * y);
+    return MakeTerrain(std::move(z), 256, 256, 30);
+}
+
+void BM_MakeGroundView(benchmark::State& state) {
+    const Terrain t = Ridges();
+    for (auto _ : state) benchmark::DoNotOptimize(MakeGroundView(t, true, true));
+}
+BENCHMARK(BM_MakeGroundView)->Unit(benchmark::kMillisecond);
+
+void BM_ShownPicture(benchmark::State& state) {
+    Folder folder;
+    MakeAir(folder.sim, folder.Map(16));
+    const GroundView view = MakeGroundView(Ridges(), true, state.range(0) != 0);
+    for (auto _ : state) benchmark::DoNotOptimize(ShownPicture(view, folder.sim.display.Ground, folder.sim.picture));
+}
+// Hillshade alone, and with contour lines.
+BENCHMARK(BM_ShownPicture)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
