@@ -87,12 +87,14 @@ Ray EmitRay(BehaviourState& sim, double sx, double sy, const SpreadDirection& di
     return ray;
 }
 
-// The cell's template into CurrentDirections, scaled by what fuel is left.
-void TakeTemplate(BehaviourState& sim, const MapCell& cell, double& headRate, double& headFlame) {
+// Cell (x, y)'s own template (its ground's on a slope) into CurrentDirections, scaled by what fuel is left.
+void TakeTemplate(BehaviourState& sim, int x, int y, double& headRate, double& headFlame) {
     SpreadData& spread = sim.spread;
-    spread.CurrentDirections = spread.DirectionTemplates[cell.FuelModel];
-    headRate = spread.FuelHeadRate[cell.FuelModel];
-    headFlame = spread.FuelFlameLength[cell.FuelModel];
+    const MapCell& cell = sim.fire.Cell(x, y);
+    const CellFire own = OwnFire(sim, static_cast<size_t>(y) * sim.fire.GridWidth + x, cell.FuelModel, 0.0f);
+    spread.CurrentDirections = *own.directions;
+    headRate = own.headRate;
+    headFlame = own.flameLength;
     if (cell.FuelLeft < 100) {
         const float factor = static_cast<float>(cell.FuelLeft) / 100.0f;
         for (int d = 1; d <= kMaxDirections; ++d) spread.CurrentDirections[d].Rate *= factor;
@@ -117,7 +119,7 @@ void IgniteCell(BehaviourState& sim, int16_t x, int16_t y) {
     burning.BurnOutTime = 0.0f;  // the next step burns it out, and counts it, whatever its state
 
     double headRate, headFlame;
-    TakeTemplate(sim, cell, headRate, headFlame);
+    TakeTemplate(sim, x, y, headRate, headFlame);
     const double sx = x + 0.5, sy = y + 0.5;
     const int count = DirectionCountOf(sim);
     for (int d = 1; d <= count; ++d) {
@@ -135,11 +137,11 @@ void SeedFromPoint(BehaviourState& sim, double px, double py) {
     FireEngine& fire = sim.fire;
     // A front moved back along its ray can land off the map; nothing burns there.
     if (!(px >= 0.0 && py >= 0.0 && px < fire.GridWidth && py < fire.GridHeight)) return;
-    const MapCell& cell = fire.Cell(static_cast<int>(px), static_cast<int>(py));
-    if (cell.FuelLeft == 0) return;
+    const int cx = static_cast<int>(px), cy = static_cast<int>(py);
+    if (fire.Cell(cx, cy).FuelLeft == 0) return;
 
     double headRate, headFlame;
-    TakeTemplate(sim, cell, headRate, headFlame);
+    TakeTemplate(sim, cx, cy, headRate, headFlame);
     const int count = DirectionCountOf(sim);
     for (int d = 1; d <= count; ++d) {
         const SpreadDirection dir = sim.spread.CurrentDirections[d];

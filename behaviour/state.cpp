@@ -9,6 +9,7 @@ namespace torvex {
 BehaviourState::BehaviourState(Ui& u, WallClock& w) : FireState(u, w) {
     buildTemplates = [this] { BuildSpreadTemplates(*this); };
     reaimFront = [this] { ApplyWindChange(*this); };
+    buildGroundTemplate = [this](uint32_t g) { BuildGroundTemplate(*this, g); };
 }
 
 }  // namespace torvex

@@ -6,7 +6,9 @@
 
 #include "base/common.h"
 #include "behaviour/adapter.h"
+#include "base/terrain.h"
 #include "behaviour/state.h"
+#include "fire/spread.h"
 
 namespace torvex {
 
@@ -51,22 +53,24 @@ void SetLives(DirectionSet& set, int n) {
     for (int i = 2; i <= half; ++i) set[n + 2 - i].Life = set[i].Life;
 }
 
-// Turns the head from map east to downwind; an angle of exactly 360 is left as 360.
-void Rotate(DirectionSet& set, int n, int16_t windDirection) {
-    int16_t v = static_cast<int16_t>(270 - windDirection);
-    if (v < 0) v = static_cast<int16_t>(v + 360);
+// Turns the head from map east to map angle v; an angle of exactly 360 is left as 360.
+void RotateBy(DirectionSet& set, int n, float v) {
     for (int i = 1; i <= n; ++i) {
-        set[i].Angle = set[i].Angle + static_cast<float>(v);
+        set[i].Angle = set[i].Angle + v;
         int32_t w = Round32(set[i].Angle) / 360;
         if (static_cast<float>(360 * w) < set[i].Angle) set[i].Angle = set[i].Angle - static_cast<float>(360 * w);
     }
 }
 
-}  // namespace
+// Turns the head from map east to downwind.
+void Rotate(DirectionSet& set, int n, int16_t windDirection) {
+    int16_t v = static_cast<int16_t>(270 - windDirection);
+    if (v < 0) v = static_cast<int16_t>(v + 360);
+    RotateBy(set, n, static_cast<float>(v));
+}
 
-void EllipseDirections(BehaviourState& sim, float L, float R, float B) {
-    DirectionSet& ray = sim.spread.CurrentDirections;
-    int n = DirectionsUsed(sim);
+// The ellipse's rays into `ray`, rates relative to the head ray.
+void EllipseRays(DirectionSet& ray, int n, float L, float R, float B) {
     if (!(L > 0) || !(R > 0)) {
         // No ellipse to sample: rays that carry no rate die where they start.
         CircleDirections(ray, n, 0.0f);
@@ -132,6 +136,112 @@ void EllipseDirections(BehaviourState& sim, float L, float R, float B) {
     for (int i = 1; i <= n; ++i) ray[i].Rate = ray[i].Rate / head;
 }
 
+}  // namespace
+
+void EllipseDirections(BehaviourState& sim, float L, float R, float B) {
+    EllipseRays(sim.spread.CurrentDirections, DirectionsUsed(sim), L, R, B);
+}
+
+namespace {
+
+// Sloping ground is grouped in classes, each with one template per fuel model: the slope to the whole
+// degree and the aspect to kAspectStep degrees. Finer classes would cost template builds and, as rays
+// cross from class to class, more rates worked out from the ellipse.
+constexpr int kAspectStep = 5;
+constexpr int kAspectClasses = 360 / kAspectStep;
+constexpr int kSlopeClasses = 91;
+
+// Gives each cell with fuel on sloping ground its class; cells whose slope rounds to 0 keep the fuel
+// model's template. Classes are numbered in the order their first cell comes in the grid.
+void MapGround(BehaviourState& sim) {
+    SpreadData& sp = sim.spread;
+    sp.GroundMapped = true;
+    sp.CellGround.clear();
+    sp.GroundTemplates.clear();
+    const Terrain& ground = sim.terrain;
+    const FireEngine& fire = sim.fire;
+    // Ground that does not cover the map cell for cell is not this map's.
+    if (!ground.Present() || ground.Width != fire.GridWidth || ground.Height != fire.GridHeight ||
+        ground.Slope.size() != fire.FuelGrid.size() || ground.Aspect.size() != fire.FuelGrid.size())
+        return;
+
+    std::vector<uint32_t> classOf(static_cast<size_t>(kFuelModels + 1) * kSlopeClasses * kAspectClasses, 0);
+    std::vector<uint32_t> cells(fire.FuelGrid.size(), 0);
+    // The classes first, then their templates in one allocation: a template is about a kilobyte.
+    struct Class {
+        int16_t model;
+        int slope, aspect;
+    };
+    std::vector<Class> classes(1);  // entry 0: flat ground
+    for (size_t i = 0; i < cells.size(); ++i) {
+        const int model = fire.FuelGrid[i].FuelModel;
+        if (model < 1 || model > kFuelModels) continue;
+        const float slope = ground.Slope[i], aspect = ground.Aspect[i];
+        if (!std::isfinite(slope) || !std::isfinite(aspect)) continue;
+        const int s = std::clamp(Round32(slope), 0, kSlopeClasses - 1);
+        if (s == 0) continue;
+        int a = Round32(aspect / kAspectStep) % kAspectClasses;
+        if (a < 0) a += kAspectClasses;
+        uint32_t& known = classOf[(static_cast<size_t>(model) * kSlopeClasses + s) * kAspectClasses + a];
+        if (known == 0) {
+            known = static_cast<uint32_t>(classes.size());
+            classes.push_back({static_cast<int16_t>(model), s, a * kAspectStep});
+        }
+        cells[i] = known;
+    }
+    if (classes.size() == 1) return;
+    sp.CellGround = std::move(cells);
+    sp.GroundTemplates.resize(classes.size());
+    for (size_t g = 1; g < classes.size(); ++g) {
+        GroundTemplate& t = sp.GroundTemplates[g];
+        t.FuelModel = classes[g].model;
+        t.Slope = static_cast<float>(classes[g].slope);
+        t.Aspect = static_cast<float>(classes[g].aspect);
+    }
+}
+
+}  // namespace
+
+void BuildGroundTemplate(BehaviourState& sim, uint32_t g) {
+    SpreadData& sp = sim.spread;
+    if (g == 0 || g >= sp.GroundTemplates.size()) return;
+    GroundTemplate& t = sp.GroundTemplates[g];
+    const int n = DirectionsUsed(sim);
+    const int16_t speed = sim.fire.EngineWindSpeed;
+    const int16_t direction = sim.fire.EngineWindDirection;
+    float maxSpreadDirection = 0;
+    const FireBehaviour b =
+        GetFireBehaviour(sim.behaviourLibrary, t.FuelModel, speed, direction, t.Slope, t.Aspect, maxSpreadDirection);
+    t.HeadRate = b.HeadRate;
+    t.BackRate = b.BackRate;
+    t.FlameLength = b.FlameLength;
+    t.LengthToBreadth = b.LengthToBreadth;
+
+    // With calm air a slope still gives an ellipse.
+    DirectionSet& set = t.Directions;
+    set = DirectionSet{};
+    if (speed != 0 || b.LengthToBreadth > 1.0f || b.BackRate < b.HeadRate)
+        EllipseRays(set, n, b.LengthToBreadth, b.HeadRate, b.BackRate);
+    else
+        CircleDirections(set, n, 1.0f);
+    for (int i = 1; i <= n; ++i) set[i].Rate = set[i].Rate * b.HeadRate;
+    SetLives(set, n);
+
+    // The library gives the head as a compass heading; map angles turn the other way from east.
+    double head = std::isfinite(maxSpreadDirection) ? 90.0 - maxSpreadDirection : 270.0 - direction;
+    head = std::fmod(head, 360.0);
+    if (head < 0) head += 360.0;
+    t.HeadAngle = static_cast<float>(head);
+    if (t.HeadAngle >= 360.0f) t.HeadAngle = 0.0f;
+    RotateBy(set, n, t.HeadAngle);
+    for (int i = 1; i <= n; ++i) {
+        const RayHeading h = HeadingOf(set[i].Angle);
+        t.Rays[i] = {h, h.alongColumn ? 0.0 : RaySlope(set[i].Angle),
+                     CrossingLength(set[i].Angle, sim.fire.CellSize, sim.fire.DiagonalLength)};
+    }
+    t.Built = true;
+}
+
 void BuildSpreadTemplates(BehaviourState& sim) {
     SpreadData& sp = sim.spread;
     DirectionSet& cur = sp.CurrentDirections;
@@ -166,6 +276,10 @@ void BuildSpreadTemplates(BehaviourState& sim) {
         std::copy(cur.begin() + 1, cur.begin() + 1 + n, sp.DirectionTemplates[f].begin() + 1);
         YieldToWindow(sim);
     }
+    // Sloping ground: the classes on this map once per run; each class's template is made for the
+    // new wind when a cell of it first burns or lets a ray through.
+    if (!sp.GroundMapped) MapGround(sim);
+    for (GroundTemplate& t : sp.GroundTemplates) t.Built = false;
 }
 
 }  // namespace torvex

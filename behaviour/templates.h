@@ -1,14 +1,21 @@
 // Spread-direction templates and the per-fuel-model behaviour tables for the engine wind.
 #pragma once
 
+#include <cstdint>
+
 #include "fire/spread_data.h"
 
 namespace torvex {
 
 struct BehaviourState;
 
-// Rebuilds every fuel model's template for the engine wind; sets MaxRate. Yields 26 times.
+// Rebuilds every fuel model's template for the engine wind; sets MaxRate. Yields 26 times. For a
+// lesson with terrain, it also sorts the map's sloping cells into classes of slope and aspect per fuel
+// model (once a run) and marks their templates to be made again.
 void BuildSpreadTemplates(BehaviourState& sim);
+// Ground template g for the engine wind: the library's fire for its fuel model, slope and aspect,
+// its rays turned so the head points along the direction of maximum spread.
+void BuildGroundTemplate(BehaviourState& sim, uint32_t g);
 // Ellipse rays into CurrentDirections (rates relative to the head ray).
 void EllipseDirections(BehaviourState& sim, float L, float R, float B);
 

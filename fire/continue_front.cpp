@@ -95,13 +95,48 @@ const DirectionLookup::Ray* KnownRay(DirectionLookup& lookup, const FireState& s
     }
 }
 
-// The first direction of the model's template whose Angle equals a exactly, or 0.
-int FirstDirectionWithAngle(const FireState& sim, int model, float a) {
-    const int count = DirectionCountOf(sim);
-    const DirectionSet& set = sim.spread.DirectionTemplates[model];
+// The first direction of the set whose Angle equals a exactly, or 0.
+int FirstDirectionWithAngle(const DirectionSet& set, int count, float a) {
     for (int d = 1; d <= count; ++d)
         if (set[d].Angle == a) return d;
     return 0;
+}
+
+// Rate (m/min, before FuelLeft) of a fire with this ellipse in the direction `angle`.
+double EllipseRate(const CellFire& own, float angle) {
+    const double head = own.headRate;
+    const double back = own.backRate;
+    const double L = own.lengthToBreadth;
+
+    float rel = angle - own.headAngle;
+    if (rel < 0.0f) rel += 360.0f;
+    if (rel > 180.0f) rel = 360.0f - rel;
+
+    if (rel == 0.0f) return head;
+    if (rel == 180.0f) return back;
+    if (!(head + back > 0.0) || !(L > 0.0)) return 0.0;
+    // Ellipse of half-width 1 and half-length L; the ignition point splits the long axis head : back.
+    const double H = 2.0 * L * head / (head + back);
+    if (!(H > 0.0)) return 0.0;
+    const double c = H - L;
+    const double widest = c > 0.0 ? std::atan(1.0 / c) * 180.0 / kPi : 90.0;
+    const bool forward = rel < widest;
+    const double target = RoundHalfEven(rel);
+    double x = 0.5, step = 0.25, y = 0.0;
+    for (int halvings = 0;; ++halvings) {
+        const double root = L * std::sqrt(1.0 - x * x);
+        y = forward ? c + root : c - root;
+        double a = y == 0.0 ? 90.0 : std::atan(x / y) * 180.0 / kPi;
+        if (a < 0.0) a += 180.0;
+        // The bound only bites for a direction the chosen half cannot reach (head slower than back).
+        if (RoundHalfEven(a) == target || halvings == kMaxHalvings) break;
+        if (forward == (a < rel))
+            x += step;
+        else
+            x -= step;
+        step /= 2.0;
+    }
+    return head * std::sqrt(x * x + y * y) / H;
 }
 
 }  // namespace
@@ -117,50 +152,13 @@ void PrepareDirectionLookup(FireState& sim) {
 
 void ReleaseDirectionLookup(FireState& sim) { sim.fireMemo.directions.inStep = false; }
 
-float DirectionalRate(const FireState& sim, const FrontElement& e) {
+float DirectionalRate(FireState& sim, const FrontElement& e) {
     const MapCell& cell = sim.fire.Cell(e.CellX, e.CellY);
-    const int model = cell.FuelModel;
-    const double head = sim.spread.FuelHeadRate[model];
-    const double back = sim.spread.FuelBackRate[model];
-    const double L = sim.spread.FuelLengthToBreadth[model];
-
     int headAngle = 270 - sim.fire.EngineWindDirection;
     if (headAngle < 0) headAngle += 360;
-    float rel = e.Angle - static_cast<float>(headAngle);
-    if (rel < 0.0f) rel += 360.0f;
-    if (rel > 180.0f) rel = 360.0f - rel;
-
-    double rate;
-    if (rel == 0.0f) {
-        rate = head;
-    } else if (rel == 180.0f) {
-        rate = back;
-    } else {
-        if (!(head + back > 0.0) || !(L > 0.0)) return 0.0f;
-        // Ellipse of half-width 1 and half-length L; the ignition point splits the long axis head : back.
-        const double H = 2.0 * L * head / (head + back);
-        if (!(H > 0.0)) return 0.0f;
-        const double c = H - L;
-        const double widest = c > 0.0 ? std::atan(1.0 / c) * 180.0 / kPi : 90.0;
-        const bool forward = rel < widest;
-        const double target = RoundHalfEven(rel);
-        double x = 0.5, step = 0.25, y = 0.0;
-        for (int halvings = 0;; ++halvings) {
-            const double root = L * std::sqrt(1.0 - x * x);
-            y = forward ? c + root : c - root;
-            double a = y == 0.0 ? 90.0 : std::atan(x / y) * 180.0 / kPi;
-            if (a < 0.0) a += 180.0;
-            // The bound only bites for a direction the chosen half cannot reach (head slower than back).
-            if (RoundHalfEven(a) == target || halvings == kMaxHalvings) break;
-            if (forward == (a < rel))
-                x += step;
-            else
-                x -= step;
-            step /= 2.0;
-        }
-        rate = head * std::sqrt(x * x + y * y) / H;
-    }
-    return static_cast<float>(cell.FuelLeft * rate / 100.0);
+    const CellFire own = OwnFire(sim, static_cast<size_t>(e.CellY) * sim.fire.GridWidth + e.CellX,
+                                           cell.FuelModel, static_cast<float>(headAngle));
+    return static_cast<float>(cell.FuelLeft * EllipseRate(own, e.Angle) / 100.0);
 }
 
 void ContinueFront(FireState& sim, int32_t i) {
@@ -177,15 +175,35 @@ void ContinueElement(FireState& sim, const FrontElement& e) {
     float r;
     CellCrossing x;
     double span;
-    bool searched;
-    if (const DirectionLookup::Ray* known = KnownRay(sim.fireMemo.directions, sim, cell.FuelModel, e.Angle, &searched)) {
+    // A cell on sloping ground has its own template; the step's tables know only the fuel models'.
+    const uint32_t ground = sim.spread.GroundOf(static_cast<size_t>(e.CellY) * fire.GridWidth + e.CellX);
+    bool searched = false;
+    const DirectionLookup::Ray* known =
+        ground == 0 ? KnownRay(sim.fireMemo.directions, sim, cell.FuelModel, e.Angle, &searched) : nullptr;
+    // The ray along direction d of the cell's ground template, or 0 when none has e's angle.
+    int groundDirection = 0;
+    const GroundTemplate* own = nullptr;
+    if (ground != 0) {
+        OwnFire(sim, static_cast<size_t>(e.CellY) * fire.GridWidth + e.CellX, cell.FuelModel, 0.0f);
+        own = &sim.spread.GroundTemplates[ground];
+        groundDirection = FirstDirectionWithAngle(own->Directions, DirectionCountOf(sim), e.Angle);
+    }
+    if (known) {
         // A whole cell of fuel scales the rate by exactly 1.
         r = cell.FuelLeft == 100 ? known->rate : static_cast<float>(cell.FuelLeft * double(known->rate) / 100.0);
         if (!(r > 0.0f)) return;
         x = CellExitWithSlope(e.X, e.Y, known->heading, known->slope);
         span = known->span;
+    } else if (groundDirection != 0) {
+        const float rate = own->Directions[groundDirection].Rate;
+        r = cell.FuelLeft == 100 ? rate : static_cast<float>(cell.FuelLeft * double(rate) / 100.0);
+        if (!(r > 0.0f)) return;
+        const GroundTemplate::Ray& ray = own->Rays[groundDirection];
+        x = CellExitWithSlope(e.X, e.Y, ray.heading, ray.slope);
+        span = ray.span;
     } else {
-        const int d = searched ? 0 : FirstDirectionWithAngle(sim, cell.FuelModel, e.Angle);
+        const int d = searched || own ? 0 : FirstDirectionWithAngle(sim.spread.DirectionTemplates[cell.FuelModel],
+                                                                   DirectionCountOf(sim), e.Angle);
         r = d != 0 ? static_cast<float>(cell.FuelLeft * double(sim.spread.DirectionTemplates[cell.FuelModel][d].Rate) / 100.0)
                    : DirectionalRate(sim, e);
         // A fuel that does not burn this way stops the ray rather than giving it an endless arrival time.

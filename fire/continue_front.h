@@ -22,6 +22,6 @@ void PrepareDirectionLookup(FireState& sim);
 void ReleaseDirectionLookup(FireState& sim);
 // Rate (m/min) of the fire in e's cell in the direction e.Angle, scaled by the cell's FuelLeft.
 // 0 when the fuel's ellipse is degenerate (no head and back rate, or no length).
-float DirectionalRate(const FireState& sim, const FrontElement& e);
+float DirectionalRate(FireState& sim, const FrontElement& e);
 
 }  // namespace torvex

@@ -83,9 +83,15 @@ void SpreadFromFront(FireState& sim, int32_t i) {
     SpreadData& spread = sim.spread;
     const int model = cell.FuelModel;
     const int count = std::min<int>(sim.run.DirectionCount, kMaxDirections);
-    spread.CurrentDirections = spread.DirectionTemplates[model];
-    const double headRate = spread.FuelHeadRate[model];
-    const double headFlame = spread.FuelFlameLength[model];
+    // The cell's own fire: its ground's on a slope, its fuel model's on flat ground.
+    const size_t at = static_cast<size_t>(e.CellY) * fire.GridWidth + e.CellX;
+    const CellFire own = OwnFire(sim, at, model, 0.0f);
+    // On sloping ground the template also holds each ray's slope and crossing length.
+    const uint32_t ground = spread.GroundOf(at);
+    const GroundTemplate* groundTemplate = ground != 0 ? &spread.GroundTemplates[ground] : nullptr;
+    spread.CurrentDirections = *own.directions;
+    const double headRate = own.headRate;
+    const double headFlame = own.flameLength;
     if (cell.FuelLeft < 100) {
         const float factor = static_cast<float>(cell.FuelLeft) / 100.0f;
         for (int d = 1; d <= count; ++d) spread.CurrentDirections[d].Rate *= factor;
@@ -97,15 +103,18 @@ void SpreadFromFront(FireState& sim, int32_t i) {
     for (int d = 1; d <= count; ++d) {
         const SpreadDirection dir = spread.CurrentDirections[d];
         if (!(dir.Rate > 0.0f) || !range.Uses(dir.Angle)) continue;
-        const RayHeading h = HeadingOf(dir.Angle);
-        const CellCrossing x = CellExitWithSlope(e.X, e.Y, h, h.alongColumn ? 0.0 : angles.Slope(dir.Angle));
+        const GroundTemplate::Ray* known = groundTemplate ? &groundTemplate->Rays[d] : nullptr;
+        const RayHeading h = known ? known->heading : HeadingOf(dir.Angle);
+        const CellCrossing x =
+            CellExitWithSlope(e.X, e.Y, h, known ? known->slope : h.alongColumn ? 0.0 : angles.Slope(dir.Angle));
         if (!fire.InGrid(x.nx, x.ny)) continue;
         MapCell& next = fire.Cell(x.nx, x.ny);
         if (next.FuelLeft == 0) continue;
 
         const double rate = dir.Rate;
         const double t = double(e.ArrivalTime) + cellSize * x.distance / rate;
-        const double exitTime = t + angles.Span(dir.Angle, fire.CellSize, fire.DiagonalLength) / rate;
+        const double exitTime =
+            t + (known ? known->span : angles.Span(dir.Angle, fire.CellSize, fire.DiagonalLength)) / rate;
         const double own = headRate > 0.0 ? headFlame * rate / headRate : 0.0;
         const double f = (double(e.FlameLength) * e.Rate + own * rate) / (double(e.Rate) + rate);
 

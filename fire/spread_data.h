@@ -3,7 +3,11 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <vector>
+
+#include "fire/spread.h"
 
 namespace torvex {
 
@@ -18,10 +22,55 @@ struct SpreadDirection {
 
 using DirectionSet = std::array<SpreadDirection, kMaxDirections + 1>;  // indexed 1..DirectionCount
 
+// One fuel model's fire on one class of sloping ground for the engine wind: its rays, rotated so the
+// head points along the direction of maximum spread, and its ellipse.
+struct GroundTemplate {
+    bool Built = false;  // for the engine wind; made when a cell on this ground first needs it
+    int16_t FuelModel = 0;
+    float Slope = 0;    // degrees, the class's whole degree
+    float Aspect = 0;   // compass degrees the class's slope faces
+    DirectionSet Directions{};
+    float HeadRate = 0, BackRate = 0, FlameLength = 0, LengthToBreadth = 0;
+    float HeadAngle = 0;  // map degrees of the direction of maximum spread
+    // Per direction, what a ray along it needs to cross a cell, worked out with the template: its
+    // heading, RaySlope of its angle (0 along a column) and its CrossingLength.
+    struct Ray {
+        RayHeading heading;
+        double slope = 0, span = 0;
+    };
+    std::array<Ray, kMaxDirections + 1> Rays{};
+};
+
+// What a cell's fire reads: its ground's template, or its fuel model's on flat ground.
+struct CellFire {
+    const DirectionSet* directions;
+    float headRate, backRate, flameLength, lengthToBreadth;
+    float headAngle;
+};
+
 struct SpreadData {
     std::array<DirectionSet, kFuelModels + 1> DirectionTemplates{};  // [model 1..13][direction 1..N]
     DirectionSet CurrentDirections{};
     std::array<float, kFuelModels + 1> FuelHeadRate{}, FuelBackRate{}, FuelFlameLength{}, FuelLengthToBreadth{};
+
+    // Sloping ground: per cell (row-major like the grid) 0 for flat ground, else the index of its
+    // template in GroundTemplates (entry 0 unused). Empty when no cell lies on a slope, and then
+    // every cell reads its fuel model's template.
+    std::vector<uint32_t> CellGround;
+    std::vector<GroundTemplate> GroundTemplates;
+    bool GroundMapped = false;  // CellGround made for this run's grid and terrain
+
+    uint32_t GroundOf(size_t cell) const { return CellGround.empty() ? 0 : CellGround[cell]; }
+    // The fire of a cell with fuel model `model`; flatHeadAngle is the head for the engine wind. Its
+    // ground's template must be built (OwnFire in fire/state.h sees to that).
+    CellFire FireOf(size_t cell, int model, float flatHeadAngle) const {
+        if (const uint32_t g = GroundOf(cell)) {
+            const GroundTemplate& t = GroundTemplates[g];
+            return {&t.Directions, t.HeadRate, t.BackRate, t.FlameLength, t.LengthToBreadth, t.HeadAngle};
+        }
+        return {&DirectionTemplates[model], FuelHeadRate[model], FuelBackRate[model], FuelFlameLength[model],
+                FuelLengthToBreadth[model], flatHeadAngle};
+    }
 };
 
 }  // namespace torvex

@@ -23,6 +23,16 @@ struct FireState : DisplayState {
     // templates for the engine's wind, and the running front re-aimed after its direction changed.
     std::function<void()> buildTemplates;
     std::function<void()> reaimFront;
+    // Ground template g (of sim.spread) for the engine's wind, built when a cell first needs it.
+    std::function<void(uint32_t)> buildGroundTemplate;
 };
+
+// What a cell's fire reads (SpreadData::FireOf), its ground's template built first when it is not yet.
+inline CellFire OwnFire(FireState& sim, size_t cell, int model, float flatHeadAngle) {
+    const uint32_t g = sim.spread.GroundOf(cell);
+    if (g != 0 && !sim.spread.GroundTemplates[g].Built && sim.buildGroundTemplate) [[unlikely]]
+        sim.buildGroundTemplate(g);
+    return sim.spread.FireOf(cell, model, flatHeadAngle);
+}
 
 }  // namespace torvex

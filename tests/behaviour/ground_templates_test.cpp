@@ -1,0 +1,141 @@
+// Templates on sloping ground: which cells get one, what the library gives them, and the rebuild
+// after a wind change.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "app/run_control.h"
+#include "base/terrain.h"
+#include "behaviour/adapter.h"
+#include "behaviour/ignition.h"
+#include "fire/fire_step.h"
+#include "support/sim_fixture.h"
+
+namespace torvex::test {
+namespace {
+
+constexpr int kSide = 256;
+constexpr float kCellM = 30.0f;
+
+// Elevations of a plane rising northwards at slopeDeg (facing south), from baseM at the south edge.
+std::vector<float> NorthwardIncline(double slopeDeg, float baseM = 500.0f) {
+    std::vector<float> z(static_cast<size_t>(kSide) * kSide);
+    const double rise = std::tan(slopeDeg * 3.14159265358979 / 180.0) * kCellM;
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x) z[static_cast<size_t>(y) * kSide + x] = static_cast<float>(baseM + (kSide - 1 - y) * rise);
+    return z;
+}
+
+// Puts ground under the loaded lesson as a lesson with these elevations has it, and starts a fresh run.
+void SetGround(Sim& sim, std::vector<float> elevation) {
+    sim.lesson.Elevation = elevation;
+    sim.terrain = MakeTerrain(std::move(elevation), kSide, kSide, kCellM);
+    InitialiseRun(sim);
+}
+
+class GroundTemplatesTest : public ::testing::Test, public SimFixture {
+protected:
+    Sim& s() { return *sim; }
+    void Load(int16_t windMph, int16_t windFrom, std::vector<uint8_t> map = UniformMapBitmap(1, kCellM)) {
+        LoadInMemory(GrassConditions(windMph, windFrom), {}, std::move(map));
+    }
+    // The template cell (x, y) spreads with, made if no fire has needed it yet.
+    const GroundTemplate& GroundAt(int x, int y) {
+        const size_t cell = static_cast<size_t>(y) * kSide + x;
+        const uint32_t g = s().spread.GroundOf(cell);
+        EXPECT_NE(g, 0u) << "cell " << x << ", " << y << " has no ground template";
+        OwnFire(s(), cell, s().fire.FuelGrid[cell].FuelModel, 0.0f);
+        return s().spread.GroundTemplates[g];
+    }
+    // What the template of this ground must hold: the library's fire for its class and the engine wind.
+    void ExpectLibrarysFire(const GroundTemplate& g) {
+        float maxSpreadDirection = 0;
+        const FireBehaviour b = GetFireBehaviour(s().behaviourLibrary, g.FuelModel, s().fire.EngineWindSpeed,
+                                                 s().fire.EngineWindDirection, g.Slope, g.Aspect, maxSpreadDirection);
+        EXPECT_EQ(g.HeadRate, b.HeadRate);
+        EXPECT_EQ(g.BackRate, b.BackRate);
+        EXPECT_EQ(g.FlameLength, b.FlameLength);
+        EXPECT_EQ(g.LengthToBreadth, b.LengthToBreadth);
+        // A compass heading turned into a map angle, counter-clockwise from east.
+        EXPECT_NEAR(std::remainder(g.HeadAngle - (90.0 - maxSpreadDirection), 360.0), 0.0, 1e-3);
+        // The head ray points along the direction of maximum spread at the head rate; the back ray opposite.
+        EXPECT_EQ(g.Directions[1].Angle, g.HeadAngle);
+        EXPECT_EQ(g.Directions[1].Rate, g.HeadRate);
+        EXPECT_NEAR(std::remainder(g.Directions[9].Angle - g.HeadAngle - 180.0, 360.0), 0.0, 1e-3);
+        EXPECT_NEAR(g.Directions[9].Rate, g.BackRate, 1e-4 * g.HeadRate);
+    }
+};
+
+TEST_F(GroundTemplatesTest, LevelGroundKeepsTheFuelModelsTemplates) {
+    Load(10, 225);
+    const SpreadData flat = s().spread;
+    struct Case {
+        const char* what;
+        std::vector<float> elevation;
+    };
+    const Case cases[] = {
+        {"every elevation equal", std::vector<float>(kSide * kSide, 1240.0f)},
+        {"a slope of 0.4 degrees, rounding to 0", NorthwardIncline(0.4)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetGround(s(), c.elevation);
+        EXPECT_TRUE(s().spread.CellGround.empty());
+        EXPECT_TRUE(s().spread.GroundTemplates.empty());
+        for (int f = 1; f <= kFuelModels; ++f)
+            for (int d = 1; d <= 16; ++d) {
+                EXPECT_EQ(s().spread.DirectionTemplates[f][d].Angle, flat.DirectionTemplates[f][d].Angle);
+                EXPECT_EQ(s().spread.DirectionTemplates[f][d].Rate, flat.DirectionTemplates[f][d].Rate);
+            }
+    }
+}
+
+TEST_F(GroundTemplatesTest, EachClassOfSlopeAndFuelGetsTheLibrarysFire) {
+    std::vector<uint8_t> map = UniformMapBitmap(1, kCellM);
+    for (int x = 0; x < kSide; ++x) {
+        SetMapCell(map, x, 100, 0);  // a road across the slope
+        SetMapCell(map, x, 120, 4);  // a band of chaparral
+    }
+    for (const auto& [speed, from] : {std::pair<int16_t, int16_t>{10, 270}, {0, 270}, {15, 0}}) {
+        SCOPED_TRACE(::testing::Message() << speed << " mi/h from " << from);
+        Load(speed, from, map);
+        SetGround(s(), NorthwardIncline(15.0));
+        const GroundTemplate& grass = GroundAt(128, 128);
+        EXPECT_EQ(grass.FuelModel, 1);
+        EXPECT_EQ(grass.Slope, 15.0f);
+        EXPECT_EQ(grass.Aspect, 180.0f);
+        ExpectLibrarysFire(grass);
+        const GroundTemplate& chaparral = GroundAt(7, 120);
+        EXPECT_EQ(chaparral.FuelModel, 4);
+        ExpectLibrarysFire(chaparral);
+        // One template per class: the interior grass shares it, the road has none.
+        EXPECT_EQ(&GroundAt(3, 200), &grass);
+        EXPECT_EQ(s().spread.GroundOf(100 * kSide + 3), 0u);
+    }
+}
+
+TEST_F(GroundTemplatesTest, WindChangeRebuildsTheGroundsTemplates) {
+    Load(10, 270);
+    SetGround(s(), NorthwardIncline(20.0));
+    const std::vector<uint32_t> classes = s().spread.CellGround;
+    IgniteCell(s(), 128, 128);
+    while (s().fire.FireTime < 30.0f) FireStep(s());
+    const float headBefore = GroundAt(128, 128).HeadAngle;
+
+    s().run.WindSpeed = 15;
+    s().run.WindDirection = 0;
+    s().fire.WeatherChanged = kTrue;
+    const int32_t burnedBefore = s().fire.BurnedOutCount + s().fire.BurningCount;
+    FireStep(s());
+    EXPECT_EQ(s().spread.CellGround, classes);  // the ground is what it was
+    ExpectLibrarysFire(GroundAt(128, 128));
+    ExpectLibrarysFire(GroundAt(40, 250));
+    EXPECT_NE(GroundAt(128, 128).HeadAngle, headBefore);
+    // The front was re-aimed from where it stood and goes on burning.
+    while (s().fire.FireTime < 60.0f && !s().run.FireStopped) FireStep(s());
+    EXPECT_GT(s().fire.BurnedOutCount + s().fire.BurningCount, burnedBefore);
+}
+
+}  // namespace
+}  // namespace torvex::test
