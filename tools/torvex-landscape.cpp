@@ -266,9 +266,9 @@ FuelMap RidgeValleyLandscape(std::vector<float>& elevation) {
     const uint32_t seed = 53;
     FuelMap m;
     m.cellSizeM = 30;
-    // The crest wanders a little; the ridge stands 450 to 650 m above floors that rise gently southwards.
+    // The crest wanders a little; the ridge stands 600 to 800 m above floors that rise gently southwards.
     auto crestX = [](double y) { return 142 + 7 * std::sin(y / 256 * 2 * M_PI) + 4 * std::sin(y / 256 * 5 * M_PI); };
-    auto ridgeHeight = [](double y) { return 560 + 90 * std::cos((y - 150) / 256 * 3 * M_PI); };
+    auto ridgeHeight = [](double y) { return 700 + 100 * std::cos((y - 150) / 256 * 3 * M_PI); };
     // A cosine bump: 1 at the centre, 0 from halfWidth out.
     auto bump = [](double d, double halfWidth) {
         return std::abs(d) >= halfWidth ? 0.0 : 0.5 * (1 + std::cos(M_PI * d / halfWidth));
@@ -277,7 +277,7 @@ FuelMap RidgeValleyLandscape(std::vector<float>& elevation) {
     for (int y = 0; y < N; ++y)
         for (int x = 0; x < N; ++x) {
             const double floor = 420 + 0.6 * y;
-            const double rise = ridgeHeight(y) * bump(x - crestX(y), 86) + 420 * bump(x + 30, 78) +
+            const double rise = ridgeHeight(y) * bump(x - crestX(y), 72) + 420 * bump(x + 30, 78) +
                                 300 * bump(x - 300, 74) + 35 * (Fbm(x, y, 40, seed) - 0.5);
             h[y * N + x] = floor + rise;
             above[y * N + x] = rise;
@@ -286,8 +286,8 @@ FuelMap RidgeValleyLandscape(std::vector<float>& elevation) {
     // Creeks down the valleys' lowest lines.
     std::vector<Pt> west, east;
     for (int y = -2; y <= N + 2; y += 16) {
-        west.push_back({50 + 3 * std::sin(y / 40.0), double(y)});
-        east.push_back({228 + 2 * std::cos(y / 35.0), double(y)});
+        west.push_back({56 + 3 * std::sin(y / 40.0), double(y)});
+        east.push_back({220 + 2 * std::cos(y / 35.0), double(y)});
     }
     const std::vector<double> westDist = DistanceField(Curve(west)), eastDist = DistanceField(Curve(east));
     for (int y = 0; y < N; ++y)
@@ -298,13 +298,13 @@ FuelMap RidgeValleyLandscape(std::vector<float>& elevation) {
             uint8_t c = ShortGrass;
             if (creek < 1.3 + wobble) c = Water;
             else if (creek < 3 + 4 * n2) c = TallGrass;
-            else if (a > 530 + 60 * n2) c = n1 > 0.7 ? TimberLitter : TimberGrass;  // the crest's open timber
+            else if (a > 700 + 60 * n2) c = n1 > 0.7 ? TimberLitter : TimberGrass;  // open timber on the high crest
             else if (a > 120 && n1 > 0.66) c = n2 > 0.5 ? Brush : TimberGrass;      // thickets on the slopes
             m.At(x, y) = c;
         }
     // A ranch road up the west valley beside the creek, and a track over the southern saddle.
-    PaintRoad(m, Curve({{62, -2}, {64, 60}, {60, 130}, {63, 200}, {61, 258}}), 0.9);
-    PaintRoad(m, Curve({{63, 200}, {100, 214}, {crestX(222), 222}, {190, 214}, {228, 206}}), 0.8);
+    PaintRoad(m, Curve({{63, -2}, {65, 60}, {62, 130}, {64, 200}, {63, 258}}), 0.9);
+    PaintRoad(m, Curve({{64, 200}, {100, 214}, {crestX(222), 222}, {190, 214}, {220, 206}}), 0.8);
     return m;
 }
 
