@@ -37,6 +37,7 @@
 #include "app/actions.h"
 #include "app/headless.h"
 #include "app/sim.h"
+#include "base/terrain.h"
 #include "display/bmp.h"
 #include "display/map_image.h"
 #include "display/small_windows.h"
@@ -232,6 +233,10 @@ std::string Snapshot(const Sim& sim) {
     const Lesson& l = sim.lesson;
     o << "map " << l.MapBitmap.size() << ' ' << Hash(l.MapBitmap.data(), l.MapBitmap.size()) << " path "
       << l.MapFilePath << " lesson [" << l.LessonPath << "]\n";
+    const Terrain& t = sim.terrain;
+    o << "ground " << l.Elevation.size() << ' ' << Hash(l.Elevation.data(), l.Elevation.size() * sizeof(float)) << ' '
+      << t.Present() << ' ' << t.Width << 'x' << t.Height << ' ' << t.CellSize << ' '
+      << Hash(t.Slope.data(), t.Slope.size() * sizeof(float)) << '\n';
     const FireEngine& f = sim.fire;
     o << "grid " << f.GridWidth << 'x' << f.GridHeight << ' ' << f.CellSize << ' '
       << GridHash(f) << " fronts " << f.ActiveCount << ' '
@@ -342,6 +347,9 @@ struct LessonHarness {
         if (FileBytes(sim.lesson.MapFilePath) != sim.lesson.MapBitmap) Fail("the map copy is not the lesson's bitmap");
         if (sim.fire.GridWidth != 256 || sim.fire.GridHeight != 256 || sim.fire.FuelGrid.size() != 65536)
             Fail("the grid is not the lesson's 256 x 256 map");
+        if (sim.lesson.Elevation != parsed->Elevation || sim.terrain.Present() != !parsed->Elevation.empty() ||
+            (sim.terrain.Present() && sim.terrain.CellSize != sim.fire.CellSize))
+            Fail("the ground is not the lesson's elevations on its map's cells");
         if (runMinutes > 0) RunHeadless(sim, ui, runMinutes);
         if (full.Due()) LoadGood();
     }

@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "base/terrain.h"
+#include "display/bmp.h"
 #include "display/map_image.h"
 #include "fire/fire_step.h"
 #include "fire/grid.h"
@@ -23,11 +25,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The largest file the layout can describe; anything after the map is ignored, so a file picked
-// by mistake is never read further than this.
+// The largest file the layout can describe; anything after the map and its elevations is ignored,
+// so a file picked by mistake is never read further than this.
 constexpr uintmax_t kMaxLessonBytes = 26 + 2 + uintmax_t(kMaxClasses) * 90 + 2 +
                                       uintmax_t(kMaxResources) * (60 + 32767) + 2 +
-                                      uintmax_t(kMaxEvents) * (22 + 2 * 32767) + kMapBitmapBytes;
+                                      uintmax_t(kMaxEvents) * (22 + 2 * 32767) + kMapBitmapBytes +
+                                      kElevationBlockBytes;
 
 bool ReadWholeFile(const std::string& name, std::vector<uint8_t>* out, std::string* why) {
     std::error_code ec;
@@ -169,7 +172,12 @@ bool TakeLesson(LessonState& sim, const std::string& name, const std::vector<uin
     lesson.Conditions = file->Conditions;
     lesson.ScenarioEvents = std::move(file->Events);
     lesson.MapBitmap = std::move(file->MapBitmap);
+    lesson.Elevation = std::move(file->Elevation);
     lesson.MapFilePath = mapPath;
+    // The ground is in place before the map is drawn and the run prepared: both read it.
+    sim.terrain = lesson.Elevation.empty()
+                      ? Terrain{}
+                      : MakeTerrain(lesson.Elevation, kElevationSide, kElevationSide, ReadBmp8(lesson.MapBitmap)->CellSize());
     // The classes live only as long as the roster build needs them.
     if (sim.buildRoster) sim.buildRoster(file->Classes, file->Resources);
     file.reset();

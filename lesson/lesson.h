@@ -1,6 +1,7 @@
 // Lesson records as stored in a .fgl file, and the loaded lesson.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -64,6 +65,19 @@ constexpr int kMaxClasses = 100;
 constexpr int kMaxResources = 1000;
 constexpr int kMaxEvents = 1001;
 
+// The ground's elevations ride after the map bitmap in a block of their own, which readers that
+// do not know it skip as they skip anything there: the magic line, the grid's width and height
+// (16-bit), then width x height 32-bit floats, metres, row by row from the north-west corner.
+// Whatever follows the block (a georeference) is ignored as before.
+constexpr const char* kElevationMagic = "TORVEX-ELEVATION\n";
+constexpr size_t kElevationMagicBytes = 17;
+constexpr int kElevationSide = 256;
+constexpr size_t kElevationBlockBytes =
+    kElevationMagicBytes + 4 + size_t(kElevationSide) * kElevationSide * sizeof(float);
+// Elevations beyond these (metres) are no ground on Earth: a block holding one is taken as damaged.
+constexpr float kLowestElevation = -1000.0f;
+constexpr float kHighestElevation = 9000.0f;
+
 // One lesson file as read, before anything of the current lesson is replaced.
 struct LessonFile {
     InitialConditions Conditions;
@@ -91,11 +105,16 @@ struct Lesson {
 // Parses lesson bytes; on failure returns nullopt and says what is wrong in *error.
 std::optional<LessonFile> ParseLesson(const std::vector<uint8_t>& bytes, std::string* error);
 // Serialises a lesson in the same layout (used by the lesson builder and the tests). Fixed-width
-// texts are blank-padded or cut to their width; counts and variable texts are written as they are,
-// so check the lesson with CheckLessonLimits first.
+// texts are blank-padded or cut to their width; counts, variable texts and elevations are written as
+// they are, so check the lesson with CheckLessonLimits first. Elevations follow the map in their block.
 std::vector<uint8_t> SerialiseLesson(const LessonFile& lesson);
-// Whether a lesson fits the file: counts within the maxima, texts within 16-bit lengths, a valid map.
+// Whether a lesson fits the file: counts within the maxima, texts within 16-bit lengths, a valid map,
+// and elevations (when it has any) 256 x 256 and each a height the ground can have.
 bool CheckLessonLimits(const LessonFile& lesson, std::string* error);
+
+// Why elevations cannot be a lesson's ground (a value that is not finite, or beyond the heights
+// ground can have, named with its cell); empty when they can.
+std::string ElevationFault(const std::vector<float>& metres);
 
 // Folder of "Current.Fue": TORVEX_MAP_DIR, else $XDG_CACHE_HOME/torvex, else ~/.cache/torvex.
 std::string MapCacheDir();

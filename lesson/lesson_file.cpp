@@ -1,5 +1,8 @@
 // The .fgl byte layout: parsing a lesson file and writing one back out.
 #include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "fire/grid.h"
@@ -145,6 +148,65 @@ public:
     }
 };
 
+std::string Metres(float v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.6g", static_cast<double>(v));
+    return buf;
+}
+
+}  // namespace
+
+std::string ElevationFault(const std::vector<float>& e) {
+    for (size_t i = 0; i < e.size(); ++i) {
+        const float v = e[i];
+        if (std::isfinite(v) && v >= kLowestElevation && v <= kHighestElevation) continue;
+        const std::string cell = "the elevation at column " + std::to_string(i % kElevationSide) + ", row " +
+                                 std::to_string(i / kElevationSide);
+        if (!std::isfinite(v)) return cell + " is not a number";
+        return cell + " is " + Metres(v) + " m, outside " + Metres(kLowestElevation) + " to " +
+               Metres(kHighestElevation) + " m";
+    }
+    return {};
+}
+
+namespace {
+
+// The elevation block, when the bytes after the map start with one. Anything else there is
+// ignored, as it always was; a started block must be whole and sound.
+bool ReadElevationBlock(const std::vector<uint8_t>& b, size_t at, std::vector<float>* out, std::string* error) {
+    auto fail = [&](const std::string& why) {
+        if (error) *error = why;
+        return false;
+    };
+    const size_t left = b.size() - at;
+    const char* magic = kElevationMagic;
+    const size_t same = std::min(left, kElevationMagicBytes);
+    if (std::memcmp(b.data() + at, magic, same) != 0) return true;
+    // "TORVEX-" alone starts other blocks too; further in, a file that stops is a cut-off block.
+    if (left < kElevationMagicBytes && left <= 7) return true;
+    if (left < kElevationMagicBytes + 4)
+        return fail("the file ends inside the elevation block (" + std::to_string(left) + " of " +
+                    std::to_string(kElevationBlockBytes) + " bytes)");
+    at += kElevationMagicBytes;
+    const int w = int16_t(uint16_t(b[at] | b[at + 1] << 8));
+    const int h = int16_t(uint16_t(b[at + 2] | b[at + 3] << 8));
+    if (w != kElevationSide || h != kElevationSide)
+        return fail("the elevation grid is " + std::to_string(w) + " x " + std::to_string(h) + ", not 256 x 256");
+    if (left < kElevationBlockBytes)
+        return fail("the file ends inside the elevation block (" + std::to_string(left) + " of " +
+                    std::to_string(kElevationBlockBytes) + " bytes)");
+    at += 4;
+    std::vector<float> e(size_t(kElevationSide) * kElevationSide);
+    for (float& v : e) {
+        v = std::bit_cast<float>(uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 |
+                                 uint32_t(b[at + 3]) << 24);
+        at += 4;
+    }
+    if (std::string why = ElevationFault(e); !why.empty()) return fail(why);
+    *out = std::move(e);
+    return true;
+}
+
 }  // namespace
 
 std::optional<LessonFile> ParseLesson(const std::vector<uint8_t>& bytes, std::string* error) {
@@ -223,6 +285,7 @@ std::optional<LessonFile> ParseLesson(const std::vector<uint8_t>& bytes, std::st
     r.SetItem("the map bitmap");
     f.MapBitmap = r.Bytes(kMapBitmapBytes);
     if (!ValidateMapBitmap(f.MapBitmap, error)) return std::nullopt;
+    if (!ReadElevationBlock(bytes, bytes.size() - r.Left(), &f.Elevation, error)) return std::nullopt;
     return f;
 }
 
@@ -246,7 +309,12 @@ bool CheckLessonLimits(const LessonFile& lesson, std::string* error) {
     for (size_t i = 0; i < lesson.Events.size(); ++i)
         if (lesson.Events[i].EventType.size() > 32767 || lesson.Events[i].ResourceName.size() > 32767)
             return fail("a text of event " + std::to_string(i + 1) + " is longer than 32767 bytes");
-    return ValidateMapBitmap(lesson.MapBitmap, error);
+    if (!ValidateMapBitmap(lesson.MapBitmap, error)) return false;
+    if (lesson.Elevation.empty()) return true;
+    if (lesson.Elevation.size() != size_t(kElevationSide) * kElevationSide)
+        return fail("the lesson has " + std::to_string(lesson.Elevation.size()) + " elevations, not 256 x 256");
+    if (std::string why = ElevationFault(lesson.Elevation); !why.empty()) return fail(why);
+    return true;
 }
 
 std::vector<uint8_t> SerialiseLesson(const LessonFile& lesson) {
@@ -297,6 +365,12 @@ std::vector<uint8_t> SerialiseLesson(const LessonFile& lesson) {
     }
 
     w.b.insert(w.b.end(), lesson.MapBitmap.begin(), lesson.MapBitmap.end());
+    if (!lesson.Elevation.empty()) {
+        w.b.insert(w.b.end(), kElevationMagic, kElevationMagic + kElevationMagicBytes);
+        w.I16(int16_t(kElevationSide));
+        w.I16(int16_t(kElevationSide));
+        for (float v : lesson.Elevation) w.I32(std::bit_cast<int32_t>(v));
+    }
     return std::move(w.b);
 }
 

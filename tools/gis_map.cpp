@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <mutex>
 
@@ -258,6 +259,7 @@ RasterMap ReadOwnMap(GDALDatasetH ds, const RasterRequest& req) {
         // Placed by nothing: its cells are its coordinates.
         out.window.transform = {0, 1, 0, 0, 0, 1};
     }
+    out.elevationWindow.place = out.georeference;
     return out;
 }
 
@@ -302,6 +304,7 @@ RasterMap ReadPlainRaster(GDALDatasetH ds, const RasterRequest& req) {
     out.map.codes = ReadRecoded(band, c0, r0, kMapSide, kMapSide, out.recoding.scheme);
     Finish(out);
     out.window.transform = {gt[0] + c0 * gt[1] + r0 * gt[2], gt[1], gt[2], gt[3] + c0 * gt[4] + r0 * gt[5], gt[4], gt[5]};
+    out.elevationWindow = {MapWindow::Kind::Plain, std::nullopt, c0, r0};
     return out;
 }
 
@@ -493,6 +496,7 @@ RasterMap ReadRasterMap(const RasterRequest& req) {
     out.georeference = g;
     out.window = g;
     out.sourceWkt = srcWkt;
+    out.elevationWindow = {MapWindow::Kind::Placed, g, 0, 0};
     return out;
 }
 
@@ -606,11 +610,17 @@ std::vector<uint8_t> GeoreferenceTrailer(const Georeference& g) {
     return std::vector<uint8_t>(text.begin(), text.end());
 }
 
-std::optional<Georeference> ParseGeoreferenceTrailer(const std::vector<uint8_t>& tail) {
+std::optional<Georeference> ParseGeoreferenceTrailer(const std::vector<uint8_t>& after) {
+    // The elevations, when the lesson has them, come first.
+    auto tail = after.begin();
+    const std::string elevation(kElevationMagic);
+    if (after.size() >= kElevationBlockBytes && std::equal(elevation.begin(), elevation.end(), tail))
+        tail += static_cast<ptrdiff_t>(kElevationBlockBytes);
     const std::string magic(kTrailerMagic);
-    if (tail.size() < magic.size() || !std::equal(magic.begin(), magic.end(), tail.begin())) return std::nullopt;
+    if (static_cast<size_t>(after.end() - tail) < magic.size() || !std::equal(magic.begin(), magic.end(), tail))
+        return std::nullopt;
     try {
-        const nlohmann::json j = nlohmann::json::parse(tail.begin() + static_cast<ptrdiff_t>(magic.size()), tail.end());
+        const nlohmann::json j = nlohmann::json::parse(tail + static_cast<ptrdiff_t>(magic.size()), after.end());
         Georeference g;
         g.wkt = j.at("crs").get<std::string>();
         g.transform = j.at("transform").get<std::array<double, 6>>();
@@ -618,6 +628,202 @@ std::optional<Georeference> ParseGeoreferenceTrailer(const std::vector<uint8_t>&
     } catch (const nlohmann::json::exception&) {
         return std::nullopt;
     }
+}
+
+namespace {
+
+// Metres per unit of a band's values: the band names its unit, and an unnamed one is metres.
+double VerticalMetres(GDALRasterBandH band) {
+    const char* u = GDALGetRasterUnitType(band);
+    std::string unit = lessontool::Lower(u ? u : "");
+    if (unit.empty() || unit == "m" || unit == "metre" || unit == "metres" || unit == "meter" || unit == "meters") return 1.0;
+    if (unit == "ft" || unit == "foot" || unit == "feet" || unit == "international foot") return 0.3048;
+    if (unit == "us survey foot" || unit == "ftus" || unit == "us-ft") return 1200.0 / 3937.0;
+    throw InputError("its values are in \"" + std::string(u) + "\", neither metres nor feet");
+}
+
+// The length of a cell of a grid transform in metres; degrees are taken at latitude lat.
+double CellMetres(const OGRSpatialReference& srs, const double gt[6], double lat) {
+    const double dx = std::hypot(gt[1], gt[4]), dy = std::hypot(gt[2], gt[5]);
+    if (srs.IsGeographic()) {
+        constexpr double kMetresPerDegree = 111320.0;
+        return std::sqrt(dx * kMetresPerDegree * std::cos(lat * M_PI / 180.0) * dy * kMetresPerDegree);
+    }
+    return std::sqrt(dx * dy) * srs.GetLinearUnits();
+}
+
+}  // namespace
+
+RasterElevation ReadRasterElevation(const std::string& path, const MapWindow& window) {
+    RegisterOnce();
+    QuietErrors quiet;
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) throw InputError("does not exist");
+    Dataset owner(GDALOpenEx(path.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, nullptr, nullptr, nullptr));
+    GDALDatasetH ds = owner.get();
+    if (!ds) throw InputError("cannot be read as a raster (" + QuietErrors::Last("no GDAL driver knows it") + ")");
+    if (GDALGetRasterCount(ds) < 1) throw InputError("holds no raster band");
+    GDALRasterBandH band = GDALGetRasterBand(ds, 1);
+    const int W = GDALGetRasterXSize(ds), H = GDALGetRasterYSize(ds);
+    int known = 0;
+    double scale = GDALGetRasterScale(band, &known);
+    if (!known) scale = 1;
+    double offset = GDALGetRasterOffset(band, &known);
+    if (!known) offset = 0;
+    const double vertical = VerticalMetres(band);
+    int hasNoData = 0;
+    const double noData = GDALGetRasterNoDataValue(band, &hasNoData);
+    const OGRSpatialReferenceH srsH = GDALGetSpatialRef(ds);
+    double gt[6];
+    const bool placed = srsH && GDALGetGeoTransform(ds, gt) == CE_None;
+
+    // NaN marks a cell without an elevation.
+    constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
+    std::vector<double> cells(static_cast<size_t>(kMapSide) * kMapSide, kNone);
+    auto readAsItLies = [&](int c0, int r0) {
+        if (GDALRasterIO(band, GF_Read, c0, r0, kMapSide, kMapSide, cells.data(), kMapSide, kMapSide, GDT_Float64, 0, 0) !=
+            CE_None)
+            throw InputError("cannot read its cells (" + QuietErrors::Last("read error") + ")");
+        if (hasNoData)
+            for (double& v : cells)
+                if (v == noData || (std::isnan(v) && std::isnan(noData))) v = kNone;
+    };
+
+    RasterElevation out;
+    if (window.kind == MapWindow::Kind::Placed && !placed)
+        throw InputError("it has no place on the ground (no coordinate system or grid transform), so it cannot be laid "
+                         "under the map's window; give an elevation raster placed on the ground");
+    if (window.place && placed) {
+        OGRSpatialReference src(*OGRSpatialReference::FromHandle(srsH));
+        src.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
+        OGRSpatialReference dst;
+        if (dst.importFromWkt(window.place->wkt.c_str()) != OGRERR_NONE)
+            throw InputError("the map's coordinate system cannot be read");
+        dst.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
+        double t[6];
+        std::copy(window.place->transform.begin(), window.place->transform.end(), t);
+
+        // The map's own grid: the cells are read as they lie, without resampling.
+        bool aligned = false;
+        if (src.IsSame(&dst) && gt[2] == 0 && gt[4] == 0 && t[2] == 0 && t[4] == 0 && gt[1] == t[1] && gt[5] == t[5]) {
+            const double fc = (t[0] - gt[0]) / gt[1], fr = (t[3] - gt[3]) / gt[5];
+            const long c0 = std::lround(fc), r0 = std::lround(fr);
+            if (std::fabs(fc - c0) < 1e-6 && std::fabs(fr - r0) < 1e-6 && c0 >= 0 && r0 >= 0 && c0 + kMapSide <= W &&
+                r0 + kMapSide <= H) {
+                readAsItLies(static_cast<int>(c0), static_cast<int>(r0));
+                aligned = true;
+            }
+        }
+        if (!aligned) {
+            OGRSpatialReference lonLat;
+            lonLat.SetWellKnownGeogCS("WGS84");
+            lonLat.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
+            double lon = t[0] + kMapSide / 2.0 * (t[1] + t[2]), lat = t[3] + kMapSide / 2.0 * (t[4] + t[5]);
+            if (!MakeTransform(dst, lonLat).Apply(lon, lat)) lat = 0;
+            const double srcCellM = CellMetres(src, gt, lat), cellM = CellMetres(dst, t, lat);
+            const bool grown = cellM > srcCellM * (1 + 1e-6);
+            out.cut = grown ? RasterElevation::Cut::Average : RasterElevation::Cut::Bilinear;
+
+            GDALDriverH mem = GDALGetDriverByName("MEM");
+            if (!mem) throw InputError("GDAL has no in-memory driver");
+            Dataset target(GDALCreate(mem, "", kMapSide, kMapSide, 1, GDT_Float64, nullptr));
+            if (!target) throw InputError("GDAL cannot make its working raster");
+            GDALSetGeoTransform(target.get(), t);
+            GDALSetProjection(target.get(), window.place->wkt.c_str());
+            // Cells the raster does not reach keep the no-data marker; the warper leaves them be.
+            constexpr double kUnset = -1.0e300;
+            GDALRasterBandH tb = GDALGetRasterBand(target.get(), 1);
+            GDALSetRasterNoDataValue(tb, kUnset);
+            if (GDALFillRaster(tb, kUnset, 0) != CE_None) throw InputError("GDAL cannot fill its working raster");
+            const std::string srcWkt = Wkt(src);
+            if (GDALReprojectImage(ds, srcWkt.c_str(), target.get(), window.place->wkt.c_str(),
+                                   grown ? GRA_Average : GRA_Bilinear, 0.0, 0.0, nullptr, nullptr,
+                                   nullptr) != CE_None)
+                throw InputError("the window cannot be resampled (" + QuietErrors::Last("warp error") + ")");
+            if (GDALRasterIO(tb, GF_Read, 0, 0, kMapSide, kMapSide, cells.data(), kMapSide, kMapSide, GDT_Float64, 0, 0) !=
+                CE_None)
+                throw InputError("the resampled window cannot be read");
+            for (double& v : cells)
+                if (v == kUnset || (hasNoData && v == noData)) v = kNone;
+        }
+    } else if (window.kind == MapWindow::Kind::Plain) {
+        if (srsH)
+            throw InputError("the map's raster has no coordinate system, so the elevations are cut by its cells; give an "
+                             "elevation raster of the same cells without one");
+        if (window.column + kMapSide > W || window.row + kMapSide > H)
+            throw InputError("the map's window (columns " + std::to_string(window.column) + " to " +
+                             std::to_string(window.column + kMapSide) + ", rows " + std::to_string(window.row) + " to " +
+                             std::to_string(window.row + kMapSide) + ") runs off it: it has columns 0 to " +
+                             std::to_string(W) + ", rows 0 to " + std::to_string(H));
+        readAsItLies(window.column, window.row);
+    } else {
+        if (W != kMapSide || H != kMapSide)
+            throw InputError("it is " + std::to_string(W) + " x " + std::to_string(H) +
+                             " cells; under a lesson map without a place on the ground the elevations are a 256 x 256 "
+                             "grid, taken as it lies");
+        readAsItLies(0, 0);
+    }
+
+    long missing = 0;
+    size_t first = 0;
+    for (size_t i = 0; i < cells.size(); ++i)
+        if (std::isnan(cells[i]) && missing++ == 0) first = i;
+    if (missing)
+        throw InputError(std::to_string(missing) + " cells of the window have no elevation (the raster's no-data, or "
+                         "beyond its edge), the first at column " + std::to_string(first % kMapSide) + ", row " +
+                         std::to_string(first / kMapSide) + "; every cell of the map needs its ground");
+    out.metres.resize(cells.size());
+    for (size_t i = 0; i < cells.size(); ++i)
+        out.metres[i] = static_cast<float>((cells[i] * scale + offset) * vertical);
+    if (std::string why = ElevationFault(out.metres); !why.empty()) throw InputError(why);
+    return out;
+}
+
+bool WriteElevationGeoTiff(const std::string& path, const std::vector<float>& metres, float cellSizeM,
+                           const std::optional<Georeference>& georeference, std::string* error) {
+    RegisterOnce();
+    QuietErrors quiet;
+    auto fail = [&](const std::string& why) {
+        if (error) *error = path + ": cannot be written (" + QuietErrors::Last(why) + ")";
+        return false;
+    };
+    GDALDriverH tiff = GDALGetDriverByName("GTiff");
+    if (!tiff) return fail("GDAL has no GeoTIFF driver");
+    const std::string tmp = path + ".part";
+    const char* options[] = {"COMPRESS=DEFLATE", "PREDICTOR=3", nullptr};
+    {
+        Dataset ds(GDALCreate(tiff, tmp.c_str(), kMapSide, kMapSide, 1, GDT_Float32, const_cast<char**>(options)));
+        if (!ds) return fail("cannot create it");
+        // Unplaced, the cells are still cellsize metres apart, so that a GIS shows the ground to scale.
+        double gt[6] = {0, cellSizeM, 0, kMapSide * static_cast<double>(cellSizeM), 0, -cellSizeM};
+        if (georeference) {
+            std::copy(georeference->transform.begin(), georeference->transform.end(), gt);
+            GDALSetProjection(ds.get(), georeference->wkt.c_str());
+        }
+        GDALSetGeoTransform(ds.get(), gt);
+        GDALRasterBandH band = GDALGetRasterBand(ds.get(), 1);
+        GDALSetRasterUnitType(band, "m");
+        std::vector<float> cells = metres;
+        if (GDALRasterIO(band, GF_Write, 0, 0, kMapSide, kMapSide, cells.data(), kMapSide, kMapSide, GDT_Float32, 0, 0) !=
+            CE_None) {
+            ds.reset();
+            VSIUnlink(tmp.c_str());
+            return fail("write error");
+        }
+        GDALFlushCache(ds.get());
+    }
+    if (CPLGetLastErrorType() >= CE_Failure) {
+        VSIUnlink(tmp.c_str());
+        return fail("write error");
+    }
+    std::error_code ec;
+    std::filesystem::rename(tmp, path, ec);
+    if (ec) {
+        std::filesystem::remove(tmp, ec);
+        if (error) *error = path + ": cannot be written";
+        return false;
+    }
+    return true;
 }
 
 }  // namespace torvex::gis

@@ -39,6 +39,17 @@ struct Georeference {
     std::array<double, 6> transform{};
 };
 
+// Where a map's cells lie, so that the elevations can be cut under the same window.
+struct MapWindow {
+    enum class Kind {
+        Whole,   // a whole 256 x 256 lesson map (placed when it kept its georeference)
+        Placed,  // a window cut from a raster on the ground
+        Plain,   // a window cut from a raster without a coordinate system, as it lies
+    } kind = Kind::Whole;
+    std::optional<Georeference> place;
+    int column = 0, row = 0;  // Plain: the raster cell of the window's north-west corner
+};
+
 struct RasterMap {
     lessontool::FuelMap map;
     std::optional<Georeference> georeference;
@@ -48,6 +59,8 @@ struct RasterMap {
     // coordinates (wkt empty); and the raster's own coordinate system (empty when it has none).
     Georeference window;
     std::string sourceWkt;
+    // Where the cells lie, for cutting the elevations under them.
+    MapWindow elevationWindow;
 };
 
 // Reads the window; throws lessontool::InputError with the reason (the caller names the file).
@@ -60,6 +73,24 @@ RasterMap ReadRasterMap(const RasterRequest& request);
 // lies off the map.
 std::pair<int, int> CellAt(const RasterMap& map, const Centre& point);
 
+struct RasterElevation {
+    std::vector<float> metres;  // 256 x 256, row 0 north
+    // Read cell for cell; or resampled bilinearly; or, where the map's cell is larger than the
+    // raster's, each the mean of the raster cells under it.
+    enum class Cut { AsItLies, Bilinear, Average } cut = Cut::AsItLies;
+};
+
+// Reads the elevations under the map's window from any raster GDAL reads: warped onto a placed
+// window (bilinear, or the average where the map's cell is larger than the raster's), the same
+// cells of an unplaced raster, or a 256 x 256 grid under a whole map. Scaled to metres from the
+// band's scale, offset and feet. Throws lessontool::InputError with the reason (the caller names
+// the file); a cell without an elevation (nodata, or beyond the raster) is refused.
+RasterElevation ReadRasterElevation(const std::string& path, const MapWindow& window);
+
+// Writes elevations as a one-band 32-bit float GeoTIFF, placed when the georeference is given.
+bool WriteElevationGeoTiff(const std::string& path, const std::vector<float>& metres, float cellSizeM,
+                           const std::optional<Georeference>& georeference, std::string* error);
+
 // Writes a lesson's map as an 8-bit GeoTIFF with the bitmap's colours, marked as holding lesson
 // codes so that building from it takes them unchanged. False with the reason in *error.
 bool WriteMapGeoTiff(const std::string& path, const std::vector<uint8_t>& mapBitmap,
@@ -67,7 +98,8 @@ bool WriteMapGeoTiff(const std::string& path, const std::vector<uint8_t>& mapBit
 
 // The georeference block a lesson file may carry after its map bitmap, which the program ignores.
 std::vector<uint8_t> GeoreferenceTrailer(const Georeference& g);
-// Reads such a block from the bytes that follow a lesson's map bitmap; nullopt when there is none.
-std::optional<Georeference> ParseGeoreferenceTrailer(const std::vector<uint8_t>& tail);
+// Reads such a block from the bytes that follow a lesson's map bitmap, behind the elevation block
+// when there is one; nullopt when there is none.
+std::optional<Georeference> ParseGeoreferenceTrailer(const std::vector<uint8_t>& after);
 
 }  // namespace torvex::gis

@@ -662,7 +662,7 @@ inline LessonFile LessonFromJson(const nlohmann::json& doc, const MapLoader& loa
     using namespace detail;
     if (!doc.is_object()) throw InputError("lesson: expected an object");
     static const char* const kKeys[] = {"description", "encoding", "conditions", "classes",      "resources",
-                                        "events",      "map",      "cellsize",   "centre", "georeference"};
+                                        "events",      "map",      "cellsize",   "centre", "georeference", "elevation"};
     for (auto it = doc.begin(); it != doc.end(); ++it)
         if (std::find(std::begin(kKeys), std::end(kKeys), it.key()) == std::end(kKeys))
             throw InputError(it.key() + ": not a part of a lesson (conditions, classes, resources, events, map)");

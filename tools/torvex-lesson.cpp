@@ -12,6 +12,7 @@
 #include "behaviour/adapter.h"
 #include "lesson/lesson.h"
 #include "tools/cli.h"
+#include "tools/elevation_grid.h"
 #include "tools/gis_map.h"
 #include "tools/lesson_json.h"
 #include "tools/map_png.h"
@@ -49,6 +50,10 @@ bare rock); values with fractions or outside the scheme are refused. An IGNITE e
 "at" (a point: [x, y] in the raster's coordinates or {"lon": ..., "lat": ...}) instead of its
 cell. "georeference": true keeps the window's place on the ground in the lesson file,
 after the map, where the program does not look, so that show can write a placed GeoTIFF.
+"elevation" names the ground's elevations in metres: any raster GDAL reads, cut with the same
+window as the fuels (same centre, cells and coordinate system) and resampled bilinearly, or
+averaged where the lesson's cell is larger than the raster's; or, under a 256 x 256 .asc or .bmp
+map, which has no place on the ground, a 256 x 256 grid such as a .asc. Every cell needs one.
 // comments are allowed. Fields an event type or class category does not use may be left out.
 
 )" + std::string(kExitStatus);
@@ -106,22 +111,77 @@ std::optional<LessonFile> LoadLesson(const std::string& name, int* status,
     return lesson;
 }
 
-// A GIS raster as the lesson's map, through GDAL.
-LoadedMap RasterMapLoader(const fs::path& path, const MapRequest& req) {
-    gis::RasterRequest r;
-    r.path = path.string();
-    r.centre = req.centre;
-    if (req.cellSizeM) r.cellSizeM = *req.cellSizeM;
-    auto read = std::make_shared<const gis::RasterMap>(gis::ReadRasterMap(r));
-    LoadedMap out;
-    out.bitmap = MakeMapBitmap(read->map);
-    if (req.keepGeoreference) {
-        if (!read->georeference) throw InputError("georeference: the map has none to keep");
-        out.trailer = gis::GeoreferenceTrailer(*read->georeference);
+// A GIS raster as the lesson's map, through GDAL; *window learns where its cells lie.
+RasterLoader RasterMapLoader(gis::MapWindow* window) {
+    return [window](const fs::path& path, const MapRequest& req) {
+        gis::RasterRequest r;
+        r.path = path.string();
+        r.centre = req.centre;
+        if (req.cellSizeM) r.cellSizeM = *req.cellSizeM;
+        auto read = std::make_shared<const gis::RasterMap>(gis::ReadRasterMap(r));
+        LoadedMap out;
+        out.bitmap = MakeMapBitmap(read->map);
+        if (req.keepGeoreference) {
+            if (!read->georeference) throw InputError("georeference: the map has none to keep");
+            out.trailer = gis::GeoreferenceTrailer(*read->georeference);
+        }
+        if (!read->recoding.sourceCells.empty() || read->recoding.sourceNoData > 0) out.recoding = read->recoding;
+        out.locate = [read](const MapCentre& at) { return gis::CellAt(*read, at); };
+        *window = read->elevationWindow;
+        return out;
+    };
+}
+
+// The "elevation" entry of the lesson's JSON, relative to the JSON's folder; none for a flat lesson.
+std::optional<fs::path> ElevationPath(const std::string& input) {
+    const std::vector<uint8_t> bytes = ReadBytes(input);
+    const nlohmann::json doc = ParseJsonText(std::string(bytes.begin(), bytes.end()));
+    auto e = doc.find("elevation");
+    if (e == doc.end()) return std::nullopt;
+    if (!e->is_string() || e->get<std::string>().empty())
+        throw InputError("elevation: expected the path of an elevation raster, or of a 256 x 256 .asc grid");
+    const fs::path p = e->get<std::string>();
+    return p.is_absolute() ? p : fs::path(input).parent_path() / p;
+}
+
+// The elevations under the map's cells. A 256 x 256 .asc under a map without a place on the ground is
+// read here, exactly as show writes it; everything else through GDAL.
+std::vector<float> ReadElevation(const fs::path& path, const gis::MapWindow& window, float mapCellM,
+                                 const std::string& input, std::string* said) {
+    const std::string name = path.string();
+    try {
+        std::error_code ec;
+        if (!fs::exists(path, ec)) throw UnreadableFile(name + ": does not exist");
+        if (Lower(path.extension().string()) == ".asc" && window.kind == gis::MapWindow::Kind::Whole) {
+            const std::vector<uint8_t> bytes = ReadBytes(path);
+            const std::string text(bytes.begin(), bytes.end());
+            const auto size = AscGridSize(text);
+            if (!size || (size->first == kMapSide && size->second == kMapSide)) {
+                ElevationGrid grid = ReadElevationAsc(text);
+                if (std::string why = ElevationFault(grid.metres); !why.empty()) throw InputError(why);
+                if (grid.cellSizeM > 0 && grid.cellSizeM != mapCellM)
+                    std::cerr << input << ": warning: " << name << ": its cellsize " << FloatText(grid.cellSizeM)
+                              << " m is not the map's " << FloatText(mapCellM)
+                              << " m; its values are taken one to a map cell\n";
+                *said = "elevation: " + ElevationRange(grid.metres) + " from " + name + ", taken as it lies\n";
+                return std::move(grid.metres);
+            }
+        }
+        gis::RasterElevation read = gis::ReadRasterElevation(name, window);
+        using Cut = gis::RasterElevation::Cut;
+        *said = "elevation: " + ElevationRange(read.metres) + " from " + name + ", " +
+                (read.cut == Cut::Average    ? "averaged over its cells"
+                 : read.cut == Cut::Bilinear ? "resampled bilinearly"
+                                             : "taken as it lies") +
+                "\n";
+        return std::move(read.metres);
+    } catch (const UnreadableFile&) {
+        throw;
+    } catch (const InputError& e) {
+        const std::string what = e.what();
+        if (what.rfind(name, 0) == 0) throw;
+        throw InputError(name + ": " + what);
     }
-    if (!read->recoding.sourceCells.empty() || read->recoding.sourceNoData > 0) out.recoding = read->recoding;
-    out.locate = [read](const MapCentre& at) { return gis::CellAt(*read, at); };
-    return out;
 }
 
 std::string Padded(std::string s, size_t width) {
@@ -174,8 +234,12 @@ int Build(const std::string& input, const std::string& output) {
     LessonFile lesson;
     std::vector<uint8_t> trailer;
     std::optional<Recoding> recoding;
+    std::string elevationSaid;
     try {
-        lesson = LessonFromJsonFile(input, RasterMapLoader, &trailer, &recoding);
+        gis::MapWindow window;  // a .asc or .bmp map: a whole one without a place
+        lesson = LessonFromJsonFile(input, RasterMapLoader(&window), &trailer, &recoding);
+        if (const auto elevation = ElevationPath(input))
+            lesson.Elevation = ReadElevation(*elevation, window, BitmapCellSize(lesson.MapBitmap), input, &elevationSaid);
     } catch (const UnreadableFile& e) {
         // The JSON itself is named once; a map it names, after the JSON that names it.
         const std::string what = e.what();
@@ -189,6 +253,7 @@ int Build(const std::string& input, const std::string& output) {
         return kBadFile;
     }
     if (recoding) PrintRecoding(std::cout, "map", *recoding, BitmapCellSize(lesson.MapBitmap));
+    std::cout << elevationSaid;
     const std::vector<Finding> findings = CheckLesson(lesson);
     Report(input, findings);
     if (AnyError(findings)) return kBadFile;
@@ -207,7 +272,8 @@ int Build(const std::string& input, const std::string& output) {
 
 std::string MapExtension(const std::string& path) { return Lower(fs::path(path).extension().string()); }
 
-int Show(const std::string& input, const std::string& mapOut, const std::string& jsonOut, const std::string& pngOut) {
+int Show(const std::string& input, const std::string& mapOut, const std::string& jsonOut, const std::string& pngOut,
+         const std::string& elevationOut) {
     const std::string ext = MapExtension(mapOut);
     const bool tiff = ext == ".tif" || ext == ".tiff";
 
@@ -215,6 +281,12 @@ int Show(const std::string& input, const std::string& mapOut, const std::string&
     std::optional<gis::Georeference> georeference;
     std::optional<LessonFile> lesson = LoadLesson(input, &status, &georeference);
     if (!lesson) return status;
+    if (!elevationOut.empty() && lesson->Elevation.empty()) {
+        std::cerr << input << ": error: the lesson has no elevations to write (--elevation-out)\n";
+        return kBadFile;
+    }
+    if (elevationOut.empty() && !lesson->Elevation.empty())
+        std::cerr << input << ": warning: the lesson's elevations are left out; give --elevation-out FILE to keep them\n";
     FuelMap map;
     try {
         map = MapFromBitmap(lesson->MapBitmap);
@@ -252,15 +324,30 @@ int Show(const std::string& input, const std::string& mapOut, const std::string&
         std::cerr << "torvex-lesson: " << pngOut << ": cannot be written\n";
         return kUnreadable;
     }
-
-    // The map is named as the JSON file will find it: relative to the JSON's own folder.
-    std::string mapRef = mapOut;
-    if (!jsonOut.empty()) {
-        const fs::path base = fs::absolute(jsonOut).parent_path();
-        mapRef = fs::absolute(mapOut).lexically_normal().lexically_relative(base.lexically_normal()).string();
+    if (!elevationOut.empty()) {
+        const std::string eext = MapExtension(elevationOut);
+        const float cell = BitmapCellSize(lesson->MapBitmap);
+        std::string why;
+        if (eext == ".tif" || eext == ".tiff") {
+            if (!gis::WriteElevationGeoTiff(elevationOut, lesson->Elevation, cell, georeference, &why)) {
+                std::cerr << "torvex-lesson: " << why << "\n";
+                return kUnreadable;
+            }
+        } else if (!WriteText(elevationOut, WriteElevationAsc(lesson->Elevation, cell))) {
+            std::cerr << "torvex-lesson: " << elevationOut << ": cannot be written\n";
+            return kUnreadable;
+        }
     }
-    nlohmann::ordered_json doc = LessonToJson(*lesson, mapRef);
+
+    // The files are named as the JSON file will find them: relative to the JSON's own folder.
+    auto reference = [&](const std::string& path) {
+        if (jsonOut.empty()) return path;
+        const fs::path base = fs::absolute(jsonOut).parent_path();
+        return fs::absolute(path).lexically_normal().lexically_relative(base.lexically_normal()).string();
+    };
+    nlohmann::ordered_json doc = LessonToJson(*lesson, reference(mapOut));
     if (tiff && georeference) doc["georeference"] = true;
+    if (!elevationOut.empty()) doc["elevation"] = reference(elevationOut);
     const std::string json = DumpJson(doc);
     if (jsonOut.empty()) {
         std::cout << json;
@@ -282,7 +369,9 @@ int Check(const std::string& input) {
     if (AnyError(findings)) return kBadFile;
     std::cout << input << ": ok: " << lesson->Classes.size() << " classes, " << lesson->Resources.size()
               << " resources, " << lesson->Events.size() << " events, 256 x 256 map of "
-              << FloatText(BitmapCellSize(lesson->MapBitmap)) << " m cells\n";
+              << FloatText(BitmapCellSize(lesson->MapBitmap)) << " m cells";
+    if (!lesson->Elevation.empty()) std::cout << ", elevation " << ElevationRange(lesson->Elevation);
+    std::cout << "\n";
     return kOk;
 }
 
@@ -293,7 +382,7 @@ int main(int argc, char** argv) {
     app.footer(kFooter);
     app.require_subcommand(1);
 
-    std::string input, output, mapOut, pngOut;
+    std::string input, output, mapOut, pngOut, elevationOut;
     CLI::App* build = app.add_subcommand("build", "Builds a lesson file from its JSON description and the fuel map it names.");
     build->add_option("LESSON.json", input, "the lesson's description")->required();
     build->add_option("-o", output, "the lesson file to write")->type_name("LESSON.fgl")->required();
@@ -312,6 +401,14 @@ int main(int argc, char** argv) {
         }));
     show->add_option("-o", output, "write the JSON to this file instead of printing it")->type_name("LESSON.json");
     show->add_option("--png-out", pngOut, "also write a picture of the map")->type_name("MAP.png");
+    show->add_option("--elevation-out", elevationOut,
+                     "write the lesson's elevations (metres): an ESRI ASCII grid, or a GeoTIFF placed as the map is")
+        ->type_name("ELEVATION.asc|ELEVATION.tif")
+        ->check(cli::Check([](const std::string& path) -> std::string {
+            const std::string ext = MapExtension(path);
+            if (ext == ".asc" || ext == ".tif" || ext == ".tiff") return {};
+            return "must name a .asc or .tif file, not '" + path + "'";
+        }));
 
     CLI::App* check = app.add_subcommand("check", "Says what is wrong with a lesson file; exit status 2 when it is faulty.");
     check->add_option("LESSON.fgl", input, "the lesson file")->required();
@@ -325,6 +422,6 @@ int main(int argc, char** argv) {
     }
     if (int status = cli::Parse(app, args, std::cout, std::cerr); status >= 0) return status;
     if (build->parsed()) return Build(input, output);
-    if (show->parsed()) return Show(input, mapOut, output, pngOut);
+    if (show->parsed()) return Show(input, mapOut, output, pngOut, elevationOut);
     return Check(input);
 }

@@ -1,6 +1,8 @@
 // The lesson file's byte layout: records read byte-exact, the writer's inverse, refused inputs.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "fire/grid.h"
 #include "lesson/lesson.h"
 #include "support/lesson_bytes.h"
@@ -271,6 +273,85 @@ TEST(LessonFile, MalformedFilesAreRefusedWithTheReason) {
         EXPECT_EQ(error, r.reason) << r.what;
     }
     EXPECT_TRUE(ParseLesson(GoodLesson(), nullptr));
+}
+
+// The elevation block after the map: read, written back, and what follows it still ignored.
+std::vector<uint8_t> WithElevations(const std::vector<uint8_t>& block, const std::string& after = "") {
+    auto bytes = GoodLesson();
+    bytes.insert(bytes.end(), block.begin(), block.end());
+    bytes.insert(bytes.end(), after.begin(), after.end());
+    return bytes;
+}
+
+TEST(LessonFile, ElevationsAfterTheMapAreReadAndWrittenBack) {
+    auto metres = EastwardIncline(-400, 30);  // -400 m to 7250 m: the Dead Sea's shore to the Himalaya
+    metres[0] = -0.0f;
+    const auto block = ElevationBlockBytes(metres);
+    ASSERT_EQ(block.size(), kElevationBlockBytes);
+    // A georeference or anything else after the block is left for whoever knows it.
+    const auto bytes = WithElevations(block, "TORVEX-GEOREFERENCE\n{}\n");
+    std::string error;
+    auto f = ParseLesson(bytes, &error);
+    ASSERT_TRUE(f) << error;
+    EXPECT_EQ(f->Elevation, metres);
+    EXPECT_TRUE(CheckLessonLimits(*f, &error)) << error;
+    EXPECT_EQ(SerialiseLesson(*f), WithElevations(block));
+
+    // Without the block the lesson is flat, whatever else follows the map.
+    for (const std::string tail : {"", "TORVEX-", "TORVEX-GEOREFERENCE\n{}\n", "TORVEX-ELEVATIOn\n"}) {
+        auto flat = ParseLesson(WithElevations({}, tail), &error);
+        ASSERT_TRUE(flat) << tail << ": " << error;
+        EXPECT_TRUE(flat->Elevation.empty()) << tail;
+        EXPECT_EQ(SerialiseLesson(*flat), GoodLesson()) << tail;
+    }
+}
+
+TEST(LessonFile, DamagedElevationsAreRefusedWithTheReason) {
+    auto with = [](size_t i, float v) {
+        auto m = EastwardIncline(100, 1);
+        m[i] = v;
+        return WithElevations(ElevationBlockBytes(m));
+    };
+    auto cut = [](size_t n) {
+        auto b = WithElevations(ElevationBlockBytes(EastwardIncline(100, 1)));
+        b.resize(kMap + kMapBitmapBytes + n);
+        return b;
+    };
+    const struct {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        std::string reason;
+    } cases[] = {
+        {"cut in the magic line", cut(10), "the file ends inside the elevation block (10 of 262165 bytes)"},
+        {"cut before the size", cut(19), "the file ends inside the elevation block (19 of 262165 bytes)"},
+        {"cut in the floats", cut(1000), "the file ends inside the elevation block (1000 of 262165 bytes)"},
+        {"one float short", cut(kElevationBlockBytes - 1), "the file ends inside the elevation block (262164 of 262165 bytes)"},
+        {"wrong size", WithElevations(ElevationBlockBytes(std::vector<float>(128 * 256, 5.0f), 128, 256)),
+         "the elevation grid is 128 x 256, not 256 x 256"},
+        {"negative size", WithElevations(ElevationBlockBytes({}, -1, 0)), "the elevation grid is -1 x 0, not 256 x 256"},
+        {"not a number", with(256 * 3 + 7, std::numeric_limits<float>::quiet_NaN()),
+         "the elevation at column 7, row 3 is not a number"},
+        {"infinite", with(65535, -std::numeric_limits<float>::infinity()),
+         "the elevation at column 255, row 255 is not a number"},
+        {"too high", with(1, 12000.5f), "the elevation at column 1, row 0 is 12000.5 m, outside -1000 to 9000 m"},
+        {"too deep", with(256, -1e30f), "the elevation at column 0, row 1 is -1e+30 m, outside -1000 to 9000 m"},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_FALSE(ParseLesson(c.bytes, &error)) << c.what;
+        EXPECT_EQ(error, c.reason) << c.what;
+    }
+
+    // The writer's check refuses what the reader would.
+    LessonFile lesson = *ParseLesson(GoodLesson(), nullptr);
+    std::string error;
+    lesson.Elevation.assign(100, 0.0f);
+    EXPECT_FALSE(CheckLessonLimits(lesson, &error));
+    EXPECT_EQ(error, "the lesson has 100 elevations, not 256 x 256");
+    lesson.Elevation = EastwardIncline(0, 0);
+    lesson.Elevation[3] = std::numeric_limits<float>::infinity();
+    EXPECT_FALSE(CheckLessonLimits(lesson, &error));
+    EXPECT_EQ(error, "the elevation at column 3, row 0 is not a number");
 }
 
 }  // namespace

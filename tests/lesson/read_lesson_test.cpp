@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <limits>
 #include <sstream>
 
 #include "app/run_control.h"
@@ -79,12 +80,25 @@ std::string Describe(Sim& sim, FakeUi& ui) {
     o << "map " << sim.lesson.MapBitmap.size() << ' ' << (sim.lesson.MapBitmap == ReadFileBytes(sim.lesson.MapFilePath))
       << " cell " << sim.fire.CellSize << " fuel(7,9) " << (sim.fire.FuelGrid.empty() ? -1 : sim.fire.Cell(7, 9).FuelModel)
       << " path " << sim.lesson.MapFilePath << '\n';
+    const Terrain& t = sim.terrain;
+    o << "elevations " << sim.lesson.Elevation.size() << " terrain " << t.Present() << ' ' << t.Width << 'x' << t.Height
+      << ' ' << t.CellSize;
+    if (t.Present()) o << " (9,9) " << t.Elevation[t.Index(9, 9)] << " m " << t.Slope[t.Index(9, 9)] << " deg";
+    o << '\n';
     // RunStarted is left out: a load keeps it as it was (the disabled Pause and Stop cannot act on it).
     o << "run [" << sim.run.RunState << "] " << sim.run.LessonLoaded << ' '
       << sim.run.StartTime << ' ' << sim.run.WindSpeed << ' ' << sim.run.SimTime << '\n';
     o << "lesson [" << sim.lesson.LessonPath << "] caption [" << ui[Control::frmAttack].text << "] msg ["
       << ui[Control::lblMsg].text << "] play " << ui[Control::btnPlay].visible << ui[Control::btnPlay].enabled << '\n';
     return o.str();
+}
+
+// Lesson B on ground rising 2 m per 10 m cell towards the east.
+std::vector<uint8_t> LessonBOnIncline() {
+    auto bytes = LessonB();
+    const auto block = ElevationBlockBytes(EastwardIncline(500, 2));
+    bytes.insert(bytes.end(), block.begin(), block.end());
+    return bytes;
 }
 
 class LessonLoad : public ::testing::Test, public SimFixture {
@@ -287,6 +301,80 @@ TEST_F(LessonLoad, CurrentFueHoldsTheLastBitmapAndFolderIsMade) {
     SetMapCell(lessonB, 7, 9, 0);
     EXPECT_EQ(ReadFileBytes(maps.File("deeper/still/Current.Fue")), lessonB);
     EXPECT_TRUE(onlyCurrentFue());
+}
+
+TEST_F(LessonLoad, ElevationsGiveTheGroundBeforeTheRunAndAFlatLessonClearsIt) {
+    const std::string c = files.File("c.fgl");
+    WriteFileBytes(c, LessonBOnIncline());
+    bool groundAtRunStart = false;
+    const auto initialise = sim->initialiseRun;
+    sim->initialiseRun = [&] {
+        groundAtRunStart = sim->terrain.Present();
+        initialise();
+    };
+    Open(c);
+    EXPECT_TRUE(ui.messageBoxes.empty());
+    EXPECT_TRUE(groundAtRunStart);
+    EXPECT_EQ(sim->lesson.Elevation, EastwardIncline(500, 2));
+    const Terrain& t = sim->terrain;
+    ASSERT_TRUE(t.Present());
+    EXPECT_EQ(t.Width, 256);
+    EXPECT_EQ(t.Height, 256);
+    EXPECT_EQ(t.CellSize, 10.0f);  // the map's cell
+    EXPECT_NEAR(t.Slope[t.Index(100, 100)], 11.31, 0.01);  // atan(2 / 10)
+    EXPECT_NEAR(t.Aspect[t.Index(100, 100)], 270, 0.01);  // falls away to the west
+    // Everything else is lesson B's, as loaded without elevations.
+    EXPECT_EQ(ReadFileBytes(CurrentFue()), ParseLesson(LessonB(), nullptr)->MapBitmap);
+    EXPECT_EQ(sim->fire.CellSize, 10.0f);
+
+    Open(a);
+    EXPECT_TRUE(sim->lesson.Elevation.empty());
+    EXPECT_FALSE(sim->terrain.Present());
+    EXPECT_FALSE(groundAtRunStart);
+
+    // Received bytes carry the ground, and Reset reads it again from them.
+    ASSERT_TRUE(ReadLessonBytes(*sim, LessonBOnIncline(), "received"));
+    sim->lesson.LessonPath = "received";
+    const std::string received = State();
+    EXPECT_TRUE(sim->terrain.Present());
+    sim->terrain = {};
+    ResetLesson(*sim);
+    EXPECT_EQ(State(), received);
+}
+
+TEST_F(LessonLoad, RefusedElevationsChangeNothing) {
+    const std::string c = files.File("c.fgl");
+    WriteFileBytes(c, LessonBOnIncline());
+    Open(c);
+    const std::string before = State();
+    const auto map = ReadFileBytes(CurrentFue());
+    auto holed = EastwardIncline(500, 2);
+    holed[2 * 256 + 5] = std::numeric_limits<float>::quiet_NaN();
+    auto cut = LessonBOnIncline();
+    cut.resize(cut.size() - 1);
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        const char* reason;
+    } cases[] = {
+        {"not a number", [&] {
+             auto bytes = LessonB();
+             const auto block = ElevationBlockBytes(holed);
+             bytes.insert(bytes.end(), block.begin(), block.end());
+             return bytes;
+         }(), "the elevation at column 5, row 2 is not a number"},
+        {"cut short", cut, "the file ends inside the elevation block (262164 of 262165 bytes)"},
+    };
+    const std::string bad = files.File("bad.fgl");
+    for (const Case& k : cases) {
+        WriteFileBytes(bad, k.bytes);
+        ui.messageBoxes.clear();
+        Open(bad);
+        ASSERT_EQ(ui.messageBoxes.size(), 1u) << k.what;
+        EXPECT_EQ(ui.messageBoxes[0], "Cannot open lesson " + bad + ": " + k.reason) << k.what;
+        EXPECT_EQ(State(), before) << k.what;
+        EXPECT_EQ(ReadFileBytes(CurrentFue()), map) << k.what;
+    }
 }
 
 TEST_F(LessonLoad, LessonChosenDuringAFireStepLoadsAfterIt) {

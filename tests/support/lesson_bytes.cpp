@@ -2,6 +2,7 @@
 #include "support/lesson_bytes.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -56,6 +57,25 @@ LessonBytes& LessonBytes::Resource(const LessonResource& r) {
 LessonBytes& LessonBytes::Event(const ScenarioEvent& e) {
     return I16(e.Done).I32(e.EventTime).Var(e.EventType).I16(e.IgniteX).I16(e.IgniteY).I16(e.NewWindDirection)
         .I16(e.NewWindSpeed).Var(e.ResourceName).I16(e.Permanent).I16(e.Duration);
+}
+
+std::vector<uint8_t> ElevationBlockBytes(const std::vector<float>& metres, int16_t w, int16_t h) {
+    LessonBytes b;
+    const std::string magic = "TORVEX-ELEVATION\n";
+    b.Raw(std::vector<uint8_t>(magic.begin(), magic.end())).I16(w).I16(h);
+    for (float v : metres) {
+        uint32_t u;
+        std::memcpy(&u, &v, 4);
+        b.I32(static_cast<int32_t>(u));
+    }
+    return b.bytes;
+}
+
+std::vector<float> EastwardIncline(float base, float metresPerColumn) {
+    std::vector<float> e(256 * 256);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x) e[static_cast<size_t>(y) * 256 + x] = base + metresPerColumn * static_cast<float>(x);
+    return e;
 }
 
 std::vector<uint8_t> LessonFileBytes(const InitialConditions& ic, const std::vector<ResourceClass>& classes,

@@ -35,6 +35,12 @@ std::vector<uint8_t> LessonFileBytes(const InitialConditions& ic, const std::vec
                                      const std::vector<LessonResource>& resources,
                                      const std::vector<ScenarioEvent>& events, const std::vector<uint8_t>& bitmap);
 
+// The elevation block that follows a map: magic line, width and height, then the floats row by
+// row from the north (w x h of them, as given, so that a test can make a wrong one).
+std::vector<uint8_t> ElevationBlockBytes(const std::vector<float>& metres, int16_t w = 256, int16_t h = 256);
+// 256 x 256 elevations rising evenly towards the east: metres per column.
+std::vector<float> EastwardIncline(float base, float metresPerColumn);
+
 ScenarioEvent MakeEvent(int32_t time, const std::string& type, int16_t x = 0, int16_t y = 0);
 InitialConditions SampleConditions();
 
