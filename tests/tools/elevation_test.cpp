@@ -246,10 +246,10 @@ TEST(Elevation, RasterIsCutWithTheFuelWindowAndResampled) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.dem) + " under " + std::to_string(c.cell) + " m cells");
         const gis::RasterMap map = gis::ReadRasterMap({(dir / "fuel.tif").string(), centre, c.cell});
-        ASSERT_EQ(map.window.kind, gis::MapWindow::Kind::Placed);
-        const gis::RasterElevation e = gis::ReadRasterElevation((dir / c.dem).string(), map.window);
+        ASSERT_EQ(map.elevationWindow.kind, gis::MapWindow::Kind::Placed);
+        const gis::RasterElevation e = gis::ReadRasterElevation((dir / c.dem).string(), map.elevationWindow);
         EXPECT_EQ(e.cut, c.cut);
-        const auto& t = map.window.place->transform;
+        const auto& t = map.elevationWindow.place->transform;
         for (int y = 0; y < 256; y += 17)
             for (int x = 0; x < 256; x += 15)
                 ASSERT_NEAR(e.metres[size_t(y) * 256 + x], Plane(t[0] + (x + 0.5) * t[1], t[3] + (y + 0.5) * t[5]), 0.01)
@@ -264,7 +264,7 @@ TEST(Elevation, RasterIsCutWithTheFuelWindowAndResampled) {
     const ToolRun built = Build(dir / "lesson.json", dir / "a.fgl", dir);
     ASSERT_EQ(built.status, 0) << built.err;
     const gis::RasterMap map = gis::ReadRasterMap({(dir / "fuel.tif").string(), centre, 90.0});
-    const std::vector<float> expected = gis::ReadRasterElevation((dir / "dem.tif").string(), map.window).metres;
+    const std::vector<float> expected = gis::ReadRasterElevation((dir / "dem.tif").string(), map.elevationWindow).metres;
     EXPECT_EQ(ParseLesson(ReadBytes(dir / "a.fgl"), nullptr)->Elevation, expected);
     EXPECT_NE(built.out.find("elevation: " + ElevationRange(expected) + " from " + (dir / "dem.tif").string() +
                              ", averaged over its cells\n"),
