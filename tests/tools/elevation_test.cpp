@@ -197,6 +197,20 @@ TEST(Elevation, BuildShowAndBuildAgainGiveTheSameBytes) {
         EXPECT_EQ(ReadBytes(dir / "b.fgl"), bytes);
         fs::remove_all(dir / "shown");
     }
+    // The georeference is found behind the elevation block as well as straight after the map.
+    gis::Georeference g{"LOCAL_CS[\"test\"]", {1, 2, 3, 4, 5, 6}};
+    const std::vector<uint8_t> trailer = gis::GeoreferenceTrailer(g);
+    LessonFile ground;
+    ground.Elevation = OddGround();
+    std::vector<uint8_t> after = SerialiseLesson(ground);
+    after.erase(after.begin(), after.end() - static_cast<std::ptrdiff_t>(kElevationBlockBytes));
+    after.insert(after.end(), trailer.begin(), trailer.end());
+    for (const auto& bytes : {trailer, after}) {
+        const auto found = gis::ParseGeoreferenceTrailer(bytes);
+        ASSERT_TRUE(found);
+        EXPECT_EQ(found->transform, g.transform);
+    }
+
     // The grid's floats come back exactly as written.
     EXPECT_EQ(ParseLesson(ReadBytes(dir / "a.fgl"), nullptr)->Elevation.size(), 65536u);
     EXPECT_EQ(ReadElevationAsc(WriteElevationAsc(OddGround(), 30)).metres, OddGround());
