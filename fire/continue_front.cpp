@@ -102,6 +102,33 @@ int FirstDirectionWithAngle(const DirectionSet& set, int count, float a) {
     return 0;
 }
 
+// Rate (m/min, before FuelLeft) of a fire on sloping ground in the direction `angle`: where the ray
+// from the ignition point meets the ellipse, found exactly (a quadratic) rather than by the flat
+// ground's search to the nearest degree.
+double GroundEllipseRate(const CellFire& own, float angle) {
+    const double head = own.headRate;
+    const double back = own.backRate;
+    const double L = own.lengthToBreadth;
+    float rel = angle - own.headAngle;
+    if (rel < 0.0f) rel += 360.0f;
+    if (rel > 180.0f) rel = 360.0f - rel;
+    if (rel == 0.0f) return head;
+    if (rel == 180.0f) return back;
+    if (!(head + back > 0.0) || !(L > 0.0)) return 0.0;
+    const double H = 2.0 * L * head / (head + back);
+    if (!(H > 0.0)) return 0.0;
+    const double c = H - L;  // the ellipse's centre ahead of the ignition point
+    // A point t (cos, sin) along the ray, on the ellipse ((along - c) / L)^2 + across^2 = 1.
+    const double theta = double(rel) * kPi / 180.0;
+    const double along = std::cos(theta), across = std::sin(theta);
+    const double a = along * along / (L * L) + across * across;
+    const double b = -2.0 * c * along / (L * L);
+    const double k = c * c / (L * L) - 1.0;
+    const double root = std::sqrt(std::max(0.0, b * b - 4.0 * a * k));
+    const double t = (-b + root) / (2.0 * a);
+    return t > 0.0 ? head * t / H : 0.0;
+}
+
 // Rate (m/min, before FuelLeft) of a fire with this ellipse in the direction `angle`.
 double EllipseRate(const CellFire& own, float angle) {
     const double head = own.headRate;
@@ -156,9 +183,10 @@ float DirectionalRate(FireState& sim, const FrontElement& e) {
     const MapCell& cell = sim.fire.Cell(e.CellX, e.CellY);
     int headAngle = 270 - sim.fire.EngineWindDirection;
     if (headAngle < 0) headAngle += 360;
-    const CellFire own = OwnFire(sim, static_cast<size_t>(e.CellY) * sim.fire.GridWidth + e.CellX,
-                                           cell.FuelModel, static_cast<float>(headAngle));
-    return static_cast<float>(cell.FuelLeft * EllipseRate(own, e.Angle) / 100.0);
+    const size_t at = static_cast<size_t>(e.CellY) * sim.fire.GridWidth + e.CellX;
+    const CellFire own = OwnFire(sim, at, cell.FuelModel, static_cast<float>(headAngle));
+    const double rate = sim.spread.GroundOf(at) != 0 ? GroundEllipseRate(own, e.Angle) : EllipseRate(own, e.Angle);
+    return static_cast<float>(cell.FuelLeft * rate / 100.0);
 }
 
 void ContinueFront(FireState& sim, int32_t i) {
@@ -201,8 +229,19 @@ void ContinueElement(FireState& sim, const FrontElement& e) {
         const GroundTemplate::Ray& ray = own->Rays[groundDirection];
         x = CellExitWithSlope(e.X, e.Y, ray.heading, ray.slope);
         span = ray.span;
+    } else if (own) {
+        // Worked out each time: remembering it by ellipse and angle cost more in cache misses.
+        const double rate = GroundEllipseRate({&own->Directions, own->HeadRate, own->BackRate, own->FlameLength,
+                                               own->LengthToBreadth, own->HeadAngle},
+                                              e.Angle);
+        r = static_cast<float>(cell.FuelLeft * rate / 100.0);
+        if (!(r > 0.0f)) return;
+        AngleMemo& angles = sim.fireMemo.angles;
+        const RayHeading h = HeadingOf(e.Angle);
+        x = CellExitWithSlope(e.X, e.Y, h, h.alongColumn ? 0.0 : angles.Slope(e.Angle));
+        span = angles.Span(e.Angle, fire.CellSize, fire.DiagonalLength);
     } else {
-        const int d = searched || own ? 0 : FirstDirectionWithAngle(sim.spread.DirectionTemplates[cell.FuelModel],
+        const int d = searched ? 0 : FirstDirectionWithAngle(sim.spread.DirectionTemplates[cell.FuelModel],
                                                                    DirectionCountOf(sim), e.Angle);
         r = d != 0 ? static_cast<float>(cell.FuelLeft * double(sim.spread.DirectionTemplates[cell.FuelModel][d].Rate) / 100.0)
                    : DirectionalRate(sim, e);

@@ -21,7 +21,8 @@ void ContinueElement(FireState& sim, const FrontElement& e);
 void PrepareDirectionLookup(FireState& sim);
 void ReleaseDirectionLookup(FireState& sim);
 // Rate (m/min) of the fire in e's cell in the direction e.Angle, scaled by the cell's FuelLeft.
-// 0 when the fuel's ellipse is degenerate (no head and back rate, or no length).
+// 0 when the fuel's ellipse is degenerate (no head and back rate, or no length). On sloping ground
+// the ellipse is the cell's own and its point in that direction is found exactly.
 float DirectionalRate(FireState& sim, const FrontElement& e);
 
 }  // namespace torvex

@@ -2,6 +2,7 @@
 // after a wind change.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -135,6 +136,41 @@ TEST_F(GroundTemplatesTest, WindChangeRebuildsTheGroundsTemplates) {
     // The front was re-aimed from where it stood and goes on burning.
     while (s().fire.FireTime < 60.0f && !s().run.FireStopped) FireStep(s());
     EXPECT_GT(s().fire.BurnedOutCount + s().fire.BurningCount, burnedBefore);
+}
+
+// How far the fire reached from its ignition at (128, 128) up and down column 128, in cells.
+struct Reach {
+    int north = 0, south = 0;
+};
+Reach ReachAlongColumn(const FireEngine& fire) {
+    Reach r;
+    for (int y = 0; y < kSide; ++y)
+        if (fire.Cell(128, y).ArrivalTime < 0.0f) {
+            if (y < 128) r.north = std::max(r.north, 128 - y);
+            if (y > 128) r.south = std::max(r.south, y - 128);
+        }
+    return r;
+}
+
+TEST_F(GroundTemplatesTest, CalmFireRunsFartherUpslopeThanDown) {
+    struct Case {
+        const char* what;
+        double slopeDeg;  // the ground rises northwards; 0: no elevations
+    };
+    for (const Case& c : {Case{"flat", 0.0}, Case{"a 20 degree incline", 20.0}}) {
+        SCOPED_TRACE(c.what);
+        Load(0, 270);
+        if (c.slopeDeg > 0) SetGround(s(), NorthwardIncline(c.slopeDeg));
+        IgniteCell(s(), 128, 128);
+        while (s().fire.FireTime < 90.0f && !s().run.FireStopped) FireStep(s());
+        const Reach r = ReachAlongColumn(s().fire);
+        ASSERT_GT(r.south, 0);
+        if (c.slopeDeg > 0) {
+            EXPECT_GT(r.north, 2 * r.south);
+        } else {
+            EXPECT_NEAR(r.north, r.south, 1);
+        }
+    }
 }
 
 }  // namespace
