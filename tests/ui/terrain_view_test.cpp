@@ -133,5 +133,32 @@ TEST_F(TerrainViewTest, ReliefLiesOverTheGroundAndAFlatLessonShowsAsBefore) {
     EXPECT_TRUE(Shown() == Plain());
 }
 
+TEST_F(TerrainViewTest, ALessonWithElevationsOpensShadedAndAFlatOneAfterItAsBefore) {
+    LessonFile hilly = BrushAndTimber();
+    hilly.Elevation = Hill().Elevation;
+    const std::string hillPath = WriteWithEnd(hilly, kStart + 120, "hill.fgl");
+    const std::string flatPath = WriteWithEnd(BrushAndTimber(), kStart + 120, "flat.fgl");
+
+    OpenLessonFile(sim, hillPath);
+    ASSERT_EQ(Msg(), "Click [ >] to start");
+    ASSERT_TRUE(sim.terrain.Present());
+    LoopPass();
+    EXPECT_TRUE(window.HillshadeAction()->isChecked());
+    EXPECT_FALSE(window.ContoursAction()->isChecked());
+    EXPECT_GT(Brightness(Shown().pixel(140, 300)), Brightness(Plain().pixel(140, 300)));
+    QTest::mouseClick(window.Map(), Qt::LeftButton, {}, QPoint(141, 301));
+    EXPECT_EQ(Msg().toStdString(), FuelModelName(sim.fire.Cell(70, 150).FuelModel) + GroundText(sim.terrain, 70, 150));
+    EXPECT_TRUE(Msg().contains(QString::fromUtf8(" m, slope "))) << Msg().toStdString();
+
+    OpenLessonFile(sim, flatPath);
+    ASSERT_FALSE(sim.terrain.Present());
+    LoopPass();
+    EXPECT_FALSE(window.HillshadeAction()->isEnabled());
+    EXPECT_FALSE(window.HillshadeAction()->isChecked());
+    EXPECT_TRUE(Shown() == Plain());
+    QTest::mouseClick(window.Map(), Qt::LeftButton, {}, QPoint(141, 301));
+    EXPECT_EQ(Msg().toStdString(), FuelModelName(sim.fire.Cell(70, 150).FuelModel));
+}
+
 }  // namespace
 }  // namespace torvex::test
