@@ -68,15 +68,7 @@ inline ElevationGrid ReadElevationAsc(std::string_view text) {
         std::string_view line = text.substr(pos, end - pos);
         pos = end + 1;
         ++lineNo;
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        std::vector<std::string_view> words;
-        for (size_t i = 0; i < line.size();) {
-            while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
-            size_t j = i;
-            while (j < line.size() && line[j] != ' ' && line[j] != '\t') ++j;
-            if (j > i) words.push_back(line.substr(i, j - i));
-            i = j;
-        }
+        const std::vector<std::string_view> words = GridLineWords(line);
         if (words.empty()) continue;
         const char first = words[0][0];
         if ((first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z')) {

@@ -539,6 +539,27 @@ std::pair<int, int> CellAt(const RasterMap& m, const Centre& point) {
                      (point.lonLat ? Degrees(b) : Extent(b.x0, b.y0, b.x1, b.y1)));
 }
 
+namespace {
+
+// The staged file becomes the target only when GDAL closed it without an error; otherwise it goes.
+template <typename Fail>
+bool FinishStagedFile(const std::string& tmp, const std::string& path, Fail& fail, std::string* error) {
+    if (CPLGetLastErrorType() >= CE_Failure) {
+        VSIUnlink(tmp.c_str());
+        return fail("write error");
+    }
+    std::error_code ec;
+    std::filesystem::rename(tmp, path, ec);
+    if (ec) {
+        std::filesystem::remove(tmp, ec);
+        if (error) *error = path + ": cannot be written";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool WriteMapGeoTiff(const std::string& path, const std::vector<uint8_t>& bitmap,
                      const std::optional<Georeference>& georeference, std::string* error) {
     RegisterOnce();
@@ -588,18 +609,7 @@ bool WriteMapGeoTiff(const std::string& path, const std::vector<uint8_t>& bitmap
         }
         GDALFlushCache(ds.get());
     }
-    if (CPLGetLastErrorType() >= CE_Failure) {
-        VSIUnlink(tmp.c_str());
-        return fail("write error");
-    }
-    std::error_code ec;
-    std::filesystem::rename(tmp, path, ec);
-    if (ec) {
-        std::filesystem::remove(tmp, ec);
-        if (error) *error = path + ": cannot be written";
-        return false;
-    }
-    return true;
+    return FinishStagedFile(tmp, path, fail, error);
 }
 
 std::vector<uint8_t> GeoreferenceTrailer(const Georeference& g) {
@@ -812,18 +822,7 @@ bool WriteElevationGeoTiff(const std::string& path, const std::vector<float>& me
         }
         GDALFlushCache(ds.get());
     }
-    if (CPLGetLastErrorType() >= CE_Failure) {
-        VSIUnlink(tmp.c_str());
-        return fail("write error");
-    }
-    std::error_code ec;
-    std::filesystem::rename(tmp, path, ec);
-    if (ec) {
-        std::filesystem::remove(tmp, ec);
-        if (error) *error = path + ": cannot be written";
-        return false;
-    }
-    return true;
+    return FinishStagedFile(tmp, path, fail, error);
 }
 
 }  // namespace torvex::gis

@@ -60,6 +60,20 @@ constexpr int kHighestCode = 15;  // 0-13 fuel models, 14 water, 15 road or bare
 // ---------------------------------------------------------------------------------------------
 // Little-endian fields.
 
+// The blank- or tab-separated words of one line of an ASCII grid, a trailing carriage return dropped.
+inline std::vector<std::string_view> GridLineWords(std::string_view line) {
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    std::vector<std::string_view> words;
+    for (size_t i = 0; i < line.size();) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+        size_t j = i;
+        while (j < line.size() && line[j] != ' ' && line[j] != '\t') ++j;
+        if (j > i) words.push_back(line.substr(i, j - i));
+        i = j;
+    }
+    return words;
+}
+
 inline void Put16(std::vector<uint8_t>& b, size_t at, uint16_t v) {
     b[at] = static_cast<uint8_t>(v);
     b[at + 1] = static_cast<uint8_t>(v >> 8);
@@ -237,15 +251,7 @@ inline FuelMap ReadAscGrid(std::string_view text, Recoding* recoding = nullptr, 
         std::string_view line = text.substr(pos, end - pos);
         pos = end + 1;
         ++lineNo;
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        std::vector<std::string_view> words;
-        for (size_t i = 0; i < line.size();) {
-            while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
-            size_t j = i;
-            while (j < line.size() && line[j] != ' ' && line[j] != '\t') ++j;
-            if (j > i) words.push_back(line.substr(i, j - i));
-            i = j;
-        }
+        const std::vector<std::string_view> words = GridLineWords(line);
         if (words.empty()) continue;
         const char first = words[0][0];
         const bool isHeader = (first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z');
