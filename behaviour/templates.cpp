@@ -8,6 +8,7 @@
 #include "behaviour/adapter.h"
 #include "base/terrain.h"
 #include "behaviour/state.h"
+#include "fire/memo.h"
 #include "fire/spread.h"
 
 namespace torvex {
@@ -200,6 +201,14 @@ void MapGround(BehaviourState& sim) {
     }
 }
 
+// The nearest of the ground's angles in [0, 360).
+float SnapToGroundAngle(double a) {
+    double snapped = std::round(a / kGroundAngleStep) * kGroundAngleStep;
+    snapped = std::fmod(snapped, 360.0);
+    if (snapped < 0) snapped += 360.0;
+    return static_cast<float>(snapped);
+}
+
 }  // namespace
 
 void BuildGroundTemplate(BehaviourState& sim, uint32_t g) {
@@ -212,6 +221,7 @@ void BuildGroundTemplate(BehaviourState& sim, uint32_t g) {
     float maxSpreadDirection = 0;
     const FireBehaviour b =
         GetFireBehaviour(sim.behaviourLibrary, t.FuelModel, speed, direction, t.Slope, t.Aspect, maxSpreadDirection);
+    t.Shape = {};
     t.HeadRate = b.HeadRate;
     t.BackRate = b.BackRate;
     t.FlameLength = b.FlameLength;
@@ -231,9 +241,12 @@ void BuildGroundTemplate(BehaviourState& sim, uint32_t g) {
     double head = std::isfinite(maxSpreadDirection) ? 90.0 - maxSpreadDirection : 270.0 - direction;
     head = std::fmod(head, 360.0);
     if (head < 0) head += 360.0;
-    t.HeadAngle = static_cast<float>(head);
-    if (t.HeadAngle >= 360.0f) t.HeadAngle = 0.0f;
+    // Heads and rays on sloping ground keep to a shared set of angles (kGroundAngleStep apart): a ray
+    // crossing into another class of ground then finds its angle's crossing, and its angle from that
+    // ground's head, in the run's table instead of working them out.
+    t.HeadAngle = SnapToGroundAngle(head);
     RotateBy(set, n, t.HeadAngle);
+    for (int i = 1; i <= n; ++i) set[i].Angle = SnapToGroundAngle(set[i].Angle);
     for (int i = 1; i <= n; ++i) {
         const RayHeading h = HeadingOf(set[i].Angle);
         t.Rays[i] = {h, h.alongColumn ? 0.0 : RaySlope(set[i].Angle),

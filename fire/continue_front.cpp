@@ -102,31 +102,50 @@ int FirstDirectionWithAngle(const DirectionSet& set, int count, float a) {
     return 0;
 }
 
+// The ground template's ellipse constants, made from its head, back and length-to-breadth.
+const GroundTemplate::Ellipse& ShapeOf(GroundTemplate& g) {
+    GroundTemplate::Ellipse& e = g.Shape;
+    if (e.set) return e;
+    e = {};
+    e.set = true;
+    const double head = g.HeadRate, back = g.BackRate, L = g.LengthToBreadth;
+    if (!(head + back > 0.0) || !(L > 0.0)) return e;
+    const double H = 2.0 * L * head / (head + back);
+    if (!(H > 0.0)) return e;
+    e.valid = true;
+    e.centre = H - L;
+    e.inverseLengthSquared = 1.0 / (L * L);
+    e.k = e.centre * e.centre * e.inverseLengthSquared - 1.0;
+    e.rateScale = head / H;
+    return e;
+}
+
 // Rate (m/min, before FuelLeft) of a fire on sloping ground in the direction `angle`: where the ray
 // from the ignition point meets the ellipse, found exactly (a quadratic) rather than by the flat
 // ground's search to the nearest degree.
-double GroundEllipseRate(const CellFire& own, float angle) {
-    const double head = own.headRate;
-    const double back = own.backRate;
-    const double L = own.lengthToBreadth;
-    float rel = angle - own.headAngle;
+double GroundEllipseRate(GroundTemplate& g, float angle, GroundAngleTable& table) {
+    float rel = angle - g.HeadAngle;
     if (rel < 0.0f) rel += 360.0f;
     if (rel > 180.0f) rel = 360.0f - rel;
-    if (rel == 0.0f) return head;
-    if (rel == 180.0f) return back;
-    if (!(head + back > 0.0) || !(L > 0.0)) return 0.0;
-    const double H = 2.0 * L * head / (head + back);
-    if (!(H > 0.0)) return 0.0;
-    const double c = H - L;  // the ellipse's centre ahead of the ignition point
-    // A point t (cos, sin) along the ray, on the ellipse ((along - c) / L)^2 + across^2 = 1.
-    const double theta = double(rel) * kPi / 180.0;
-    const double along = std::cos(theta), across = std::sin(theta);
-    const double a = along * along / (L * L) + across * across;
-    const double b = -2.0 * c * along / (L * L);
-    const double k = c * c / (L * L) - 1.0;
-    const double root = std::sqrt(std::max(0.0, b * b - 4.0 * a * k));
-    const double t = (-b + root) / (2.0 * a);
-    return t > 0.0 ? head * t / H : 0.0;
+    if (rel == 0.0f) return g.HeadRate;
+    if (rel == 180.0f) return g.BackRate;
+    const GroundTemplate::Ellipse& e = ShapeOf(g);
+    if (!e.valid) return 0.0;
+    // Ground rays and heads lie on the table's angles, so their difference does too.
+    double along, across;
+    if (const GroundAngleTable::Entry* known = table.Trig(rel)) {
+        along = known->cos;
+        across = known->sin;
+    } else {
+        const double theta = double(rel) * kPi / 180.0;
+        along = std::cos(theta);
+        across = std::sin(theta);
+    }
+    // A point t (along, across) on the ellipse ((x - centre) / L)^2 + y^2 = 1: a t^2 - 2 b t + k = 0.
+    const double a = along * along * e.inverseLengthSquared + across * across;
+    const double b = e.centre * along * e.inverseLengthSquared;
+    const double t = (b + std::sqrt(std::max(0.0, b * b - a * e.k))) / a;
+    return t > 0.0 ? e.rateScale * t : 0.0;
 }
 
 // Rate (m/min, before FuelLeft) of a fire with this ellipse in the direction `angle`.
@@ -185,7 +204,9 @@ float DirectionalRate(FireState& sim, const FrontElement& e) {
     if (headAngle < 0) headAngle += 360;
     const size_t at = static_cast<size_t>(e.CellY) * sim.fire.GridWidth + e.CellX;
     const CellFire own = OwnFire(sim, at, cell.FuelModel, static_cast<float>(headAngle));
-    const double rate = sim.spread.GroundOf(at) != 0 ? GroundEllipseRate(own, e.Angle) : EllipseRate(own, e.Angle);
+    const uint32_t ground = sim.spread.GroundOf(at);
+    const double rate = ground != 0 ? GroundEllipseRate(sim.spread.GroundTemplates[ground], e.Angle, sim.fireMemo.groundAngles)
+                                    : EllipseRate(own, e.Angle);
     return static_cast<float>(cell.FuelLeft * rate / 100.0);
 }
 
@@ -231,15 +252,20 @@ void ContinueElement(FireState& sim, const FrontElement& e) {
         span = ray.span;
     } else if (own) {
         // Worked out each time: remembering it by ellipse and angle cost more in cache misses.
-        const double rate = GroundEllipseRate({&own->Directions, own->HeadRate, own->BackRate, own->FlameLength,
-                                               own->LengthToBreadth, own->HeadAngle},
-                                              e.Angle);
+        const double rate = GroundEllipseRate(sim.spread.GroundTemplates[ground], e.Angle, sim.fireMemo.groundAngles);
         r = static_cast<float>(cell.FuelLeft * rate / 100.0);
         if (!(r > 0.0f)) return;
-        AngleMemo& angles = sim.fireMemo.angles;
-        const RayHeading h = HeadingOf(e.Angle);
-        x = CellExitWithSlope(e.X, e.Y, h, h.alongColumn ? 0.0 : angles.Slope(e.Angle));
-        span = angles.Span(e.Angle, fire.CellSize, fire.DiagonalLength);
+        if (const GroundAngleTable::Entry* ray =
+                sim.fireMemo.groundAngles.Find(e.Angle, fire.CellSize, fire.DiagonalLength)) {
+            x = CellExitWithSlope(e.X, e.Y, ray->heading, ray->slope);
+            span = ray->span;
+        } else {
+            // A ray from flat ground: its angle is not one of the ground's.
+            AngleMemo& angles = sim.fireMemo.angles;
+            const RayHeading h = HeadingOf(e.Angle);
+            x = CellExitWithSlope(e.X, e.Y, h, h.alongColumn ? 0.0 : angles.Slope(e.Angle));
+            span = angles.Span(e.Angle, fire.CellSize, fire.DiagonalLength);
+        }
     } else {
         const int d = searched ? 0 : FirstDirectionWithAngle(sim.spread.DirectionTemplates[cell.FuelModel],
                                                                    DirectionCountOf(sim), e.Angle);

@@ -5,8 +5,10 @@
 
 #include <array>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 #include "fire/spread.h"
 #include "fire/spread_data.h"
@@ -89,8 +91,63 @@ struct DirectionLookup {
     std::array<Model, kFuelModels + 1> models{};
 };
 
+// Rays on sloping ground point at whole multiples of kGroundAngleStep (the ground templates are
+// built so), so one table per run holds, for each of those angles, what a ray along it needs to cross
+// a cell, and the cosine and sine of each such angle for the ellipse rate. Filled on first use and
+// again when the cell size differs from the one it was made for.
+constexpr float kGroundAngleStep = 0.5f;
+constexpr int kGroundAngles = 720;  // 360 / kGroundAngleStep
+struct GroundAngleTable {
+    struct Entry {
+        RayHeading heading;
+        double slope = 0;  // RaySlope, 0 along a column
+        double span = 0;   // CrossingLength
+        double cos = 0, sin = 0;
+    };
+    float cellSize = -1;
+    double diagonal = -1;
+    std::vector<Entry> entries;  // [angle / kGroundAngleStep], kGroundAngles + 1 of them (0 to 360)
+
+    // The entry of angle a when a is one of the table's angles, else null.
+    static int IndexOf(float a) {
+        const float s = a * (1.0f / kGroundAngleStep);  // exact: the step is a power of two
+        if (!(s >= 0.0f && s <= float(kGroundAngles))) return -1;
+        const int i = static_cast<int>(s);
+        return static_cast<float>(i) == s ? i : -1;
+    }
+    const Entry* Find(float a, float cellSizeM, double diagonalLengthM) {
+        const int i = IndexOf(a);
+        if (i < 0) return nullptr;
+        if (cellSizeM != cellSize || diagonalLengthM != diagonal) [[unlikely]]
+            Fill(cellSizeM, diagonalLengthM);
+        return &entries[static_cast<size_t>(i)];
+    }
+    // Cosine and sine of an angle of the table, whatever the cell size.
+    const Entry* Trig(float a) {
+        const int i = IndexOf(a);
+        if (i < 0) return nullptr;
+        if (entries.empty()) [[unlikely]]
+            Fill(cellSize, diagonal);
+        return &entries[static_cast<size_t>(i)];
+    }
+    void Fill(float cellSizeM, double diagonalLengthM) {
+        cellSize = cellSizeM;
+        diagonal = diagonalLengthM;
+        entries.resize(kGroundAngles + 1);
+        for (int i = 0; i <= kGroundAngles; ++i) {
+            const float a = static_cast<float>(i) * kGroundAngleStep;
+            const RayHeading h = HeadingOf(a);
+            const double theta = double(a) * kPi / 180.0;
+            entries[static_cast<size_t>(i)] = {h, h.alongColumn ? 0.0 : RaySlope(a),
+                                               CrossingLength(a, cellSizeM, diagonalLengthM), std::cos(theta),
+                                               std::sin(theta)};
+        }
+    }
+};
+
 struct FireMemo {
     AngleMemo angles;
+    GroundAngleTable groundAngles;
     DirectionLookup directions;
 };
 

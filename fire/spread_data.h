@@ -24,14 +24,23 @@ using DirectionSet = std::array<SpreadDirection, kMaxDirections + 1>;  // indexe
 
 // One fuel model's fire on one class of sloping ground for the engine wind: its rays, rotated so the
 // head points along the direction of maximum spread, and its ellipse.
-struct GroundTemplate {
+// Laid out for the continuing ray, which reads a template of a cell it enters: what it needs first
+// (built, the ellipse) in the first cache line, then the rays it searches.
+struct alignas(64) GroundTemplate {
     bool Built = false;  // for the engine wind; made when a cell on this ground first needs it
     int16_t FuelModel = 0;
-    float Slope = 0;    // degrees, the class's whole degree
-    float Aspect = 0;   // compass degrees the class's slope faces
-    DirectionSet Directions{};
     float HeadRate = 0, BackRate = 0, FlameLength = 0, LengthToBreadth = 0;
     float HeadAngle = 0;  // map degrees of the direction of maximum spread
+    // The ellipse worked out once for the rate in any direction (fire/continue_front.cpp): the
+    // ignition point at the origin, the ellipse of half-width 1 and half-length L centred `centre`
+    // ahead; `rateScale` turns a distance along a ray into a rate. Made when first used.
+    struct Ellipse {
+        bool set = false, valid = false;
+        double centre = 0, inverseLengthSquared = 0, k = 0, rateScale = 0;
+    } Shape;
+    DirectionSet Directions{};
+    float Slope = 0;    // degrees, the class's whole degree
+    float Aspect = 0;   // compass degrees the class's slope faces
     // Per direction, what a ray along it needs to cross a cell, worked out with the template: its
     // heading, RaySlope of its angle (0 along a column) and its CrossingLength.
     struct Ray {

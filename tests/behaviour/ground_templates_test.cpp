@@ -11,6 +11,7 @@
 #include "behaviour/adapter.h"
 #include "behaviour/ignition.h"
 #include "fire/fire_step.h"
+#include "fire/memo.h"
 #include "support/sim_fixture.h"
 
 namespace torvex::test {
@@ -58,13 +59,18 @@ protected:
         EXPECT_EQ(g.BackRate, b.BackRate);
         EXPECT_EQ(g.FlameLength, b.FlameLength);
         EXPECT_EQ(g.LengthToBreadth, b.LengthToBreadth);
-        // A compass heading turned into a map angle, counter-clockwise from east.
-        EXPECT_NEAR(std::remainder(g.HeadAngle - (90.0 - maxSpreadDirection), 360.0), 0.0, 1e-3);
+        // A compass heading turned into a map angle, counter-clockwise from east, to the nearest of the
+        // ground's angles.
+        EXPECT_NEAR(std::remainder(g.HeadAngle - (90.0 - maxSpreadDirection), 360.0), 0.0, kGroundAngleStep / 2 + 1e-3);
         // The head ray points along the direction of maximum spread at the head rate; the back ray opposite.
         EXPECT_EQ(g.Directions[1].Angle, g.HeadAngle);
         EXPECT_EQ(g.Directions[1].Rate, g.HeadRate);
         EXPECT_NEAR(std::remainder(g.Directions[9].Angle - g.HeadAngle - 180.0, 360.0), 0.0, 1e-3);
         EXPECT_NEAR(g.Directions[9].Rate, g.BackRate, 1e-4 * g.HeadRate);
+        // Every ray keeps to the ground's shared angles, so rays from neighbouring classes meet the
+        // run's table of crossings.
+        for (int d = 1; d <= 16; ++d) EXPECT_GE(GroundAngleTable::IndexOf(g.Directions[d].Angle), 0) << d;
+        EXPECT_LT(g.Directions[1].Angle, 360.0f);
     }
 };
 
