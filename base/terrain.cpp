@@ -25,12 +25,16 @@ Terrain MakeTerrain(std::vector<float> elevation, int width, int height, float c
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             // Rise towards the east and towards the south (rows grow southwards), each from three
-            // rows or columns weighted 1-2-1.
+            // rows or columns weighted 1-2-1. On the map's edge the missing side is the cell itself,
+            // so the difference spans one cell, not two.
             const double east = (z(x + 1, y - 1) + 2 * z(x + 1, y) + z(x + 1, y + 1)) -
                                 (z(x - 1, y - 1) + 2 * z(x - 1, y) + z(x - 1, y + 1));
             const double south = (z(x - 1, y + 1) + 2 * z(x, y + 1) + z(x + 1, y + 1)) -
                                  (z(x - 1, y - 1) + 2 * z(x, y - 1) + z(x + 1, y - 1));
-            const double dzdx = east / (8.0 * cellSizeM), dzdy = south / (8.0 * cellSizeM);
+            const int spanX = std::min(x + 1, width - 1) - std::max(x - 1, 0);
+            const int spanY = std::min(y + 1, height - 1) - std::max(y - 1, 0);
+            const double dzdx = spanX ? east / (4.0 * spanX * cellSizeM) : 0.0;
+            const double dzdy = spanY ? south / (4.0 * spanY * cellSizeM) : 0.0;
             const double rise = std::sqrt(dzdx * dzdx + dzdy * dzdy);
             const size_t i = t.Index(x, y);
             t.Slope[i] = static_cast<float>(std::atan(rise) * kDegrees);

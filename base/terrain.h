@@ -18,8 +18,9 @@ struct Terrain {
     std::size_t Index(int x, int y) const { return static_cast<std::size_t>(y) * Width + x; }
 };
 
-// Slope and aspect by Horn's (1981) method, the one GDAL's DEM tools use. Edge cells repeat their
-// nearest neighbour, so every cell has a slope. Empty elevations give an absent terrain.
+// Slope and aspect by Horn's (1981) method, the one GDAL's DEM tools use. Edge cells take the
+// difference to their one neighbour on the missing side, so a plane's edge has the plane's slope.
+// Empty elevations give an absent terrain.
 Terrain MakeTerrain(std::vector<float> elevation, int width, int height, float cellSizeM);
 
 }  // namespace torvex

@@ -171,7 +171,8 @@ inline std::optional<FuelScheme> ChooseScheme(const ValueCounts& v, std::string*
         *why = std::string(mixed ? "mixes fuel code schemes: " : "not a grid of fuel codes: ") + "its codes are " +
                SchemeName(scheme) +
                (scheme == FuelScheme::ScottBurgan40 ? " (101-204" : " (1-13") + ", and 91-99 for non-burnable ground), but " +
-               std::to_string(outsideCells) + " of its cells hold " + std::to_string(outside.size()) +
+               std::to_string(outsideCells) + (outsideCells == 1 ? " of its cells holds " : " of its cells hold ") +
+               std::to_string(outside.size()) +
                (outside.size() == 1 ? " value" : " values") + " outside them: " + listed(outside) +
                "; cells without data should be marked as its no-data value";
         return std::nullopt;

@@ -304,7 +304,8 @@ RasterMap ReadPlainRaster(GDALDatasetH ds, const RasterRequest& req) {
     out.map.codes = ReadRecoded(band, c0, r0, kMapSide, kMapSide, out.recoding.scheme);
     Finish(out);
     out.window.transform = {gt[0] + c0 * gt[1] + r0 * gt[2], gt[1], gt[2], gt[3] + c0 * gt[4] + r0 * gt[5], gt[4], gt[5]};
-    out.elevationWindow = {MapWindow::Kind::Plain, std::nullopt, c0, r0};
+    // The raster's own grid, with no coordinate system: elevations are cut cell on cell only from the same grid.
+    out.elevationWindow = {MapWindow::Kind::Plain, Georeference{"", {gt[0], gt[1], gt[2], gt[3], gt[4], gt[5]}}, c0, r0};
     return out;
 }
 
@@ -760,6 +761,16 @@ RasterElevation ReadRasterElevation(const std::string& path, const MapWindow& wi
         if (srsH)
             throw InputError("the map's raster has no coordinate system, so the elevations are cut by its cells; give an "
                              "elevation raster of the same cells without one");
+        double own[6];
+        if (window.place && GDALGetGeoTransform(ds, own) == CE_None &&
+            !std::equal(own, own + 6, window.place->transform.begin())) {
+            const auto& m = window.place->transform;
+            throw InputError("its grid (cells of " + Num(std::fabs(own[1])) + ", corner at " + Num(own[0]) + ", " +
+                             Num(own[3]) + ") is not the map raster's (cells of " + Num(std::fabs(m[1])) +
+                             ", corner at " + Num(m[0]) + ", " + Num(m[3]) +
+                             "); without a coordinate system the two are laid cell on cell, so give the elevations on "
+                             "the map's own grid, or give both rasters a coordinate system (a .prj file)");
+        }
         if (window.column + kMapSide > W || window.row + kMapSide > H)
             throw InputError("the map's window (columns " + std::to_string(window.column) + " to " +
                              std::to_string(window.column + kMapSide) + ", rows " + std::to_string(window.row) + " to " +

@@ -272,6 +272,13 @@ int Build(const std::string& input, const std::string& output) {
 
 std::string MapExtension(const std::string& path) { return Lower(fs::path(path).extension().string()); }
 
+// Whether two paths name one file, whether or not it exists yet.
+bool SamePath(const std::string& a, const std::string& b) {
+    std::error_code ea, eb;
+    const fs::path pa = fs::weakly_canonical(a, ea), pb = fs::weakly_canonical(b, eb);
+    return ea || eb ? a == b : pa == pb;
+}
+
 int Show(const std::string& input, const std::string& mapOut, const std::string& jsonOut, const std::string& pngOut,
          const std::string& elevationOut) {
     const std::string ext = MapExtension(mapOut);
@@ -283,6 +290,10 @@ int Show(const std::string& input, const std::string& mapOut, const std::string&
     if (!lesson) return status;
     if (!elevationOut.empty() && lesson->Elevation.empty()) {
         std::cerr << input << ": error: the lesson has no elevations to write (--elevation-out)\n";
+        return kBadFile;
+    }
+    if (!elevationOut.empty() && SamePath(elevationOut, mapOut)) {
+        std::cerr << "torvex-lesson: --elevation-out " << elevationOut << " is the map's own file (--map-out); give another\n";
         return kBadFile;
     }
     if (elevationOut.empty() && !lesson->Elevation.empty())

@@ -31,9 +31,6 @@ TEST(Terrain, HornSlopeAndAspectOfPlanes) {
         ASSERT_TRUE(t.Present());
         for (int y = 0; y < h; ++y) {
             for (int x = 0; x < w; ++x) {
-                // Edge cells repeat their neighbour, which halves the difference across the edge.
-                const bool edge = x == 0 || y == 0 || x == w - 1 || y == h - 1;
-                if (edge) continue;
                 EXPECT_NEAR(t.Slope[t.Index(x, y)], c.slope, 1e-4) << x << "," << y;
                 EXPECT_NEAR(t.Aspect[t.Index(x, y)], c.aspect, 1e-4) << x << "," << y;
             }

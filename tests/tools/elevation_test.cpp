@@ -309,6 +309,13 @@ TEST(Elevation, RefusalsNameTheFileAndWriteNothing) {
     holed.noData = -32768;
     holed.value = [](int c, int r) { return c == 500 && r == 500 ? -32768 : PlaneCell(c, r); };
     Write(dir / "holed.tif", holed);
+    Raster plainFuel = Fuel();
+    plainFuel.epsg = 0;
+    Write(dir / "plainfuel.tif", plainFuel);
+    Raster fine = Dem();
+    fine.epsg = 0;
+    fine.transform = {500000, 10, 0, 4000000, 0, -10};  // the same corner, cells a third the size
+    Write(dir / "fine.tif", fine);
     Raster small = Dem();
     small.width = small.height = 300;  // east of it and south of it lies the window
     Write(dir / "small.tif", small);
@@ -316,7 +323,8 @@ TEST(Elevation, RefusalsNameTheFileAndWriteNothing) {
     auto on = [](const std::string& map, const json& elevation) {
         json d = LessonOn(map);
         d["elevation"] = elevation;
-        if (map == "fuel.tif") d["centre"] = {515000, 3985000};
+        if (map == "fuel.tif" || map == "plainfuel.tif") d["centre"] = {515000, 3985000};
+        if (map == "plainfuel.tif") d["cellsize"] = 30;
         return d;
     };
     const std::string at = dir.string() + "/";
@@ -340,6 +348,8 @@ TEST(Elevation, RefusalsNameTheFileAndWriteNothing) {
          at + "small.tif: 65536 cells of the window have no elevation"},
         {"unplaced under a placed map", on("fuel.tif", "flat.asc"), 2, at + "flat.asc: it has no place on the ground"},
         {"not a path", on("grass.asc", 5), 2, "elevation: expected the path of an elevation raster"},
+        {"unplaced, on other cells than the unplaced map", on("plainfuel.tif", "fine.tif"), 2,
+         at + "fine.tif: its grid (cells of 10, corner at 500000, 4000000) is not the map raster's (cells of 30,"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -349,6 +359,19 @@ TEST(Elevation, RefusalsNameTheFileAndWriteNothing) {
         EXPECT_NE(run.err.find((dir / "lesson.json").string() + ": error: " + c.reason), std::string::npos) << run.err;
         EXPECT_FALSE(fs::exists(dir / "out.fgl"));
     }
+}
+
+// The elevations written over the map they belong to would leave a lesson that cannot be built again.
+TEST(Elevation, ShowRefusesTheMapsOwnFileForTheElevations) {
+    const fs::path dir = Dir();
+    const std::string lesson = TORVEX_PROGRAM_DIR "/lessons/04-ridge-and-valley.fgl";
+    const ToolRun run = RunTool("show '" + lesson + "' --map-out '" + (dir / "x.asc").string() + "' --elevation-out '" +
+                                    (dir / "." / "x.asc").string() + "' -o '" + (dir / "x.json").string() + "'",
+                                dir);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("is the map's own file (--map-out)"), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists(dir / "x.asc"));
+    EXPECT_FALSE(fs::exists(dir / "x.json"));
 }
 
 }  // namespace
