@@ -80,21 +80,43 @@ void PutGround(Sim& sim, bool hills) {
     sim.terrain = MakeTerrain(sim.lesson.Elevation, kSide, kSide, sim.fire.CellSize > 0 ? sim.fire.CellSize : 30.0f);
 }
 
+// Lesson 02 loaded into a run of its own, on its own ground or on ridges and valleys; error says why
+// when it cannot be. Its map copy goes to a folder of its own, removed with it.
+struct Lesson02Run {
+    explicit Lesson02Run(bool hills)
+        : maps(fs::temp_directory_path() / ("torvex-terrain-bench-" + std::to_string(::getpid()))) {
+        ::setenv("TORVEX_MAP_DIR", maps.c_str(), 1);
+        sim = std::make_unique<Sim>(ui, clock);
+        if (LoadLesson02(*sim, ui, lf, &error))
+            PutGround(*sim, hills);
+        else if (error.empty())
+            error = "lesson 02 cannot be loaded";
+    }
+    ~Lesson02Run() {
+        std::error_code ec;
+        fs::remove_all(maps, ec);
+    }
+    Lesson02Run(const Lesson02Run&) = delete;
+    Lesson02Run& operator=(const Lesson02Run&) = delete;
+
+    fs::path maps;
+    HeadlessUi ui;
+    SystemClock clock;
+    std::unique_ptr<Sim> sim;
+    LessonFire lf;
+    std::string error;
+};
+
 // Four hours of the lesson's fire, engine time only: the ignition and the run's reset are left out,
 // the template rebuild at the wind change is in.
 void BM_Lesson02FourHours(benchmark::State& state, bool hills) {
-    const fs::path maps = fs::temp_directory_path() / ("torvex-terrain-bench-" + std::to_string(::getpid()));
-    ::setenv("TORVEX_MAP_DIR", maps.c_str(), 1);
-    HeadlessUi ui;
-    SystemClock clock;
-    auto sim = std::make_unique<Sim>(ui, clock);
-    LessonFire lf;
-    std::string error;
-    if (!LoadLesson02(*sim, ui, lf, &error)) {
-        state.SkipWithError(error.c_str());
+    Lesson02Run run(hills);
+    if (!run.error.empty()) {
+        state.SkipWithError(run.error.c_str());
         return;
     }
-    PutGround(*sim, hills);
+    Sim* sim = run.sim.get();
+    const LessonFire& lf = run.lf;
 
     int64_t burned = 0, handled = 0;
     size_t templates = 0;
@@ -122,8 +144,6 @@ void BM_Lesson02FourHours(benchmark::State& state, bool hills) {
     state.counters["burned_cells"] = static_cast<double>(burned) / runs;
     state.counters["elements"] = static_cast<double>(handled) / runs;
     state.counters["ground_templates"] = static_cast<double>(templates > 0 ? templates - 1 : 0);
-    std::error_code ec;
-    fs::remove_all(maps, ec);
 }
 BENCHMARK_CAPTURE(BM_Lesson02FourHours, flat, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Lesson02FourHours, ridges_and_valleys, true)->Unit(benchmark::kMillisecond);
@@ -131,18 +151,12 @@ BENCHMARK_CAPTURE(BM_Lesson02FourHours, ridges_and_valleys, true)->Unit(benchmar
 // The engine reset: lists emptied and every template built for the lesson's wind (on terrain, each
 // class of slope and fuel on the map too).
 void BM_Lesson02EngineReset(benchmark::State& state, bool hills) {
-    const fs::path maps = fs::temp_directory_path() / ("torvex-terrain-bench-" + std::to_string(::getpid()));
-    ::setenv("TORVEX_MAP_DIR", maps.c_str(), 1);
-    HeadlessUi ui;
-    SystemClock clock;
-    auto sim = std::make_unique<Sim>(ui, clock);
-    LessonFire lf;
-    std::string error;
-    if (!LoadLesson02(*sim, ui, lf, &error)) {
-        state.SkipWithError(error.c_str());
+    Lesson02Run run(hills);
+    if (!run.error.empty()) {
+        state.SkipWithError(run.error.c_str());
         return;
     }
-    PutGround(*sim, hills);
+    Sim* sim = run.sim.get();
     InitialiseRun(*sim);
     for (auto _ : state) {
         ResetEngine(*sim);
@@ -150,8 +164,6 @@ void BM_Lesson02EngineReset(benchmark::State& state, bool hills) {
     }
     state.counters["ground_templates"] =
         static_cast<double>(sim->spread.GroundTemplates.empty() ? 0 : sim->spread.GroundTemplates.size() - 1);
-    std::error_code ec;
-    fs::remove_all(maps, ec);
 }
 BENCHMARK_CAPTURE(BM_Lesson02EngineReset, flat, false)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Lesson02EngineReset, ridges_and_valleys, true)->Unit(benchmark::kMicrosecond);
