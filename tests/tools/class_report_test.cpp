@@ -352,5 +352,50 @@ TEST(ClassReportPage, ShowsEachSeatsInjectsAndFaults) {
     EXPECT_EQ(html.find("Ana <Ruiz>"), std::string::npos);
 }
 
+// On terrain the class's maps are what the trainees' windows showed: the ground under its hillshade,
+// the fire's own colours kept, so a seat and the unfought fire read alike.
+TEST(ClassReportTerrain, FinalMapsCarryTheHillshadeOverTheGroundOnly) {
+    TempDir dir;
+    ScopedEnv maps("TORVEX_MAP_DIR", dir.File("map"));
+    std::ofstream(dir.File("idle.json")) << "{\"version\": 1, \"actions\": []}";
+    HeadlessOptions o;
+    o.lessonPath = kLessons + "04-ridge-and-valley.fgl";
+    PlanRun run;
+    std::ostringstream err;
+    ASSERT_EQ(RunPlan("test", o, dir.File("idle.json"), TORVEX_PROGRAM_DIR, err, false, {}, run), 0) << err.str();
+    std::ofstream(dir.File("ana.json")) << run.record.Json().dump(2);
+    SeatRecord record;
+    std::string error;
+    ASSERT_TRUE(ReadSeatRecord(dir.File("ana.json"), record, &error)) << error;
+    ClassOptions options;
+    options.programDir = TORVEX_PROGRAM_DIR;
+    ClassResults r;
+    ASSERT_TRUE(BuildClassResults(o.lessonPath, {record}, options, r, &error)) << error;
+    ASSERT_EQ(r.seats.size(), 1u);
+
+    const Sim& sim = run.session->sim;
+    const std::vector<uint32_t>& ground = sim.display.Ground;
+    int groundPixels = 0, shaded = 0, fire = 0;
+    for (const RgbPicture* map : {&r.seats[0].map, &r.unfoughtFires.at(0).map}) {
+        ASSERT_EQ(map->rgb.size(), size_t(r.crop.width) * r.crop.height * 3);
+        for (int y = 0; y < r.crop.height; ++y)
+            for (int x = 0; x < r.crop.width; ++x) {
+                const size_t at = size_t(r.crop.y + y) * MapPicture::kSize + r.crop.x + x;
+                const uint32_t painted = sim.picture.pixels[at];
+                const uint8_t* shown = &map->rgb[(size_t(y) * r.crop.width + x) * 3];
+                const uint32_t colour = shown[0] | (shown[1] << 8) | (uint32_t(shown[2]) << 16);
+                if (painted != ground[at]) {
+                    ++fire;
+                    EXPECT_EQ(colour, painted) << "burned pixel " << x << "," << y;
+                } else {
+                    ++groundPixels;
+                    if (colour != painted) ++shaded;
+                }
+            }
+    }
+    EXPECT_GT(fire, 0);
+    EXPECT_GT(shaded, groundPixels / 2) << "the ridges' faces are lit or darkened";
+}
+
 }  // namespace
 }  // namespace torvex::test

@@ -343,6 +343,7 @@ bool ConsoleWindow::OpenLesson(const QString& path) {
         return false;
     }
     sim_ = std::move(sim);
+    relief_ = {MakeGroundView(sim_->terrain, true, false), &sim_->display.Ground};
     lessonPath_ = path;
     lessonBytes_ = std::move(bytes);
     lessonLabel_->setText("Lesson: " + QFileInfo(path).fileName());
@@ -456,7 +457,7 @@ void ConsoleWindow::Refresh() {
     UpdateButtons();
     if (liveDirty_ && selected_ >= 0) {
         const exercise::ConsoleSeat& s = seats[selected_];
-        live_->Show(&s.map);
+        live_->Show(&s.map, &relief_);
         liveCaption_->setText(s.reported && !s.figures.day.empty() ? QString("Seat %1, %2: day %3, %4 (%5)")
                                                .arg(s.number)
                                                .arg(Q(s.name), Q(s.figures.day), Q(s.figures.time), Q(s.figures.elapsed))
@@ -469,7 +470,7 @@ void ConsoleWindow::RefreshRow(int seat) {
     const exercise::ConsoleSeat& s = server_->Book().Seats()[seat];
     const exercise::Status& f = s.figures;
     if (thumbMinute_[seat] != s.mapMinute || table_->item(seat, ColMap)->icon().isNull()) {
-        table_->item(seat, ColMap)->setIcon(QIcon(QPixmap::fromImage(PictureThumbnail(s.map, kThumb))));
+        table_->item(seat, ColMap)->setIcon(QIcon(QPixmap::fromImage(PictureThumbnail(s.map, kThumb, &relief_))));
         thumbMinute_[seat] = s.mapMinute;
     }
     table_->item(seat, ColName)->setText(QString("%1  %2").arg(s.number).arg(Q(s.name)));

@@ -12,6 +12,7 @@
 
 #include "app/headless.h"
 #include "app/sim.h"
+#include "tools/instructor/seat_map_view.h"
 #include "ui/clock.h"
 
 class QCheckBox;
@@ -32,7 +33,6 @@ namespace torvex {
 
 class ClassView;
 class ConsoleServer;
-class SeatMapView;
 struct Inject;
 
 struct ConsoleOptions {
@@ -93,6 +93,7 @@ private:
     HeadlessUi ui_;
     SystemClock wall_;
     std::unique_ptr<Sim> sim_;
+    SeatRelief relief_;  // over sim_'s ground
     QString lessonPath_;
     QByteArray lessonBytes_;
     std::unique_ptr<ConsoleServer> server_;

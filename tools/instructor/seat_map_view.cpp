@@ -8,26 +8,32 @@ namespace torvex {
 
 namespace {
 inline QRgb ToRgb(uint32_t c) { return 0xFF000000u | ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF); }
+
+inline uint32_t Pixel(const MapPicture& picture, const SeatRelief* relief, int x, int y) {
+    return relief ? ShownColour(relief->view, *relief->ground, picture, x, y)
+                  : picture.pixels[static_cast<size_t>(y) * MapPicture::kSize + x];
+}
 }  // namespace
 
-QImage PictureImage(const MapPicture& picture) {
+QImage PictureImage(const MapPicture& picture, const SeatRelief* relief) {
+    if (relief && !relief->Shows()) relief = nullptr;
     QImage image(MapPicture::kSize, MapPicture::kSize, QImage::Format_RGB32);
     for (int y = 0; y < MapPicture::kSize; ++y) {
-        const uint32_t* src = &picture.pixels[static_cast<size_t>(y) * MapPicture::kSize];
         auto* dst = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < MapPicture::kSize; ++x) dst[x] = ToRgb(src[x]);
+        for (int x = 0; x < MapPicture::kSize; ++x) dst[x] = ToRgb(Pixel(picture, relief, x, y));
     }
     return image;
 }
 
 // Nearest pixel of each thumbnail pixel: a few thousand reads, cheap enough for every status.
-QImage PictureThumbnail(const MapPicture& picture, int size) {
+QImage PictureThumbnail(const MapPicture& picture, int size, const SeatRelief* relief) {
+    if (relief && !relief->Shows()) relief = nullptr;
     QImage image(size, size, QImage::Format_RGB32);
     for (int y = 0; y < size; ++y) {
         const int py = (y * MapPicture::kSize + MapPicture::kSize / 2) / size;
-        const uint32_t* src = &picture.pixels[static_cast<size_t>(py) * MapPicture::kSize];
         auto* dst = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < size; ++x) dst[x] = ToRgb(src[(x * MapPicture::kSize + MapPicture::kSize / 2) / size]);
+        for (int x = 0; x < size; ++x)
+            dst[x] = ToRgb(Pixel(picture, relief, (x * MapPicture::kSize + MapPicture::kSize / 2) / size, py));
     }
     return image;
 }
@@ -39,8 +45,8 @@ SeatMapView::SeatMapView(QWidget* parent) : QWidget(parent) {
     setToolTip("The selected seat's map. Click a cell to aim a spot fire there.");
 }
 
-void SeatMapView::Show(const MapPicture* picture) {
-    image_ = picture ? PictureImage(*picture) : QImage();
+void SeatMapView::Show(const MapPicture* picture, const SeatRelief* relief) {
+    image_ = picture ? PictureImage(*picture, relief) : QImage();
     update();
 }
 

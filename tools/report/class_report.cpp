@@ -18,6 +18,7 @@
 #include "app/story.h"
 #include "base/common.h"
 #include "base/formats.h"
+#include "display/ground_view.h"
 #include "tools/run/runner.h"
 
 namespace torvex {
@@ -328,9 +329,12 @@ bool BuildClassResults(const std::string& lessonPath, const std::vector<SeatReco
         lastMinute = std::max(lastMinute, w.seat.stopMinute);
     }
     r.crop = CropAround(fires);
+    // The final maps as the trainees' windows showed them: over terrain, with its hillshade.
+    const GroundView relief = MakeGroundView(lesson->sim.terrain, true, false);
+    const std::vector<uint32_t>& ground = lesson->sim.display.Ground;
 
     for (SeatWork& w : work) {
-        if (w.fits) w.seat.map = Cropped(w.picture, r.crop);
+        if (w.fits) w.seat.map = Cropped(ShownPicture(relief, ground, w.picture), r.crop);
         r.seats.push_back(std::move(w.seat));
     }
     work.clear();
@@ -351,7 +355,7 @@ bool BuildClassResults(const std::string& lessonPath, const std::vector<SeatReco
             fire.tenths = ShownTenths(b.hectares);
             fire.text = TenthsText(fire.tenths);
             for (const MinuteRecord& m : b.minutes) fire.byMinute.push_back(m.area);
-            fire.map = Cropped(b.picture, r.crop);
+            fire.map = Cropped(ShownPicture(relief, ground, b.picture), r.crop);
             fire.minute = Round32(b.simTime);
         } catch (const std::exception& e) {
             errors[i] = std::string("the unfought fire could not be run: ") + e.what();
