@@ -191,11 +191,18 @@ void ClassView::Show() {
     QChart* chart = chart_->chart();
     chart->removeAllSeries();
     for (QAbstractAxis* a : chart->axes()) chart->removeAxis(a);
+    // A short exercise reads in minutes; fractions of an hour make poor ticks.
+    size_t longest = 1;
+    for (const UnfoughtFire& f : r.unfoughtFires) longest = std::max(longest, f.byMinute.size());
+    for (const SeatResult& s : r.seats) longest = std::max(longest, s.hectaresByMinute.size());
+    const bool inHours = longest > 180;
+    const double perUnit = inHours ? 60.0 : 1.0;
     auto* x = new QValueAxis;
-    x->setTitleText("elapsed hours");
-    x->setLabelFormat("%.1f");
+    x->setTitleText(inHours ? "elapsed hours" : "elapsed minutes");
+    x->setLabelFormat("%g");
     auto* y = new QValueAxis;
     y->setTitleText("ha");
+    y->setLabelFormat("%g");
     chart->addAxis(x, Qt::AlignBottom);
     chart->addAxis(y, Qt::AlignLeft);
     double top = 1, right = 0.1;
@@ -203,10 +210,10 @@ void ClassView::Show() {
         auto* series = new QLineSeries;
         series->setName(name);
         for (size_t m = 0; m < values.size(); ++m) {
-            series->append(static_cast<double>(m) / 60.0, values[m]);
+            series->append(static_cast<double>(m) / perUnit, values[m]);
             top = std::max(top, double(values[m]));
         }
-        right = std::max(right, double(values.size()) / 60.0);
+        right = std::max(right, double(values.size()) / perUnit);
         chart->addSeries(series);
         series->attachAxis(x);
         series->attachAxis(y);
@@ -215,7 +222,10 @@ void ClassView::Show() {
             series->setPen(pen);
         }
     };
-    // Each scenario's unfought fire: seats that received other injects are scored against their own.
+    for (const SeatResult& s : r.seats)
+        if (s.fault.empty()) add(Q(s.name), s.hectaresByMinute, false);
+    // Each scenario's unfought fire, drawn last so that a seat that did nothing does not hide it: seats
+    // that received other injects are scored against their own.
     // One legend entry for them all: with a class paced apart there may be one per seat.
     if (r.unfought)
         for (size_t i = 0; i < r.unfoughtFires.size(); ++i) {
@@ -225,10 +235,10 @@ void ClassView::Show() {
             if (i > 0)
                 for (QLegendMarker* m : chart->legend()->markers(chart->series().back())) m->setVisible(false);
         }
-    for (const SeatResult& s : r.seats)
-        if (s.fault.empty()) add(Q(s.name), s.hectaresByMinute, false);
     x->setRange(0, right);
     y->setRange(0, top * 1.05);
+    x->applyNiceNumbers();
+    y->applyNiceNumbers();
 
     while (QLayoutItem* item = maps_->takeAt(0)) {
         delete item->widget();
