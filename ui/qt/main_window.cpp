@@ -58,6 +58,9 @@ namespace {
 const QColor kDesktopColour(58, 110, 165);
 const QColor kMessageGrey(192, 192, 192);
 
+const char* const kExerciseOwnsTheRun =
+    "In an exercise the instructor runs the lesson: File > Leave Exercise... to run it on your own";
+
 QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, QRect place,
                   Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter, bool bordered = false) {
     auto* l = new QLabel(text, parent);
@@ -160,14 +163,31 @@ void MainWindow::BuildMenus() {
     connect(saveDebrief, &QAction::triggered, this, [this] { AskAndSaveDebrief(this); });
 
     // A lesson opened or reset prepares a fresh run: the last one's record has nothing to replay any more.
-    connect(join, &QAction::triggered, this, [this] { exercise_->AskAndJoin(); });
+    // Joined, the same item leaves: joining again would start the seat afresh and lose its run.
+    connect(fileMenu_, &QMenu::aboutToShow, this,
+            [this, join] { join->setText(exercise_->Joined() ? "&Leave Exercise..." : "&Join Exercise..."); });
+    connect(join, &QAction::triggered, this, [this] {
+        if (!exercise_->Joined()) {
+            exercise_->AskAndJoin();
+        } else if (AskToLeaveExercise("Leaving")) {
+            exercise_->Leave();
+            sim_.ui.SetText(Control::lblMsg, "You left the exercise");
+        }
+    });
     connect(open, &QAction::triggered, this, [this] {
         // A lesson of one's own leaves the exercise.
-        if (exercise_->Joined()) exercise_->Leave();
+        if (exercise_->Joined()) {
+            if (!AskToLeaveExercise("Opening a lesson of your own")) return;
+            exercise_->Leave();
+        }
         OpenLesson(sim_);
         if (sim_.paint.count == 0) ForgetRun();
     });
     connect(reset, &QAction::triggered, this, [this] {
+        if (exercise_->Joined()) {
+            sim_.ui.SetText(Control::lblMsg, kExerciseOwnsTheRun);
+            return;
+        }
         ResetLesson(sim_);
         if (sim_.paint.count == 0) ForgetRun();
     });
@@ -194,6 +214,29 @@ MapPicture MainWindow::AsShown(const MapPicture& picture) const {
 void MainWindow::ApplyGroundView() {
     picAir_->SetGroundView(MakeGroundView(sim_.terrain, hillshade_->isChecked(), contours_->isChecked()),
                            &sim_.display.Ground);
+}
+
+bool MainWindow::AskToLeaveExercise(const QString& doing) {
+    if (!exercise_->Joined()) return true;
+    const exercise::Seat* seat = exercise_->Seat();
+    QString lost;
+    if (seat && seat->HasRecord() && seat->RecordAcked())
+        lost = "The instructor has the record of your run.";
+    else if (exercise_->HoldsPlay())
+        lost = "The instructor will see your seat as dropped.";
+    else
+        lost = "The instructor will not get the record of your run: the class debrief will not show it.";
+    QMessageBox box(QMessageBox::Question, "Leave Exercise", doing + " leaves the exercise. " + lost,
+                    QMessageBox::NoButton, this);
+    box.setObjectName("dlgLeaveExercise");
+    QPushButton* leave = box.addButton("Leave", QMessageBox::AcceptRole);
+    leave->setObjectName("cmdLeave");
+    QPushButton* stay = box.addButton("Stay", QMessageBox::RejectRole);
+    stay->setObjectName("cmdStay");
+    box.setDefaultButton(stay);
+    box.setEscapeButton(stay);
+    box.exec();
+    return box.clickedButton() == leave;
 }
 
 void MainWindow::ForgetRun() {
@@ -823,6 +866,11 @@ void MainWindow::showEvent(QShowEvent* e) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* e) {
+    if (!AskToLeaveExercise("Closing Torvex")) {
+        e->ignore();
+        return;
+    }
+    exercise_->Leave();
     if (debrief_) debrief_->close();
     RemoveSizeLimits();
     sim_.run.EndRequested = kTrue;

@@ -162,6 +162,8 @@ private:
     void WheelScroll(const QWheelEvent& e);
     void RemoveSizeLimits();
     void SetControl(Control c, QWidget* w) { controls_[static_cast<size_t>(c)] = w; }
+    // Joined, whatever would end the seat asks first; doing: what would ("Closing Torvex"). True to go on.
+    bool AskToLeaveExercise(const QString& doing);
     // A fresh run was prepared: the last one's record and debrief go.
     void ForgetRun();
     // The told part is over: the trainee's from here (or the run ended before the minute).

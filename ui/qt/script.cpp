@@ -181,6 +181,8 @@ bool Script::RunStep(const QString& step) {
         QLineEdit* field = modal ? modal->findChild<QLineEdit*>("txtListIntent") : main_.Intent();
         if (field) field->setText(arg);
     } else if (word == "quit") {
+        // The script's author chose to end here: nothing to ask.
+        main_.Exercise().Leave();
         main_.close();
     } else {
         std::fprintf(stderr, "torvex: unknown script step '%s'\n", qPrintable(step));
