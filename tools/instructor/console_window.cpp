@@ -217,6 +217,7 @@ QWidget* ConsoleWindow::BuildSeatsTab() {
     });
     leftSplit->addWidget(table_);
     log_ = new QPlainTextEdit;
+    log_->setObjectName("txtLog");
     log_->setReadOnly(true);
     log_->setMaximumBlockCount(5000);
     leftSplit->addWidget(log_);
@@ -245,15 +246,18 @@ QWidget* ConsoleWindow::BuildSeatsTab() {
     toSelected_ = new QRadioButton("This seat");
     toSelected_->setToolTip("The seat selected in the table");
     toAll_ = new QRadioButton("All");
+    toAll_->setObjectName("optAll");
     toAll_->setToolTip("Every seat of the exercise");
     toSelected_->setChecked(true);
     kind_ = new QComboBox;
+    kind_->setObjectName("cmbInjectKind");
     kind_->addItems({"Spot fire", "Wind change", "Failure", "Delayed arrival", "Message"});
     target->addWidget(kind_);
     target->addWidget(toSelected_);
     target->addWidget(toAll_);
     target->addStretch();
     send_ = new QPushButton("Send");
+    send_->setObjectName("cmdSend");
     send_->setEnabled(false);
     connect(send_, &QPushButton::clicked, this, &ConsoleWindow::SendFromPanel);
     target->addWidget(send_);
@@ -283,7 +287,11 @@ QWidget* ConsoleWindow::BuildSeatsTab() {
     windDirection_ = spin(0, 360, 270, "°");
     row({new QLabel("Speed"), windSpeed_, new QLabel("from"), windDirection_});
     failResource_ = new QComboBox;
-    failMinutes_ = spin(1, kInjectMaxMinutes, 60, " min");
+    // From 0, so that a 0 typed stays in the box and Send says why it is refused, rather than the box
+    // putting the last value back without a word.
+    failMinutes_ = spin(0, kInjectMaxMinutes, 60, " min");
+    failMinutes_->setObjectName("spnFailMinutes");
+    failMinutes_->setToolTip(QString("1 to %1 minutes, or Permanent").arg(kInjectMaxMinutes));
     permanent_ = new QCheckBox("Permanent");
     connect(permanent_, &QCheckBox::toggled, failMinutes_, &QWidget::setDisabled);
     row({failResource_, failMinutes_, permanent_});
@@ -293,16 +301,30 @@ QWidget* ConsoleWindow::BuildSeatsTab() {
         c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         c->setMinimumContentsLength(10);
     }
-    delayMinutes_ = spin(1, kInjectMaxMinutes, 30, " min");
+    delayMinutes_ = spin(0, kInjectMaxMinutes, 30, " min");
+    delayMinutes_->setObjectName("spnDelayMinutes");
+    delayMinutes_->setToolTip(QString("1 to %1 minutes").arg(kInjectMaxMinutes));
     row({delayResource_, new QLabel("by"), delayMinutes_});
+    // The limit is in bytes of UTF-8, as the seat counts them, not in characters: the box shows the
+    // count and Send refuses a longer text rather than cutting it.
     message_ = new QLineEdit;
-    message_->setMaxLength(static_cast<int>(kInjectMaxText));
+    message_->setObjectName("txtMessage");
     message_->setPlaceholderText("Radio: ...");
+    messageBytes_ = new QLabel;
+    messageBytes_->setObjectName("lblMessageBytes");
+    const auto countBytes = [this](const QString& text) {
+        const qsizetype bytes = text.toUtf8().size();
+        messageBytes_->setText(QString("%1/%2 bytes").arg(bytes).arg(kInjectMaxText));
+        messageBytes_->setStyleSheet(bytes > static_cast<qsizetype>(kInjectMaxText) ? "color: #c00000" : "");
+    };
+    connect(message_, &QLineEdit::textChanged, this, countBytes);
+    countBytes({});
     {
         auto* w = new QWidget;
         auto* h = new QHBoxLayout(w);
         h->setContentsMargins(0, 0, 0, 0);
         h->addWidget(message_);
+        h->addWidget(messageBytes_);
         kindPage_->addWidget(w);
     }
     connect(kind_, &QComboBox::currentIndexChanged, kindPage_, &QStackedWidget::setCurrentIndex);
@@ -495,6 +517,10 @@ bool ConsoleWindow::Inject(int seat, const torvex::Inject& inject) {
         Log("Inject not sent: " + Q(error));
         return false;
     }
+    if (seat < 0 && server_->Book().Seats().empty()) {
+        Log("Inject not sent: no seat has joined yet");
+        return false;
+    }
     QString why;
     if (!server_->SendInject(seat, inject, &why)) {
         Log("Inject not sent: " + why);
@@ -521,17 +547,32 @@ void ConsoleWindow::SendFromPanel() {
         in.resource = failResource_->currentText().toStdString();
         in.permanent = permanent_->isChecked();
         if (!in.permanent) in.minutes = static_cast<int16_t>(failMinutes_->value());
+        if (!in.permanent && in.minutes < 1) {
+            Log(QString("Failure not sent: give 1 to %1 minutes, or tick Permanent").arg(kInjectMaxMinutes));
+            return;
+        }
         break;
     case 3:
         in.kind = Inject::Delay;
         in.resource = delayResource_->currentText().toStdString();
         in.minutes = static_cast<int16_t>(delayMinutes_->value());
+        if (in.minutes < 1) {
+            Log(QString("Delay not sent: a delay is 1 to %1 minutes").arg(kInjectMaxMinutes));
+            return;
+        }
         break;
     default:
         in.kind = Inject::Message;
         in.text = message_->text().toStdString();
         if (in.text.empty()) {
             Log("Type the message first");
+            return;
+        }
+        if (in.text.size() > kInjectMaxText) {
+            Log(QString("Message not sent: it takes %1 bytes, and a message may take at most %2 "
+                        "(letters such as é take 2 bytes, some signs 3 or 4)")
+                    .arg(in.text.size())
+                    .arg(kInjectMaxText));
             return;
         }
         break;

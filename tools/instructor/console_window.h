@@ -118,6 +118,7 @@ private:
     QSpinBox *failMinutes_ = nullptr, *delayMinutes_ = nullptr;
     QCheckBox* permanent_ = nullptr;
     QLineEdit* message_ = nullptr;
+    QLabel* messageBytes_ = nullptr;
     QPushButton* send_ = nullptr;
     QPlainTextEdit* log_ = nullptr;
     ClassView* classView_ = nullptr;

@@ -1,0 +1,126 @@
+// Widget tests of the instructor's console on the offscreen platform.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTcpSocket>
+#include <QTest>
+#include <memory>
+
+#include "exercise/protocol.h"
+#include "support/own_map_folder.h"
+#include "tools/instructor/console_server.h"
+#include "tools/instructor/console_window.h"
+
+namespace torvex::test {
+namespace {
+
+// A console listening on 127.0.0.1 with lesson 01, and one seat joined over a bare socket.
+class ConsoleWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ConsoleOptions o;
+        o.programDir = TORVEX_PROGRAM_DIR;
+        o.port = 0;
+        o.listen = "127.0.0.1";
+        o.code = "K7P2QX";
+        console = std::make_unique<ConsoleWindow>(o);
+        ASSERT_TRUE(console->OpenLesson(QString(TORVEX_PROGRAM_DIR) + "/lessons/01-grass-fire.fgl"));
+        ASSERT_TRUE(console->StartExercise());
+    }
+    void JoinSeat() {
+        seat.connectToHost(QHostAddress::LocalHost, console->Server()->Port());
+        ASSERT_TRUE(seat.waitForConnected(5000));
+        exercise::Hello h;
+        h.code = "K7P2QX";
+        h.name = "Ana";
+        seat.write(QByteArray::fromStdString(exercise::Line(h)));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return console->Server()->Book().Seats().size() == 1; }, 5000));
+    }
+    template <class T>
+    T* Find(const char* name) {
+        T* w = console->findChild<T*>(name);
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+    QString Log() { return Find<QPlainTextEdit>("txtLog")->toPlainText(); }
+    QString LastLog() { return Log().section('\n', -1); }
+    void Send(int kind) {
+        Find<QComboBox>("cmbInjectKind")->setCurrentIndex(kind);
+        Find<QRadioButton>("optAll")->setChecked(true);
+        Find<QPushButton>("cmdSend")->click();
+    }
+
+    std::unique_ptr<ConsoleWindow> console;
+    QTcpSocket seat;
+};
+
+// The limit is the seat's: bytes of UTF-8. A longer text is refused whole, saying so; none is cut.
+TEST_F(ConsoleWindowTest, AMessageOverItsByteLimitIsRefusedAndNotCut) {
+    JoinSeat();
+    auto* box = Find<QLineEdit>("txtMessage");
+    struct Case {
+        QString text;
+        bool sent;
+    } cases[] = {{QString(600, 'a'), false}, {QString(300, QChar(0xE9)), false}, {QString(250, QChar(0xE9)), true}};
+    for (const Case& c : cases) {
+        box->clear();
+        box->insert(c.text);  // as a paste: the way a long text most often comes
+        ASSERT_EQ(box->text(), c.text);
+        EXPECT_EQ(Find<QLabel>("lblMessageBytes")->text(), QString("%1/500 bytes").arg(c.text.toUtf8().size()));
+        Send(4);
+        if (c.sent) {
+            EXPECT_TRUE(LastLog().contains("inject 1 sent: message")) << LastLog().toStdString();
+        } else {
+            EXPECT_TRUE(LastLog().contains(QString("Message not sent: it takes %1 bytes").arg(c.text.toUtf8().size())))
+                << LastLog().toStdString();
+            EXPECT_TRUE(LastLog().contains("at most 500"));
+        }
+    }
+}
+
+// A 0 typed into a minutes box stays there, and Send says why it is refused.
+TEST_F(ConsoleWindowTest, ZeroMinutesStaysInTheBoxAndIsRefusedWithTheRange) {
+    JoinSeat();
+    struct Case {
+        int kind;
+        const char* box;
+        const char* said;
+    } cases[] = {{2, "spnFailMinutes", "Failure not sent: give 1 to 32766 minutes"},
+                 {3, "spnDelayMinutes", "Delay not sent: a delay is 1 to 32766 minutes"}};
+    for (const Case& c : cases) {
+        Find<QComboBox>("cmbInjectKind")->setCurrentIndex(c.kind);
+        auto* spin = Find<QSpinBox>(c.box);
+        spin->setFocus();
+        spin->selectAll();
+        QTest::keyClicks(spin, "0");
+        QTest::keyClick(spin, Qt::Key_Return);
+        EXPECT_EQ(spin->value(), 0) << c.box;
+        Send(c.kind);
+        EXPECT_TRUE(LastLog().contains(c.said)) << LastLog().toStdString();
+    }
+    EXPECT_FALSE(Log().contains("inject 1 sent"));
+}
+
+// To all seats with none joined: said, not a silent nothing.
+TEST_F(ConsoleWindowTest, AnInjectToAllWithNoSeatSaysSo) {
+    Send(1);
+    EXPECT_TRUE(LastLog().contains("Inject not sent: no seat has joined yet")) << LastLog().toStdString();
+}
+
+}  // namespace
+}  // namespace torvex::test
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    ::testing::AddGlobalTestEnvironment(new torvex::test::OwnMapFolder);
+    return RUN_ALL_TESTS();
+}
