@@ -9,12 +9,15 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTcpSocket>
 #include <QTest>
 #include <memory>
 
 #include "exercise/protocol.h"
 #include "support/own_map_folder.h"
+#include "tools/instructor/class_view.h"
 #include "tools/instructor/console_server.h"
 #include "tools/instructor/console_window.h"
 
@@ -112,6 +115,32 @@ TEST_F(ConsoleWindowTest, ZeroMinutesStaysInTheBoxAndIsRefusedWithTheRange) {
 TEST_F(ConsoleWindowTest, AnInjectToAllWithNoSeatSaysSo) {
     Send(1);
     EXPECT_TRUE(LastLog().contains("Inject not sent: no seat has joined yet")) << LastLog().toStdString();
+}
+
+// The desktop's opener says whether a browser took the page; the log tells the instructor either way,
+// with the page's place.
+TEST_F(ConsoleWindowTest, ADebriefPageNoBrowserOpenedSaysWhereItIsAndWhatToDo) {
+    QTemporaryDir bin;
+    ASSERT_TRUE(bin.isValid());
+    const QByteArray path = qgetenv("PATH");
+    struct Case {
+        const char* opener;
+        const char* said;
+    } cases[] = {{"echo 'xdg-open: no method available for opening it'; exit 3", "No browser opened it (xdg-open: no method"},
+                 {"exit 0", "opened in the browser"}};
+    for (const Case& c : cases) {
+        QFile script(bin.filePath("xdg-open"));
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        script.write(QByteArray("#!/bin/sh\n") + c.opener + "\n");
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("PATH", bin.path().toLocal8Bit() + ":" + path);
+        console->Classes()->ShowPage("Ana Ruiz", "/tmp/seat-3.html");
+        EXPECT_TRUE(QTest::qWaitFor([&] { return LastLog().contains(c.said); }, 5000)) << LastLog().toStdString();
+        EXPECT_TRUE(LastLog().contains("Debrief of Ana Ruiz: /tmp/seat-3.html"));
+        EXPECT_TRUE(LastLog().contains("removed when the console closes"));
+    }
+    qputenv("PATH", path);
 }
 
 }  // namespace

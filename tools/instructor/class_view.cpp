@@ -16,9 +16,11 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSplitter>
+#include <QStandardPaths>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 #include <QUrl>
 #include <QValueAxis>
 #include <QVBoxLayout>
@@ -302,14 +304,58 @@ void ClassView::OpenDebrief(int row) {
             status_->setText(said);
             return;
         }
-        QString said = "Debrief of " + name + " written to " + page;
-        if (!QDesktopServices::openUrl(QUrl::fromLocalFile(page))) said += " (it could not be opened in a browser)";
-        console_.Log(said);
-        status_->setText(said);
+        ShowPage(name, page);
     });
     p->start(QDir(console_.ProgramDir()).filePath("torvex-run"),
              {console_.LessonPath(), "--actions", base + ".json", "--report", page});
     console_.Log("Retelling " + Q(seat.name) + "'s run for the debrief...");
+}
+
+// xdg-open says whether a browser took the page; QDesktopServices only whether xdg-open started, so
+// a machine without a browser would open nothing without a word.
+void ClassView::ShowPage(const QString& name, const QString& page) {
+    const QString where = "Debrief of " + name + ": " + page;
+    const QString keep = " (removed when the console closes: copy it to keep it)";
+    const QString opener = QStandardPaths::findExecutable("xdg-open");
+    if (opener.isEmpty()) {
+        const bool opened = QDesktopServices::openUrl(QUrl::fromLocalFile(page));
+        Said(opened ? where + ", opened in the browser" + keep
+                    : where + keep + ". No browser could be started: open the page in a web browser");
+        return;
+    }
+    auto* p = new QProcess(this);
+    p->setProcessChannelMode(QProcess::MergedChannels);
+    // A browser started by xdg-open itself may keep it running as long as the browser is open: still
+    // running after a few seconds, it has opened the page.
+    auto* patience = new QTimer(p);
+    patience->setSingleShot(true);
+    connect(patience, &QTimer::timeout, this, [this, where, keep] { Said(where + ", opened in the browser" + keep); });
+    connect(p, &QProcess::finished, this, [this, p, patience, where, keep](int code, QProcess::ExitStatus status) {
+        p->deleteLater();
+        if (!patience->isActive()) return;
+        patience->stop();
+        if (status == QProcess::NormalExit && code == 0) {
+            Said(where + ", opened in the browser" + keep);
+            return;
+        }
+        const QString out = QString::fromLocal8Bit(p->readAll()).trimmed().section('\n', 0, 0);
+        Said(where + keep + ". No browser opened it (" +
+             (out.isEmpty() ? QString("xdg-open: status %1").arg(code) : out) +
+             "): open the page in a web browser, or choose a default browser for this desktop");
+    });
+    connect(p, &QProcess::errorOccurred, this, [this, p, patience, where, keep](QProcess::ProcessError e) {
+        if (e != QProcess::FailedToStart) return;
+        patience->stop();
+        p->deleteLater();
+        Said(where + keep + ". xdg-open could not be started: open the page in a web browser");
+    });
+    patience->start(4000);
+    p->start(opener, {page});
+}
+
+void ClassView::Said(const QString& line) {
+    console_.Log(line);
+    status_->setText(line);
 }
 
 }  // namespace torvex

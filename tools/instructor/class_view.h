@@ -39,12 +39,15 @@ public:
     bool SaveReport(const QString& path, QString* error);
     // Opens the seat's own after-action report (the record retold by torvex-run, in the browser).
     void OpenDebrief(int row);
+    // Hands a written page to the desktop's browser and says in the log what came of it.
+    void ShowPage(const QString& name, const QString& page);
 
 protected:
     void showEvent(QShowEvent* e) override;
 
 private:
     void Show();
+    void Said(const QString& line);
 
     ConsoleWindow& console_;
     QLabel* status_ = nullptr;

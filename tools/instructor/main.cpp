@@ -2,7 +2,10 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QHostAddress>
+#include <QSocketNotifier>
+#include <csignal>
 #include <cstdio>
+#include <unistd.h>
 #include <memory>
 
 #include "app/headless.h"
@@ -85,6 +88,30 @@ int ParseOptions(const QStringList& args, ConsoleOptions& o, QString& script) {
     return -1;
 }
 
+// Ctrl-C in the terminal, or a kill, ends the console as its Quit does: the seats are told and its
+// temporary debrief pages removed. A second one ends it at once.
+int quitPipe[2] = {-1, -1};
+
+void OnQuitSignal(int sig) {
+    const char c = 1;
+    if (::write(quitPipe[1], &c, 1) < 0) {}
+    std::signal(sig, SIG_DFL);
+}
+
+void QuitOnSignals(ConsoleWindow& window) {
+    if (::pipe(quitPipe) != 0) return;
+    auto* notifier = new QSocketNotifier(quitPipe[0], QSocketNotifier::Read, &window);
+    QObject::connect(notifier, &QSocketNotifier::activated, &window, [&window] {
+        window.close();
+        QApplication::quit();
+    });
+    struct sigaction sa {};
+    sa.sa_handler = OnQuitSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &sa, nullptr);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -98,6 +125,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("torvex-instructor");
     ConsoleWindow window(options);
+    QuitOnSignals(window);
     window.show();
     // A script has nothing to play without its exercise.
     if (!options.lessonPath.isEmpty() && !(window.OpenLesson(options.lessonPath) && window.StartExercise()) &&
