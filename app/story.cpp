@@ -166,6 +166,7 @@ bool RunUnfought(const Sim& sim, int32_t minuteLimit, Baseline& out, std::string
     HeadlessResult r = RunHeadless(q->sim, q->ui, ended ? 0 : std::max(minuteLimit, 1));
     out.hectares = r.hectares;
     out.shownHectares = q->sim.clock.ShownArea >= 0 ? q->sim.clock.ShownArea : ShownHectares(r.hectares);
+    out.shownMinute = q->sim.clock.ShownElapsed;
     out.burnedCells = r.burnedCells;
     out.minutes = q->sim.clock.MinuteHistory;
     out.picture = q->sim.picture;

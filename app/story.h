@@ -93,6 +93,7 @@ struct RunStory {
 struct Baseline {
     float hectares = 0;
     double shownHectares = 0;  // the unfought fire's panel at its end, tenths
+    int32_t shownMinute = 0;   // the elapsed minute its panel showed last
     int32_t burnedCells = 0;
     std::vector<MinuteRecord> minutes;
     MapPicture picture;  // the map as the unfought fire left it

@@ -30,15 +30,29 @@ const std::string kLessons = std::string(TORVEX_PROGRAM_DIR) + "/lessons/";
 const std::string kLesson = kLessons + "03-slash-fire.fgl";
 const std::string kPlans = std::string(TORVEX_SOURCE_DIR) + "/tests/tools/class_plans/";
 
-// A seat of the class: the plan its trainee followed, and what that run gave when played alone.
+// A seat of the class: the plan its trainee followed, and what that run's own debrief gave.
 struct Trainee {
     const char* file;     // the record's file name
     const char* trainee;  // its "trainee", or null (the file's name names the seat)
     const char* plan;     // the plan played to make the record
     const char* lesson;   // the lesson it was played on
-    float hectares = 0;
-    int32_t cost = 0;
+    Headline headline = {};
+    double saved = 0;     // against its own unfought fire, as its debrief scores it
 };
+
+// What the trainee's own debrief says of a record retold on a lesson: its headline, and the
+// hectares saved against the unfought fire the debrief runs beside it.
+std::pair<Headline, Baseline> OwnDebrief(const std::string& lesson, const std::string& record, PlanRun& run) {
+    HeadlessOptions o;
+    o.lessonPath = lesson;
+    std::ostringstream err;
+    EXPECT_EQ(RunPlan("test", o, record, TORVEX_PROGRAM_DIR, err, false, {}, run), 0) << err.str();
+    const Headline h = TellRun(run.session->sim, run.record, record, false).headline;
+    Baseline b;
+    std::string error;
+    EXPECT_TRUE(RunUnfought(run.session->sim, h.minutes, b, &error)) << error;
+    return {h, b};
+}
 
 std::string ReadText(const fs::path& p) {
     std::ifstream f(p, std::ios::binary);
@@ -53,14 +67,11 @@ protected:
         dir = new TempDir;
         ScopedEnv maps("TORVEX_MAP_DIR", dir->File("map"));
         for (Trainee& t : trainees) {
-            HeadlessOptions o;
-            o.lessonPath = kLessons + t.lesson;
             PlanRun run;
-            std::ostringstream err;
             const std::string plan = t.plan[0] == '/' ? t.plan : kPlans + t.plan;
-            ASSERT_EQ(RunPlan("test", o, plan, TORVEX_PROGRAM_DIR, err, false, {}, run), 0) << err.str();
-            t.hectares = run.result.hectares;
-            t.cost = TellRun(run.session->sim, run.record, t.plan, false).headline.cost;
+            const auto [headline, unfought] = OwnDebrief(kLessons + t.lesson, plan, run);
+            t.headline = headline;
+            t.saved = HectaresSaved(headline, unfought);
             nlohmann::ordered_json record = run.record.Json();
             if (t.trainee) record["trainee"] = t.trainee;
             std::ofstream(dir->File(t.file)) << record.dump(2);
@@ -144,17 +155,18 @@ TEST_F(ClassReportTest, RanksByHectaresThenCostAndScoresAgainstTheUnfoughtFire) 
         const SeatResult& s = r.seats[i];
         SCOPED_TRACE(s.name);
         EXPECT_TRUE(s.fault.empty()) << s.fault;
-        // Retold, each record gives the run it was made from.
+        // Retold, each record gives the run it was made from, with the figures of its own debrief.
         const Trainee& t = Named(s.name);
-        EXPECT_EQ(s.hectares, t.hectares);
-        EXPECT_EQ(s.cost, t.cost);
-        EXPECT_EQ(s.hectaresText, HectaresText(Round32(s.hectares * 10.0f) / 10.0));
+        EXPECT_EQ(s.hectaresText, HectaresText(t.headline.shownHectares));
+        EXPECT_EQ(s.cost, t.headline.cost);
+        EXPECT_EQ(s.stopMinute, t.headline.shownMinute);
+        EXPECT_EQ(s.savedText, HectaresText(t.saved));
         // Saved: its unfought fire's figure shown less the seat's, exactly as the two read.
         const UnfoughtFire& unfought = r.unfoughtFires.at(static_cast<size_t>(s.unfought));
         EXPECT_EQ(s.savedTenths, unfought.tenths - s.hectaresTenths);
         EXPECT_NEAR(std::stod(s.savedText), std::stod(unfought.text) - std::stod(s.hectaresText), 1e-9);
         EXPECT_EQ(s.stop, "Simulation Terminated");
-        EXPECT_EQ(s.hectaresByMinute.size(), static_cast<size_t>(s.stopMinute) + 1);
+        EXPECT_EQ(s.hectaresByMinute.back(), static_cast<float>(t.headline.shownHectares));
         lastStop = std::max(lastStop, s.stopMinute);
         // The same crop for every map.
         EXPECT_EQ(s.map.width, r.crop.width);
@@ -193,6 +205,49 @@ TEST_F(ClassReportTest, RanksByHectaresThenCostAndScoresAgainstTheUnfoughtFire) 
     EXPECT_TRUE(r.seats[0].injects.empty());
     // Cy's crew was overrun.
     EXPECT_EQ(r.seats[2].overrun, std::vector<std::string>{"Crew 7 - Timberline"});
+}
+
+// The trial's exercise on the grass fire, ended by the instructor: the end falls in a step that
+// burns on, and rounds to the next minute, after the panel last showed its figures. The class gives
+// each seat, and each unfought fire, what the seat's panel and own debrief gave, not the run's last step.
+TEST_F(ClassReportTest, SeatsFiguresAreThoseOfTheirOwnDebrief) {
+    const std::string lesson = kLessons + "01-grass-fire.fgl";
+    std::vector<SeatRecord> records;
+    for (const char* file : {"grass-ended-ana.json", "grass-ended-dee.json"}) {
+        SeatRecord r;
+        std::string error;
+        ASSERT_TRUE(ReadSeatRecord(kPlans + file, r, &error)) << error;
+        records.push_back(r);
+    }
+    ClassOptions options;
+    options.programDir = TORVEX_PROGRAM_DIR;
+    ClassResults r;
+    std::string error;
+    ASSERT_TRUE(BuildClassResults(lesson, records, options, r, &error)) << error;
+    ASSERT_EQ(r.seats.size(), 2u);
+    ASSERT_EQ(r.unfoughtFires.size(), 2u);  // Dee's spot fire is her scenario's alone
+    const std::string page = ClassReportHtml(r);
+    for (const SeatResult& s : r.seats) {
+        SCOPED_TRACE(s.name);
+        ASSERT_TRUE(s.fault.empty()) << s.fault;
+        PlanRun run;
+        const auto [h, unfought] = OwnDebrief(lesson, s.source, run);
+        ASSERT_NE(Round32(run.result.hectares * 10.0f), Round32(h.shownHectares * 10.0)) << "the fixture's point";
+        ASSERT_NE(h.minutes, h.shownMinute) << "the fixture's point";
+        EXPECT_EQ(s.hectaresText, HectaresText(h.shownHectares));
+        EXPECT_EQ(s.stopMinute, h.shownMinute);
+        EXPECT_EQ(s.cost, h.cost);
+        EXPECT_EQ(s.savedText, HectaresText(HectaresSaved(h, unfought)));
+        const UnfoughtFire& fire = r.unfoughtFires.at(static_cast<size_t>(s.unfought));
+        EXPECT_EQ(fire.text, HectaresText(unfought.shownHectares));
+        EXPECT_EQ(fire.minute, unfought.shownMinute);
+        EXPECT_EQ(s.hectaresByMinute.back(), static_cast<float>(h.shownHectares));  // the curve ends where the panel did
+        // The page's stop, elapsed and clock, is the panel's.
+        EXPECT_NE(page.find("Stop: Simulation Terminated at " + ElapsedText(h.shownMinute) + " (" +
+                            ClockText(r.startTime, h.shownMinute) + ")"),
+                  std::string::npos);
+    }
+    EXPECT_EQ(r.seats[0].savedText, ".7");  // Ana's dozer saved a little before it was overrun
 }
 
 TEST_F(ClassReportTest, SeatsRetoldAtOnceGiveWhatEachGivesOneAtATime) {

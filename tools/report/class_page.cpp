@@ -114,7 +114,7 @@ void Ranking(std::ostringstream& o, const ClassResults& r) {
              "the injects the seat received at their minutes, to "
           << ElapsedText(r.unfoughtMinute)
           << ", the last minute a seat reached; seats that received the same injects share one. Each seat's "
-             "hectares are those when its run stopped.</p>\n";
+             "hectares and stop are the last its panel showed, as in its own debrief.</p>\n";
 }
 
 void Curves(std::ostringstream& o, const ClassResults& r) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -35,8 +36,8 @@ constexpr int kMaxThreads = 8;
 constexpr int kCropMargin = 24;   // picture pixels
 constexpr int kCropMinimum = 128;
 
-// The panel's figure: tenths of a hectare, rounded as the clock rounds them for the label.
-int32_t ShownTenths(float hectares) { return Round32(hectares * 10.0f); }
+// A figure the panel showed (already to the tenth), in tenths.
+int32_t PanelTenths(double shown) { return static_cast<int32_t>(std::lround(shown * 10.0)); }
 std::string TenthsText(int32_t tenths) { return HectaresText(tenths / 10.0); }
 
 // Picture pixels (inclusive) of the cells the fire reached; empty when x0 > x1.
@@ -121,6 +122,7 @@ std::string Fault(const std::string& written, const std::string& label) {
 struct SeatWork {
     SeatResult seat;
     int32_t startTime = 0;
+    int32_t runMinute = 0;  // its fire time rounded: the unfought fire beside it runs that far, as in its own debrief
     Extent fire;
     MapPicture picture;
     bool fits = false;
@@ -166,12 +168,15 @@ void Retell(const std::string& lessonPath, const SeatRecord& record, const Class
     }
     seat.warnings = Fault(err.str(), label);
     const RunStory story = TellRun(sim, run.record, label, false);
-    seat.hectares = run.result.hectares;
-    seat.hectaresTenths = ShownTenths(seat.hectares);
+    // The panel's last figures, as the trainee saw them and the own debrief gives them: a run's last
+    // step burns on after the panel last showed its hectares and minute.
+    seat.hectares = story.headline.shownHectares;
+    seat.hectaresTenths = PanelTenths(seat.hectares);
     seat.hectaresText = TenthsText(seat.hectaresTenths);
     seat.cost = story.headline.cost;
     seat.overrun = story.headline.overrun;
-    seat.stopMinute = story.headline.minutes;
+    seat.stopMinute = story.headline.shownMinute;
+    work.runMinute = story.headline.minutes;
     seat.stop = StopWhy(story, run.result);
     seat.hectaresByMinute.reserve(story.minutes.size());
     for (const MinuteRecord& m : story.minutes) seat.hectaresByMinute.push_back(m.area);
@@ -319,14 +324,15 @@ bool BuildClassResults(const std::string& lessonPath, const std::vector<SeatReco
     RetellAll(lessonPath, records, options, work);
 
     Extent fires;
-    int32_t lastMinute = 0;
+    int32_t lastMinute = 0, lastShown = 0;
     bool anyFits = false;
     for (const SeatWork& w : work) {
         if (!w.fits) continue;
         if (!anyFits) r.startTime = w.startTime;
         anyFits = true;
         fires.Add(w.fire);
-        lastMinute = std::max(lastMinute, w.seat.stopMinute);
+        lastMinute = std::max(lastMinute, w.runMinute);
+        lastShown = std::max(lastShown, w.seat.stopMinute);
     }
     r.crop = CropAround(fires);
     // The final maps as the trainees' windows showed them: over terrain, with its hillshade.
@@ -351,12 +357,12 @@ bool BuildClassResults(const std::string& lessonPath, const std::vector<SeatReco
             if (!LoadHeadlessLesson(beside->sim, beside->ui, lessonPath, &errors[i])) return;
             beside->sim.injects.applied = fire.injects;
             if (!RunUnfought(beside->sim, lastMinute, b, &errors[i])) return;
-            fire.hectares = b.hectares;
-            fire.tenths = ShownTenths(b.hectares);
+            fire.hectares = b.shownHectares;
+            fire.tenths = PanelTenths(b.shownHectares);
             fire.text = TenthsText(fire.tenths);
             for (const MinuteRecord& m : b.minutes) fire.byMinute.push_back(m.area);
             fire.map = Cropped(ShownPicture(relief, ground, b.picture), r.crop);
-            fire.minute = Round32(b.simTime);
+            fire.minute = b.shownMinute;
         } catch (const std::exception& e) {
             errors[i] = std::string("the unfought fire could not be run: ") + e.what();
         }
@@ -369,7 +375,7 @@ bool BuildClassResults(const std::string& lessonPath, const std::vector<SeatReco
     if (anyFits) {
         const UnfoughtFire& first = r.unfoughtFires.front();
         r.unfought = true;
-        r.unfoughtMinute = lastMinute;
+        r.unfoughtMinute = lastShown;
         r.unfoughtHectares = first.hectares;
         r.unfoughtTenths = first.tenths;
         r.unfoughtText = first.text;

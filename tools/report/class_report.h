@@ -42,9 +42,11 @@ struct SeatResult {
     std::string fault;
     int rank = 0;                 // 1 = best; seats with equal hectares shown and equal cost share it; 0 with a fault
 
-    float hectares = 0;           // the fire's area when the run stopped
-    std::string hectaresText;     // as the panel shows it
-    int32_t hectaresTenths = 0;   // the figure shown, in tenths
+    // The run's end as its panel showed it last, and as the trainee's own debrief gives it (the run's
+    // last step may burn on after that).
+    double hectares = 0;          // to the tenth
+    std::string hectaresText;
+    int32_t hectaresTenths = 0;
     int32_t cost = 0;             // dollars
     // Against the unfought fire of this seat's scenario (the lesson and the injects this seat
     // received): its figure shown less this seat's, in tenths (negative when the seat burned more).
@@ -52,7 +54,7 @@ struct SeatResult {
     int32_t savedTenths = 0;
     std::string savedText;
     std::vector<std::string> overrun;  // resources overrun, by name
-    int32_t stopMinute = 0;            // elapsed minutes at the stop
+    int32_t stopMinute = 0;            // elapsed minute the panel showed last
     std::string stop;                  // why: "Fire Stopped", "Simulation Terminated", "Simulation Stopped", ...
     std::vector<float> hectaresByMinute;  // entry m: hectares the panel showed at elapsed minute m
     RgbPicture map;                       // the final map, cut to the class's crop
@@ -68,24 +70,24 @@ struct SeatResult {
 struct UnfoughtFire {
     std::vector<AppliedInject> injects;
     std::vector<std::string> seats;  // the names of the seats measured against it, in rank order
-    float hectares = 0;
-    int32_t tenths = 0;              // the figure shown, in tenths
-    std::string text;                // as the panel shows it
+    double hectares = 0;             // as its panel showed them last, to the tenth
+    int32_t tenths = 0;
+    std::string text;
     std::vector<float> byMinute;     // entry m: hectares shown at elapsed minute m
     RgbPicture map;                  // its final map, cut to the class's crop
-    int32_t minute = 0;              // elapsed minute it stopped at (an instructor's end may stop it early)
+    int32_t minute = 0;              // elapsed minute its panel showed last (an instructor's end may stop it early)
 };
 
 struct ClassResults {
     std::string lesson;          // the lesson's path
     int32_t startTime = 0;       // clock minute of the start (minute of the day)
     bool unfought = false;       // false when no seat could be retold
-    int32_t unfoughtMinute = 0;  // where every unfought fire stops
+    int32_t unfoughtMinute = 0;  // the last minute a seat's panel showed: how far the unfought fires run
     // The first is the one most seats are measured against (all of them when every seat received the
     // same injects, as when the instructor sends them to all).
     std::vector<UnfoughtFire> unfoughtFires;
     // The first unfought fire's figures, repeated.
-    float unfoughtHectares = 0;
+    double unfoughtHectares = 0;
     std::string unfoughtText;
     int32_t unfoughtTenths = 0;
     std::vector<float> unfoughtByMinute;
