@@ -167,5 +167,35 @@ TEST(SvgChartTest, CloseMarksKeepTheirTagsApart) {
     EXPECT_NE(svg.find(">100</text>"), std::string::npos);  // the last tick, hours 100 of a 6000-minute run
 }
 
+// An elapsed axis ticks at round figures in the unit its title names: minutes for an hour's
+// exercise, whole hours for a day's fire, never thirds or sixths of an hour.
+TEST(SvgChartTest, ElapsedTicksAreRoundMinutesOrHours) {
+    struct Case {
+        double minutes;
+        const char* title;
+        std::vector<std::string> ticks;
+    } cases[] = {
+        {20, "elapsed minutes", {"0", "5", "10", "15", "20"}},
+        {60.3, "elapsed minutes", {"0", "10", "20", "30", "40", "50", "60"}},
+        {180, "elapsed minutes", {"0", "30", "60", "90", "120", "150", "180"}},
+        {211, "elapsed hours", {"0", "1", "2", "3"}},
+        {1400, "elapsed hours", {"0", "3", "6", "9", "12", "15", "18", "21"}},
+        {4666, "elapsed hours", {"0", "12", "24", "36", "48", "60", "72"}},
+    };
+    const std::regex tick(R"re(<text x="[\d.]+" y="276" text-anchor="middle">([^<]*)</text>)re");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.minutes);
+        ChartSeries s{"This run", "#c01c28", false, {{0, 0}, {c.minutes, 40}}};
+        ChartAxes axes{"elapsed hours", true};
+        axes.xTitleMinutes = "elapsed minutes";
+        const std::string svg = SvgLineChart("Hectares burned", "hectares", {s}, {}, 780, axes);
+        std::vector<std::string> got;
+        for (auto it = std::sregex_iterator(svg.begin(), svg.end(), tick); it != std::sregex_iterator(); ++it)
+            got.push_back((*it)[1]);
+        EXPECT_EQ(got, c.ticks);
+        EXPECT_NE(svg.find(std::string(">") + c.title + "</text>"), std::string::npos);
+    }
+}
+
 }  // namespace
 }  // namespace torvex::test

@@ -36,6 +36,7 @@ std::string AttemptsHtml(const RunStory& run) {
     }
     ChartAxes axes;
     axes.xTitle = "elapsed hours";
+    axes.xTitleMinutes = "elapsed minutes";
     axes.elapsedHours = true;
     o << SvgLineChart("Hectares burned", "hectares", curves, {}, run.startTime, axes);
     o << "<table class=\"figures\">\n<tr><th>Attempt</th><th>Told again to</th><th>Stopped</th><th>Hectares</th>"

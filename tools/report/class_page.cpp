@@ -127,6 +127,7 @@ void Curves(std::ostringstream& o, const ClassResults& r) {
         if (r.seats[k].fault.empty()) series.push_back(Curve(r.seats[k].hectaresByMinute, r.seats[k].name, SeatColour(k), false));
     ChartAxes axes;
     axes.xTitle = "Elapsed time (hours)";
+    axes.xTitleMinutes = "Elapsed time (minutes)";
     axes.elapsedHours = true;
     axes.legend = false;
     o << SvgLineChart("Hectares burned", "Hectares", series, {}, r.startTime, axes);

@@ -336,6 +336,7 @@ std::string ReportHtml(const RunStory& run, const Baseline* unfought, const RunS
     if (unfought) area.push_back(Curve(unfought->minutes, false, "Unfought fire", "#777777", true));
     ChartAxes axes;
     axes.xTitle = "elapsed hours";
+    axes.xTitleMinutes = "elapsed minutes";
     axes.elapsedHours = true;
     o << "<h2>Fire and cost over time</h2>\n<p class=\"note\">The numbered marks are the timeline's entries"
       << (other ? " of plan A" : "") << ".</p>\n";

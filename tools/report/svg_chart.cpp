@@ -44,10 +44,18 @@ std::string Value(double v) {
     return buf;
 }
 
-// Minutes between x ticks on an elapsed-hours axis: a round share of an hour, or whole hours.
-double HourStep(double spanMinutes, int ticks) {
+// Up to three hours an elapsed axis counts minutes: in hours its ticks would be thirds and sixths.
+constexpr double kMinuteAxisSpan = 180;
+
+// Minutes between x ticks on an elapsed axis: round minutes on a short run, whole hours on a long one.
+double ElapsedStep(double spanMinutes, int ticks) {
     const double raw = spanMinutes / ticks;
-    for (double m : {10.0, 15.0, 30.0, 60.0, 120.0, 180.0, 360.0, 720.0})
+    if (spanMinutes <= kMinuteAxisSpan) {
+        for (double m : {1.0, 2.0, 5.0, 10.0, 15.0, 20.0, 30.0})
+            if (raw <= m) return m;
+        return 60;
+    }
+    for (double m : {60.0, 120.0, 180.0, 360.0, 720.0})
         if (raw <= m) return m;
     return NiceStep(spanMinutes / 60, ticks) * 60;
 }
@@ -79,7 +87,9 @@ std::string SvgLineChart(const std::string& title, const std::string& unit, cons
         }
     const double yStep = NiceStep(maxY > 0 ? maxY : 1, 5);
     maxY = std::max(yStep, std::ceil(maxY / yStep) * yStep);
-    const double xStep = axes.elapsedHours ? HourStep(maxX, 8) : std::max(1.0, NiceStep(maxX, 8));
+    const double xStep = axes.elapsedHours ? ElapsedStep(maxX, 8) : std::max(1.0, NiceStep(maxX, 8));
+    const bool inMinutes = axes.elapsedHours && maxX <= kMinuteAxisSpan;
+    const std::string& xTitle = inMinutes && !axes.xTitleMinutes.empty() ? axes.xTitleMinutes : axes.xTitle;
     const double plotW = kWidth - kLeft - kRight, plotH = kHeight - kTop - kBottom;
     auto px = [&](double x) { return kLeft + x / maxX * plotW; };
     auto py = [&](double y) { return kTop + plotH - y / maxY * plotH; };
@@ -89,21 +99,25 @@ std::string SvgLineChart(const std::string& title, const std::string& unit, cons
       << "\" width=\"" << kWidth << "\" height=\"" << kHeight << "\" font-family=\"sans-serif\" font-size=\"11\">\n";
     o << "<text x=\"" << kLeft << "\" y=\"18\" font-size=\"14\" font-weight=\"bold\">" << HtmlEscape(title)
       << "</text>\n";
-    for (double y = 0; y <= maxY + 1e-9; y += yStep) {
+    for (int i = 0; i * yStep <= maxY + 1e-9; ++i) {
+        const double y = i * yStep;
         o << "<line x1=\"" << kLeft << "\" x2=\"" << kWidth - kRight << "\" y1=\"" << Num(py(y)) << "\" y2=\""
           << Num(py(y)) << "\" stroke=\"#ddd\"/>";
         o << "<text x=\"" << kLeft - 6 << "\" y=\"" << Num(py(y) + 4) << "\" text-anchor=\"end\">" << Value(y)
           << "</text>\n";
     }
-    for (double x = 0; x <= maxX + 1e-9; x += xStep) {
+    // Counted, not summed: a sum of steps drifts off the round figures.
+    for (int i = 0; i * xStep <= maxX + 1e-9; ++i) {
+        const double x = i * xStep;
         o << "<line x1=\"" << Num(px(x)) << "\" x2=\"" << Num(px(x)) << "\" y1=\"" << kTop + plotH << "\" y2=\""
           << kTop + plotH + 4 << "\" stroke=\"#333\"/>";
         o << "<text x=\"" << Num(px(x)) << "\" y=\"" << kTop + plotH + 16 << "\" text-anchor=\"middle\">"
-          << (axes.elapsedHours ? Value(x / 60) : Clock(startTime + static_cast<int>(x))) << "</text>\n";
+          << (!axes.elapsedHours ? Clock(startTime + static_cast<int>(x)) : inMinutes ? Value(x) : Value(x / 60))
+          << "</text>\n";
     }
-    if (!axes.xTitle.empty())
+    if (!xTitle.empty())
         o << "<text x=\"" << Num(kLeft + plotW / 2) << "\" y=\"" << kHeight - 4 << "\" text-anchor=\"middle\">"
-          << HtmlEscape(axes.xTitle) << "</text>\n";
+          << HtmlEscape(xTitle) << "</text>\n";
     o << "<text x=\"14\" y=\"" << Num(kTop + plotH / 2) << "\" transform=\"rotate(-90 14 " << Num(kTop + plotH / 2)
       << ")\" text-anchor=\"middle\">" << HtmlEscape(unit) << "</text>\n";
     o << "<rect x=\"" << kLeft << "\" y=\"" << kTop << "\" width=\"" << Num(plotW) << "\" height=\"" << Num(plotH)

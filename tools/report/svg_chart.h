@@ -23,8 +23,11 @@ struct ChartMark {
 
 struct ChartAxes {
     std::string xTitle;         // under the x axis; none when empty
-    bool elapsedHours = false;  // label x in elapsed hours rather than clock times
+    // Label x in elapsed time rather than clock times: whole hours, or minutes on a run of three
+    // hours or less, whose axis then takes xTitleMinutes.
+    bool elapsedHours = false;
     bool legend = true;         // name the series above the plot (a page with many lists them itself)
+    std::string xTitleMinutes = {};
 };
 
 // x: elapsed minutes, labelled as clock times from startTime (minute of the day) or in elapsed
