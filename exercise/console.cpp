@@ -22,8 +22,21 @@ int ExerciseBook::SeatNamed(const std::string& name) const {
     return -1;
 }
 
+bool ExerciseBook::NumberFree(int32_t number) const {
+    return std::none_of(seats_.begin(), seats_.end(), [&](const ConsoleSeat& s) { return s.number == number; });
+}
+
+// Above every number given, so that a newcomer does not take the number of a seat still on its way
+// back to a restarted console.
+int32_t ExerciseBook::NextNumber() const {
+    int32_t top = 0;
+    for (const ConsoleSeat& s : seats_) top = std::max(top, s.number);
+    return top + 1;
+}
+
 HelloAnswer ExerciseBook::Hello(uint64_t connection, const std::string& address, const std::string& code,
-                                const std::string& name, const std::optional<std::string>& lessonDigest, uint32_t lastInject) {
+                                const std::string& name, const std::optional<std::string>& lessonDigest, uint32_t lastInject,
+                                std::optional<int32_t> number) {
     HelloAnswer a;
     if (code != code_) {
         a.refuse = "Wrong code";
@@ -46,11 +59,27 @@ HelloAnswer ExerciseBook::Hello(uint64_t connection, const std::string& address,
             return a;
         }
         ConsoleSeat s;
-        s.number = static_cast<int>(seats_.size()) + 1;
+        s.number = NextNumber();
+        // Only a return names a number; one this console could not have given is not taken.
+        if (lessonDigest && number && *number <= static_cast<int32_t>(maxSeats_)) {
+            if (NumberFree(*number)) s.number = *number;
+            else a.numberTaken = *number;
+        }
         s.name = name;
         s.map.pixels = lessonPicture_.pixels;
         seats_.push_back(std::move(s));
         seat = static_cast<int>(seats_.size()) - 1;
+    } else if (!lessonDigest) {
+        // A fresh program under a known name. Once the exercise has ended no new run begins, and a
+        // run whose record is in is never replaced by another under the same name.
+        if (stage_ == ExerciseState::Ended) {
+            a.refuse = "Exercise ended";
+            return a;
+        }
+        if (!seats_[seat].record.empty()) {
+            a.refuse = kRefuseRecorded;
+            return a;
+        }
     }
     ConsoleSeat& s = seats_[seat];
     a.seat = seat;
@@ -58,9 +87,13 @@ HelloAnswer ExerciseBook::Hello(uint64_t connection, const std::string& address,
     s.connection = connection;
     s.address = address;
     a.sendLesson = !lessonDigest;
-    if (a.sendLesson) {
+    if (a.sendLesson && (s.reported || !s.injects.empty())) {
         // The same name with a fresh program: its run starts over, and so do its map and its
-        // injects (those of the run it left would skip ahead of the new run's numbering).
+        // injects (those of the run it left belong to that run's minutes, and their ids would skip
+        // ahead of the new run's numbering).
+        a.newRun = true;
+        a.lostMinute = s.reported && s.figures.state != SeatState::Waiting ? s.figures.minute : -1;
+        a.lostInjects = s.injects.size();
         s.map.pixels = lessonPicture_.pixels;
         s.paintHeld = 0;
         s.mapMinute = -1;
@@ -68,6 +101,7 @@ HelloAnswer ExerciseBook::Hello(uint64_t connection, const std::string& address,
         s.injects.clear();
         s.lastTaken = 0;
         s.reported = false;
+        s.figures = Status{};
     }
     a.paintFrom = s.paintHeld;
     s.lastTaken = std::max(s.lastTaken, lastInject);
@@ -133,10 +167,14 @@ uint32_t ExerciseBook::LastInjectId(int seat) const {
     return s.injects.empty() ? s.lastTaken : std::max(s.lastTaken, s.injects.back().inject.id);
 }
 
-void ExerciseBook::Record(int seat, std::string bytes, std::string digest) {
+ExerciseBook::RecordNews ExerciseBook::Record(int seat, std::string bytes, std::string digest) {
     ConsoleSeat& s = seats_.at(seat);
+    const RecordNews news = s.record.empty()              ? RecordNews::First
+                            : s.recordDigest == digest ? RecordNews::Again
+                                                       : RecordNews::Replaces;
     s.record = std::move(bytes);
     s.recordDigest = std::move(digest);
+    return news;
 }
 
 Inject ExerciseBook::AddInject(int seat, Inject inject) {

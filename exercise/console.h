@@ -22,7 +22,7 @@ struct SentInject {
 };
 
 struct ConsoleSeat {
-    int number = 0;               // from 1, in order of first join
+    int number = 0;               // from 1, in order of first join; a seat back at a restarted console keeps its own
     std::string name;
     uint64_t connection = 0;      // the glue's number of its connection; 0: not connected
     std::string address;          // of the last connection
@@ -38,6 +38,9 @@ struct ConsoleSeat {
     std::string recordDigest;
 };
 
+// The refusal of a fresh program under the name of a seat whose record is in.
+inline constexpr const char* kRefuseRecorded = "A run under this name is already recorded";
+
 // What the console answers a hello.
 struct HelloAnswer {
     std::string refuse;           // a refusal reason, or empty: welcome
@@ -46,6 +49,11 @@ struct HelloAnswer {
     bool sendLesson = false;      // the seat has no lesson yet
     int64_t paintFrom = 0;
     std::vector<Inject> resend;   // the injects the seat has not taken, in id order
+    // A known name with a fresh program: the seat's earlier run is gone with its program.
+    bool newRun = false;
+    int32_t lostMinute = -1;      // the minute that run had reported; -1: it had not started
+    size_t lostInjects = 0;       // injects sent to it (or kept for it), not sent again
+    int32_t numberTaken = 0;      // a returning seat's own number, held by another seat
 };
 
 class ExerciseBook {
@@ -63,9 +71,10 @@ public:
 
     // A hello on a fresh connection. lessonDigest: none on a first join. A returning seat (its name
     // known) takes its seat over; an unknown name with our lesson's digest is a seat coming back to a
-    // console that restarted.
+    // console that restarted, and gets back its number when it names one that is free.
     HelloAnswer Hello(uint64_t connection, const std::string& address, const std::string& code, const std::string& name,
-                      const std::optional<std::string>& lessonDigest, uint32_t lastInject);
+                      const std::optional<std::string>& lessonDigest, uint32_t lastInject,
+                      std::optional<int32_t> number = std::nullopt);
     // The connection closed (either side); the seat stays.
     void Dropped(uint64_t connection);
 
@@ -79,12 +88,16 @@ public:
     // The highest inject id the seat has been sent or has taken: what it may answer for.
     uint32_t LastInjectId(int seat) const;
     // The seat's record; a new one replaces an earlier one (a run played again).
-    void Record(int seat, std::string bytes, std::string digest);
+    enum class RecordNews { First, Again, Replaces };
+    RecordNews Record(int seat, std::string bytes, std::string digest);
 
     // Numbers the inject for the seat and keeps it to send again after a return.
     Inject AddInject(int seat, Inject inject);
 
 private:
+    bool NumberFree(int32_t number) const;
+    int32_t NextNumber() const;
+
     std::string code_, lessonDigest_;
     const MapPicture& lessonPicture_;
     size_t maxSeats_;

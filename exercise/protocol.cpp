@@ -213,6 +213,7 @@ struct SeatLine {
         j["name"] = m.name;
         j["lesson_digest"] = m.lessonDigest ? Ordered(*m.lessonDigest) : Ordered(nullptr);
         j["last_inject"] = m.lastInject;
+        if (m.seat) j["seat"] = *m.seat;
         return Dump(j);
     }
     std::string operator()(const Status& m) const {
@@ -295,7 +296,7 @@ struct ConsoleLine {
 // ---- parsers
 
 bool ParseHello(const Reader& r, Hello& m) {
-    if (!r.OnlyKeys({"code", "name", "lesson_digest", "last_inject"})) return false;
+    if (!r.OnlyKeys({"code", "name", "lesson_digest", "last_inject", "seat"})) return false;
     const Json* code = r.Field("code");
     if (!code) return r.Missing("code");
     if (!code->is_string() || !ValidCode(code->get_ref<const std::string&>()))
@@ -314,7 +315,13 @@ bool ParseHello(const Reader& r, Hello& m) {
         if (!r.Digest("lesson_digest", d)) return false;
         m.lessonDigest = d;
     }
-    return r.WholeAs("last_inject", 0, UINT32_MAX, m.lastInject);
+    if (!r.WholeAs("last_inject", 0, UINT32_MAX, m.lastInject)) return false;
+    if (r.Field("seat")) {
+        int32_t seat = 0;
+        if (!r.WholeAs("seat", 1, INT32_MAX, seat)) return false;
+        m.seat = seat;
+    }
+    return true;
 }
 
 bool ParseStatus(const Reader& r, Status& m) {

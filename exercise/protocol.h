@@ -76,6 +76,7 @@ struct Hello {
     std::string code, name;
     std::optional<std::string> lessonDigest;  // hex; none on a first join
     uint32_t lastInject = 0;
+    std::optional<int32_t> seat;  // on a return: the number the console gave; a console may ignore it
 };
 struct Status {
     SeatState state = SeatState::Waiting;

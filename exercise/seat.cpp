@@ -24,6 +24,8 @@ void Seat::Connected() {
     h.name = name_;
     if (!lessonDigest_.empty()) h.lessonDigest = lessonDigest_;
     h.lastInject = order_.LastInject();
+    // A console that restarted gives the seat back its number, so a trainee's "seat N" stays true.
+    if (h.lessonDigest && seatNumber_ > 0) h.seat = seatNumber_;
     Send(h);
 }
 

@@ -133,6 +133,93 @@ TEST_F(BookFixture, ARestartedConsoleTakesSeatsBackAndNumbersOnFromWhatTheyTook)
     EXPECT_EQ(book.AddInject(ben, Message("first again")).id, 1u);
 }
 
+TEST_F(BookFixture, AFreshProgramUnderAKnownNameBeginsANewRunOnlyWhileNoRecordIsIn) {
+    struct Case {
+        const char* what;
+        int32_t minute;          // what the earlier run had reported; -1: nothing
+        bool recorded;
+        ExerciseState stage;
+        std::string refuse;
+        int32_t lostMinute;
+    };
+    const Case cases[] = {
+        {"killed mid-run", 38, false, ExerciseState::Running, "", 38},
+        {"restarted before the start", -1, false, ExerciseState::Waiting, "", -1},
+        {"its run ended and was recorded", 60, true, ExerciseState::Running, kRefuseRecorded, 0},
+        {"after the end of the exercise", 38, false, ExerciseState::Ended, "Exercise ended", 0},
+        {"recorded, after the end", 60, true, ExerciseState::Ended, "Exercise ended", 0},
+    };
+    for (const Case& c : cases) {
+        ExerciseBook b{"K7P2QX", kDigest, lesson, 3};
+        const int cy = b.Hello(1, "10.0.0.3:1", "K7P2QX", "Cy", std::nullopt, 0).seat;
+        if (c.minute >= 0) {
+            Status st = Paint(0, 2, c.minute);
+            st.state = SeatState::Running;
+            ASSERT_TRUE(b.TakeStatus(cy, st, nullptr));
+        }
+        b.AddInject(cy, Message("sent to the earlier run"));
+        if (c.recorded) b.Record(cy, "{}", kDigest);
+        b.Dropped(1);
+        b.SetStage(c.stage);
+
+        const HelloAnswer a = b.Hello(2, "10.0.0.3:2", "K7P2QX", "Cy", std::nullopt, 0);
+        EXPECT_EQ(a.refuse, c.refuse) << c.what;
+        if (!c.refuse.empty()) {
+            // Nothing of the seat changes: its record, its injects, its map.
+            EXPECT_EQ(b.Seats()[cy].connection, 0u) << c.what;
+            EXPECT_EQ(b.Seats()[cy].record.empty(), !c.recorded) << c.what;
+            EXPECT_EQ(b.Seats()[cy].injects.size(), 1u) << c.what;
+            continue;
+        }
+        EXPECT_TRUE(a.newRun && a.sendLesson) << c.what;
+        EXPECT_EQ(a.lostMinute, c.lostMinute) << c.what;
+        EXPECT_EQ(a.lostInjects, 1u) << c.what;
+        EXPECT_TRUE(a.resend.empty()) << c.what;
+        EXPECT_FALSE(b.Seats()[cy].reported) << c.what;
+        EXPECT_EQ(b.Seats()[cy].number, 1) << c.what;
+    }
+}
+
+TEST_F(BookFixture, ARecordSentAgainIsTheSameAndAnotherReplacesIt) {
+    const int ana = Join(1, "Ana");
+    using News = ExerciseBook::RecordNews;
+    EXPECT_EQ(book.Record(ana, "{\"a\":1}", std::string(64, '1')), News::First);
+    EXPECT_EQ(book.Record(ana, "{\"a\":1}", std::string(64, '1')), News::Again);
+    EXPECT_EQ(book.Record(ana, "{\"a\":2}", std::string(64, '2')), News::Replaces);
+    EXPECT_EQ(book.Seats()[ana].record, "{\"a\":2}");
+}
+
+TEST(BookNumbers, SeatsBackAtARestartedConsoleKeepTheirNumbers) {
+    MapPicture lesson;
+    ExerciseBook book{"K7P2QX", kDigest, lesson, 10};
+    struct Step {
+        std::string name;
+        std::optional<std::string> digest;  // none: a fresh program
+        std::optional<int32_t> asks;
+        int32_t number;
+        int32_t taken;
+    };
+    const Step steps[] = {
+        {"Cy", kDigest, 3, 3, 0},              // back first, with the number it had
+        {"Ana", kDigest, 1, 1, 0},
+        {"Dee", std::nullopt, std::nullopt, 4, 0},  // a newcomer: above every number given
+        {"Eve", std::nullopt, 2, 5, 0},        // a fresh program has no number to keep
+        {"Ben", kDigest, 3, 6, 3},             // its number is held: the next free one, and the log says so
+        {"Fay", kDigest, 11, 7, 0},            // more than this console could have given
+        {"Gus", kDigest, 2, 2, 0},
+    };
+    uint64_t connection = 1;
+    for (const Step& s : steps) {
+        const HelloAnswer a = book.Hello(connection++, "127.0.0.1:4000", "K7P2QX", s.name, s.digest, 0, s.asks);
+        ASSERT_EQ(a.refuse, "") << s.name;
+        EXPECT_EQ(book.Seats()[a.seat].number, s.number) << s.name;
+        EXPECT_EQ(a.numberTaken, s.taken) << s.name;
+    }
+    // A known seat keeps the number the book gave it, whatever it asks.
+    const HelloAnswer again = book.Hello(connection++, "127.0.0.1:4000", "K7P2QX", "Ben", kDigest, 0, 3);
+    EXPECT_EQ(book.Seats()[again.seat].number, 6);
+}
+
 TEST_F(BookFixture, ARestartedConsoleLearnsFromItsSeatsThatTheExerciseHadStarted) {
     struct Case {
         ExerciseState before;

@@ -322,8 +322,10 @@ def main():
         for name, extra in (("Dee", ["--actions", plan]), ("Eli", [])):
             procs.append(seat(name, port, extra))
             seat_outputs[name] = Output(procs[-1], name + "| ")
+        numbers = {}
         for name in ("Dee", "Eli"):
             out.wait_for(r"%s: .*Before the restart.* applied at minute" % name, 120)
+            numbers[name] = out.wait_for(r"%s joined seat (\d+) from" % name, 5).group(1)
         first.kill()
         first.wait()
         second = subprocess.Popen(
@@ -342,7 +344,10 @@ def main():
             except subprocess.TimeoutExpired:
                 p.kill()
         for name in ("Dee", "Eli"):
-            check(bool(out.all(r"%s (joined|took over) seat \d+ from .*, returning" % name)), "%s came back to the new console" % name)
+            back = out.all(r"%s (joined|took over) seat (\d+) from .*, returning" % name)
+            check(bool(back), "%s came back to the new console" % name)
+            check(bool(back) and back[0].group(2) == numbers[name],
+                  "%s kept seat %s: %s" % (name, numbers[name], back[0].group(0) if back else None))
             mine = [m.group(1) for m in out.all(r"^torvex-instructor: %s: (.*) applied at minute" % name)]
             check(len(mine) == 2, "%s took the new console's two injects, numbered on: %s" % (name, mine))
         check_retold(check, program, lesson, out, seat_outputs, records, maps, work, ("Dee", "Eli"))

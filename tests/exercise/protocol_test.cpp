@@ -90,8 +90,8 @@ Status SampleStatus() {
 }
 
 TEST(Messages, EverySeatMessageReadsBackAsBuilt) {
-    Hello first{"K7P2QX", "Ana Ruiz", std::nullopt, 0};
-    Hello back{"K7P2QX", "Ana Ruiz", kDigest, 4};
+    Hello first{"K7P2QX", "Ana Ruiz", std::nullopt, 0, std::nullopt};
+    Hello back{"K7P2QX", "Ana Ruiz", kDigest, 4, 3};  // with the number it had
     Applied applied{3, 41, {ExactPoint::FireStep, 12, 40, 7}, "done"};
     RecordMessage record{kDigest, R"({"version":1,"trainee":"Ana Ruiz","actions":[]})", {}};
     for (const SeatMessage& m : std::vector<SeatMessage>{first, back, SampleStatus(), applied, record}) {
@@ -222,6 +222,9 @@ TEST(Messages, TheConsoleRefusesMalformedSeatMessages) {
         {hello + ",\"lesson_digest\":\"abc\"}", "hello: \"lesson_digest\" is not a SHA-256 digest"},
         {hello + ",\"last_inject\":-1}", "hello: last_inject -1 is out of range 0..4294967295"},
         {R"({"v":1,"type":"hello","code":"K7P2QX","name":"Ana","last_inject":0})", "missing field \"lesson_digest\""},
+        {hello + ",\"seat\":3}", ""},
+        {hello + ",\"seat\":0}", "hello: seat 0 is out of range 1..2147483647"},
+        {hello + ",\"seat\":\"3\"}", "hello: \"seat\" is not a whole number"},
         {status + "}", ""},
         {status + ",\"state\":\"ended\"}", "status: \"state\" \"ended\" is none of the states"},
         {status + ",\"hectares\":-1}", "status: hectares -1 is out of range"},
@@ -346,10 +349,10 @@ TEST(Order, TheConsoleTakesHelloOnceAndPaintInTurn) {
     std::string error;
     EXPECT_FALSE(o.Judge(SampleStatus(), &error));
     EXPECT_EQ(error, "status before welcome");
-    EXPECT_TRUE(o.Judge(Hello{"K7P2", "Ana", std::nullopt, 0}, &error));
+    EXPECT_TRUE(o.Judge(Hello{"K7P2", "Ana", std::nullopt, 0, std::nullopt}, &error));
     EXPECT_FALSE(o.Judge(Applied{1, 0, {ExactPoint::BetweenPasses, 1, 0, 0}, "done"}, &error));
     EXPECT_EQ(error, "applied before welcome");
-    EXPECT_FALSE(o.Judge(Hello{"K7P2", "Ana", std::nullopt, 0}, &error));
+    EXPECT_FALSE(o.Judge(Hello{"K7P2", "Ana", std::nullopt, 0, std::nullopt}, &error));
     EXPECT_EQ(error, "a second hello");
 
     o.Welcomed(Welcome{1, "a.fgl", std::nullopt, kDigest, std::nullopt, 1200, ExerciseState::Running});

@@ -19,6 +19,8 @@ constexpr qint64 kDrainSliceMs = 8;
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
+QString Injects(size_t n) { return QString("%1 inject%2").arg(n).arg(n == 1 ? "" : "s"); }
+
 // "wind 25 mi/h from 270°": the timeline's words without their "Inject: ".
 QString What(const Inject& inject) {
     QString text = Q(DescribeInject(inject));
@@ -141,10 +143,15 @@ void ConsoleServer::Handle(Connection& c, const std::string& line) {
     if (!c.order.Judge(*m, &error)) return Fault(c, Q(error));
 
     if (auto* hello = std::get_if<exercise::Hello>(&*m)) {
-        const exercise::HelloAnswer a =
-            book_.Hello(c.id, c.address.toStdString(), hello->code, hello->name, hello->lessonDigest, hello->lastInject);
+        const exercise::HelloAnswer a = book_.Hello(c.id, c.address.toStdString(), hello->code, hello->name,
+                                                    hello->lessonDigest, hello->lastInject, hello->seat);
         if (!a.refuse.empty()) {
-            emit Logged(QString("Refused %1 (%2): %3").arg(Q(hello->name), c.address, Q(a.refuse)));
+            QString why = Q(a.refuse);
+            const int known = book_.SeatNamed(hello->name);
+            if (a.refuse == exercise::kRefuseRecorded && known >= 0)
+                why += QString(" (seat %1's run ended and its record is kept; another run needs another name)")
+                           .arg(book_.Seats()[known].number);
+            emit Logged(QString("Refused %1 (%2): %3").arg(Q(hello->name), c.address, why));
             Send(c, exercise::Refuse{a.refuse});
             c.closing = true;
             c.socket->disconnectFromHost();
@@ -156,7 +163,8 @@ void ConsoleServer::Handle(Connection& c, const std::string& line) {
             if (old != connections_.end() && old->second.get() != &c) {
                 takenFrom = old->second->address;
                 old->second->closing = true;
-                Send(*old->second, exercise::Bye{"Seat taken over by a new connection"});
+                Send(*old->second, exercise::Bye{a.sendLesson ? "Seat taken over by another program joining as " + hello->name
+                                                              : std::string("Seat taken over by a new connection")});
                 old->second->socket->disconnectFromHost();
             }
         }
@@ -177,17 +185,42 @@ void ConsoleServer::Handle(Connection& c, const std::string& line) {
             c.order.SentInject(inject.id);
             Send(c, exercise::InjectMessage{inject.id, inject});
         }
-        if (!s.record.empty()) Send(c, exercise::RecordAck{s.recordDigest});
-        const QString how = takenFrom.isEmpty()
-                                ? QString("%1 joined seat %2 from %3").arg(Q(s.name)).arg(s.number).arg(c.address)
-                                : QString("%1 took over seat %2 from %3 (the earlier connection was closed), now from %4")
-                                      .arg(Q(s.name))
-                                      .arg(s.number)
-                                      .arg(takenFrom, c.address);
-        emit Logged(QString("%1%2%3")
-                        .arg(how)
-                        .arg(a.sendLesson ? QString() : QString(", returning"))
-                        .arg(a.resend.empty() ? QString() : QString(", %1 injects sent again").arg(a.resend.size())));
+        // No record_ack goes out unasked: a returning seat sends its record again until it has one,
+        // and an ack for a record its program never sent would close its connection.
+        const QString name = Q(s.name);
+        if (a.sendLesson && !takenFrom.isEmpty()) {
+            // The seat was still connected: either its program was restarted before the old
+            // connection closed, or two trainees are using one name.
+            emit Logged(QString("Seat %1 (%2) taken over: a new program joining as %2 from %3; the connection from %4 "
+                                "was closed. If two trainees use the name %2, give one of them another name")
+                            .arg(s.number)
+                            .arg(name, c.address, takenFrom));
+        } else if (a.newRun) {
+            emit Logged(QString("%1 joined seat %2 again from %3 with a new program").arg(name).arg(s.number).arg(c.address));
+        } else {
+            QString how = takenFrom.isEmpty()
+                              ? QString("%1 joined seat %2 from %3").arg(name).arg(s.number).arg(c.address)
+                              : QString("%1 took over seat %2 from %3").arg(name).arg(s.number).arg(c.address);
+            if (!a.sendLesson) how += ", returning";
+            if (!takenFrom.isEmpty()) how += QString("; the earlier connection from %1 was closed").arg(takenFrom);
+            if (a.numberTaken)
+                how += QString("; it had seat %1, which another seat now holds").arg(a.numberTaken);
+            if (!a.resend.empty()) how += QString("; %1 sent again").arg(Injects(a.resend.size()));
+            emit Logged(how);
+        }
+        if (a.newRun) {
+            if (a.lostMinute >= 0)
+                emit Logged(QString("%1: the earlier run on seat %2, to minute %3 with %4, was lost with its "
+                                    "program; a new run begins at minute 0%5")
+                                .arg(name)
+                                .arg(s.number)
+                                .arg(a.lostMinute)
+                                .arg(Injects(a.lostInjects))
+                                .arg(a.lostInjects ? QString(", and those injects are not sent again") : QString()));
+            else if (a.lostInjects)
+                emit Logged(QString("%1: the earlier program had not started its run; its %2 are not sent again")
+                                .arg(name, Injects(a.lostInjects)));
+        }
         emit SeatChanged(a.seat);
         return;
     }
@@ -207,9 +240,14 @@ void ConsoleServer::Handle(Connection& c, const std::string& line) {
         emit Logged(QString("%1: %2 applied at minute %3: %4").arg(Q(book_.Seats()[seat].name), what).arg(ap->minute).arg(Q(ap->effect)));
         emit SeatChanged(seat);
     } else if (auto* rec = std::get_if<exercise::RecordMessage>(&*m)) {
-        book_.Record(seat, rec->recordText, rec->digest);
+        const auto news = book_.Record(seat, rec->recordText, rec->digest);
         Send(c, exercise::RecordAck{rec->digest});
-        emit Logged(QString("%1: record received (%2)").arg(Q(book_.Seats()[seat].name), Q(exercise::SizeText(rec->recordText.size()))));
+        const QString size = Q(exercise::SizeText(rec->recordText.size()));
+        const QString name = Q(book_.Seats()[seat].name);
+        using News = exercise::ExerciseBook::RecordNews;
+        if (news == News::Again) return;  // sent again after a return: already in
+        emit Logged(news == News::First ? QString("%1: record received (%2)").arg(name, size)
+                                        : QString("%1: a new record (%2) replaces the earlier one of this seat").arg(name, size));
         emit RecordArrived(seat);
         emit SeatChanged(seat);
     }

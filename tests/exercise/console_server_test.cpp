@@ -1,0 +1,185 @@
+// The console's network side against raw seats on the loopback address: what a fresh program under a
+// name the console knows gets, and what the instructor's log says about it.
+#include "tools/instructor/console_server.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTcpSocket>
+#include <QThread>
+#include <memory>
+
+#include "exercise/protocol.h"
+
+namespace torvex {
+namespace {
+
+using namespace exercise;
+
+const QString kLesson = QString(TORVEX_PROGRAM_DIR) + "/lessons/01-grass-fire.fgl";
+const std::string kRecord = R"({"version":1,"trainee":"S","actions":[]})";
+
+std::string Sha(const std::string& s) {
+    return QCryptographicHash::hash(QByteArray::fromStdString(s), QCryptographicHash::Sha256).toHex().toStdString();
+}
+
+// A seat written by hand: says what it is told to, and reads the console's lines.
+struct RawSeat {
+    QTcpSocket socket;
+    LineFramer framer;
+
+    explicit RawSeat(quint16 port) {
+        socket.connectToHost(QHostAddress::LocalHost, port);
+        EXPECT_TRUE(socket.waitForConnected(5000));
+    }
+    void Say(const SeatMessage& m) {
+        const std::string line = Line(m);
+        socket.write(line.data(), static_cast<qint64>(line.size()));
+    }
+    void Hello(const std::string& name, std::optional<std::string> digest = std::nullopt) {
+        Say(exercise::Hello{"STOP22", name, std::move(digest), 0, std::nullopt});
+    }
+    QString Address() const { return "127.0.0.1:" + QString::number(socket.localPort()); }
+    // The console's next message, or nothing once the connection closed or the wait ran out.
+    std::optional<ConsoleMessage> Next(int ms = 5000) {
+        QElapsedTimer t;
+        t.start();
+        std::string line;
+        while (!framer.Next(line)) {
+            if (t.elapsed() > ms) return std::nullopt;
+            QCoreApplication::processEvents();
+            const QByteArray bytes = socket.readAll();
+            if (!bytes.isEmpty()) {
+                framer.Feed(bytes.constData(), static_cast<size_t>(bytes.size()));
+                continue;
+            }
+            if (socket.state() == QAbstractSocket::UnconnectedState) return std::nullopt;
+            QThread::msleep(5);
+        }
+        return ParseConsoleMessage(line, nullptr);
+    }
+};
+
+class ConsoleServerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        static int argc = 1;
+        static char arg0[] = "test", *argv[] = {arg0, nullptr};
+        if (!QCoreApplication::instance()) app = std::make_unique<QCoreApplication>(argc, argv);
+        QFile f(kLesson);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        server = std::make_unique<ConsoleServer>("STOP22", "01-grass-fire.fgl", f.readAll(), picture, std::nullopt);
+        QObject::connect(server.get(), &ConsoleServer::Logged, [this](const QString& l) { log += l + "\n"; });
+        ASSERT_TRUE(server->Listen(QHostAddress::LocalHost, 0, nullptr));
+    }
+    void Settle(int ms = 200) {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms) {
+            QCoreApplication::processEvents();
+            QThread::msleep(5);
+        }
+    }
+    // A seat joins fresh, runs to `minute` and is welcomed.
+    std::unique_ptr<RawSeat> Joined(const std::string& name, int32_t minute) {
+        auto seat = std::make_unique<RawSeat>(server->Port());
+        seat->Hello(name);
+        auto w = seat->Next();
+        EXPECT_TRUE(w && std::holds_alternative<Welcome>(*w));
+        Status st;
+        st.state = minute > 0 ? SeatState::Running : SeatState::Waiting;
+        st.minute = minute;
+        seat->Say(st);
+        Settle();
+        return seat;
+    }
+
+    std::unique_ptr<QCoreApplication> app;
+    MapPicture picture;
+    std::unique_ptr<ConsoleServer> server;
+    QString log;
+};
+
+TEST_F(ConsoleServerTest, AFreshProgramUnderANameWhoseRecordIsInIsRefusedAndTheRecordKept) {
+    {
+        auto first = Joined("S", 25);
+        first->Say(RecordMessage{Sha(kRecord), kRecord, {}});
+        auto ack = first->Next();
+        ASSERT_TRUE(ack && std::holds_alternative<RecordAck>(*ack));
+    }
+    Settle();
+    // Before, such a program was welcomed and sent an ack for a record it never sent, closed its
+    // connection over it and came back for ever.
+    RawSeat again(server->Port());
+    again.Hello("S");
+    auto answer = again.Next();
+    ASSERT_TRUE(answer && std::holds_alternative<Refuse>(*answer));
+    EXPECT_EQ(std::get<Refuse>(*answer).reason, kRefuseRecorded);
+    EXPECT_FALSE(again.Next(1000));
+    EXPECT_NE(log.indexOf("seat 1's run ended and its record is kept"), -1) << log.toStdString();
+    ASSERT_EQ(server->Book().Seats().size(), 1u);
+    EXPECT_EQ(server->Book().Seats()[0].record, kRecord);
+
+    // The program that sent it still comes back (its ack lost): welcomed, and acked only when it
+    // sends its record again.
+    RawSeat back(server->Port());
+    back.Hello("S", server->LessonDigest().toStdString());
+    answer = back.Next();
+    ASSERT_TRUE(answer && std::holds_alternative<Welcome>(*answer));
+    EXPECT_FALSE(back.Next(500)) << "nothing unasked after the welcome";
+    back.Say(RecordMessage{Sha(kRecord), kRecord, {}});
+    answer = back.Next();
+    ASSERT_TRUE(answer && std::holds_alternative<RecordAck>(*answer));
+
+    server->EndExercise();
+    RawSeat late(server->Port());
+    late.Hello("S");
+    answer = late.Next();
+    ASSERT_TRUE(answer && std::holds_alternative<Refuse>(*answer));
+    EXPECT_EQ(std::get<Refuse>(*answer).reason, "Exercise ended");
+}
+
+TEST_F(ConsoleServerTest, TheLogSaysWhenASeatsRunIsLostOrItsNameTakenOver) {
+    // A trainee's program is killed at minute 38 after an inject, and started again.
+    {
+        auto cy = Joined("Cy", 38);
+        Inject message;
+        message.kind = Inject::Message;
+        message.text = "Radio check";
+        ASSERT_TRUE(server->SendInject(0, message, nullptr));
+        auto got = cy->Next();
+        ASSERT_TRUE(got && std::holds_alternative<InjectMessage>(*got));
+        cy->socket.abort();
+    }
+    Settle();
+    RawSeat restarted(server->Port());
+    restarted.Hello("Cy");
+    auto w = restarted.Next();
+    ASSERT_TRUE(w && std::holds_alternative<Welcome>(*w));
+    EXPECT_TRUE(std::get<Welcome>(*w).lessonBase64);
+    EXPECT_FALSE(restarted.Next(500)) << "the lost run's inject is not sent to the new one";
+    EXPECT_NE(log.indexOf("Cy joined seat 1 again from " + restarted.Address() + " with a new program"), -1)
+        << log.toStdString();
+    EXPECT_NE(log.indexOf("Cy: the earlier run on seat 1, to minute 38 with 1 inject, was lost with its program"), -1)
+        << log.toStdString();
+
+    // Two trainees under one name: the second takes the seat over, and the log names both addresses.
+    auto ana = Joined("Ana", 0);
+    const QString first = ana->Address();
+    RawSeat twin(server->Port());
+    twin.Hello("Ana");
+    ASSERT_TRUE(twin.Next());
+    auto bye = ana->Next();
+    ASSERT_TRUE(bye && std::holds_alternative<Bye>(*bye));
+    EXPECT_EQ(std::get<Bye>(*bye).reason, "Seat taken over by another program joining as Ana");
+    EXPECT_NE(log.indexOf("Seat 2 (Ana) taken over: a new program joining as Ana from " + twin.Address() +
+                          "; the connection from " + first + " was closed"),
+              -1)
+        << log.toStdString();
+}
+
+}  // namespace
+}  // namespace torvex
