@@ -355,9 +355,8 @@ TEST_F(ClassReportTest, TorvexRunRefusesBadRecordsAndAnUnwritablePageBeforeRunni
     EXPECT_FALSE(fs::exists(dir->File("no-folder")));
 }
 
-// The page from figures alone: each seat's injects with their effects, names made safe, a seat with
-// a fault said as such.
-TEST(ClassReportPage, ShowsEachSeatsInjectsAndFaults) {
+// A class of two from figures alone: Ana ranked with two injects, Eli with a fault.
+ClassResults SmallClass() {
     ClassResults r;
     r.lesson = "/lessons/03-slash-fire.fgl";
     r.startTime = 660;
@@ -396,15 +395,55 @@ TEST(ClassReportPage, ShowsEachSeatsInjectsAndFaults) {
     eli.source = "eli.json";
     eli.fault = "action #1: the lesson has no resource of that name";
     r.seats = {ana, eli};
+    return r;
+}
 
-    const std::string html = ClassReportHtml(r);
+// The page from figures alone: each seat's injects with their effects, names made safe, a seat with
+// a fault said as such.
+TEST(ClassReportPage, ShowsEachSeatsInjectsAndFaults) {
+    const std::string html = ClassReportHtml(SmallClass());
     for (const std::string& text :
-         {std::string("<td>11:40</td><td>0 hr 40</td><td>Inject: spot fire at cell 120, 88</td><td>done</td>"),
-          std::string("Inject: Helicopter 3 delayed 30 minutes</td><td>no effect: Helicopter 3 is on site"),
+         {std::string("<td>11:40</td><td>0 hr 40</td><td class=\"wrap\">Inject: spot fire at cell 120, 88</td>"
+                      "<td class=\"wrap\">done</td>"),
+          std::string("Inject: Helicopter 3 delayed 30 minutes</td><td class=\"wrap\">no effect: Helicopter 3 is on site"),
           std::string("Ana &lt;Ruiz&gt;"), std::string("Not ranked: action #1: the lesson has no resource of that name"),
           std::string("data:image/webp;base64,")})
         EXPECT_NE(html.find(text), std::string::npos) << text;
     EXPECT_EQ(html.find("Ana <Ruiz>"), std::string::npos);
+}
+
+// Text from a trainee or the instructor may be one long word. It must break where it stands, not
+// widen the page: in a table only cells that may break inside a word take it (the others keep
+// their columns' words whole), elsewhere the page's own wrapping does.
+TEST(ClassReportPage, LongWordsBreakRatherThanWidenThePage) {
+    ClassResults r = SmallClass();
+    const std::string name(40, 'N'), message(480, 'M'), effect = "refused: " + std::string(200, 'E'),
+                      intent(90, 'I'), fault(300, 'F'), warning(300, 'W');
+    SeatResult& ana = r.seats[0];
+    ana.name = name;
+    ana.injects[0].inject.kind = Inject::Message;
+    ana.injects[0].inject.text = message;
+    ana.injects[1].effect = effect;
+    ana.intents = {"0 hr 21: Dozer 41: line 4590 m \u2014 " + intent};
+    ana.warnings = warning;
+    r.unfoughtFires[0].seats = {name};
+    r.seats[1].fault = fault;
+    const std::string html = ClassReportHtml(r);
+    ASSERT_NE(html.find(".wrap, .legend li { overflow-wrap: anywhere; }"), std::string::npos);
+    ASSERT_NE(html.find("body { overflow-wrap: break-word; }"), std::string::npos);
+    for (const std::string& word : {name, message, effect.substr(9), intent, fault, warning}) {
+        size_t shown = 0;
+        for (size_t at = 0; (at = html.find(word, at)) != std::string::npos; at += word.size()) {
+            const std::string before = html.substr(0, at);
+            if (before.rfind('<') != std::string::npos && before.rfind('<') > before.rfind('>')) continue;  // an attribute
+            ++shown;
+            const size_t cell = before.rfind("<td"), closed = before.rfind("</td>");
+            if (cell == std::string::npos || (closed != std::string::npos && closed > cell)) continue;
+            const std::string tag = before.substr(cell, before.find('>', cell) - cell);
+            EXPECT_NE(tag.find("class=\"wrap\""), std::string::npos) << word.substr(0, 12) << "... in " << tag;
+        }
+        EXPECT_GT(shown, 0u) << word.substr(0, 12);
+    }
 }
 
 // On terrain the class's maps are what the trainees' windows showed: the ground under its hillshade,

@@ -20,6 +20,11 @@ namespace {
 
 const char* kStyle = R"(
 body { font-family: sans-serif; margin: 24px; color: #222; max-width: 1100px; }
+/* A trainee's or an instructor's text may be one long word: it breaks rather than widen the page.
+   In a table only its own cells may break inside a word, so that the other columns keep theirs whole. */
+body { overflow-wrap: break-word; }
+.wrap, .legend li { overflow-wrap: anywhere; }
+svg.chart { max-width: 100%; height: auto; }
 h1 { margin-bottom: 4px; } h2 { margin-top: 28px; border-bottom: 1px solid #ccc; } h3 { margin: 18px 0 6px; }
 .sub { color: #666; margin-top: 0; }
 .note { color: #555; font-size: 13px; max-width: 760px; }
@@ -88,15 +93,16 @@ void Ranking(std::ostringstream& o, const ClassResults& r) {
         const std::string name = "<span class=\"swatch\" style=\"background:" + SeatColour(k) + "\"></span>" +
                                  HtmlEscape(s.name);
         if (!s.fault.empty()) {
-            o << "<tr class=\"fault\"><td>-</td><td>" << HtmlEscape(s.name) << "</td><td colspan=\"" << columns - 2 << "\">"
+            o << "<tr class=\"fault\"><td>-</td><td class=\"wrap\">" << HtmlEscape(s.name) << "</td><td class=\"wrap\" colspan=\""
+              << columns - 2 << "\">"
               << "Not ranked: " << HtmlEscape(s.fault) << "</td></tr>\n";
             continue;
         }
-        o << "<tr><td class=\"num\">" << s.rank << "</td><td>" << name << "</td><td class=\"num\">"
+        o << "<tr><td class=\"num\">" << s.rank << "</td><td class=\"wrap\">" << name << "</td><td class=\"num\">"
           << HtmlEscape(s.hectaresText) << "</td><td class=\"num\">" << HtmlEscape(CostText(s.cost)) << "</td>";
         if (several) o << "<td class=\"num\">" << HtmlEscape(r.unfoughtFires[static_cast<size_t>(s.unfought)].text) << "</td>";
         o << "<td class=\"num\">" << HtmlEscape(s.savedText) << "</td><td class=\"wrap\">" << HtmlEscape(Overruns(s))
-          << "</td><td class=\"wrap\">" << HtmlEscape(ShortStopText(s)) << "</td><td class=\"num\">" << s.injects.size()
+          << "</td><td>" << HtmlEscape(ShortStopText(s)) << "</td><td class=\"num\">" << s.injects.size()
           << "</td></tr>\n";
     }
     for (size_t f = 0; f < r.unfoughtFires.size(); ++f) {
@@ -169,8 +175,8 @@ void Seat(std::ostringstream& o, const ClassResults& r, const SeatResult& s) {
     } else {
         o << "<table><tr><th>Time</th><th>Elapsed</th><th>Inject</th><th>Effect</th></tr>\n";
         for (const AppliedInject& a : s.injects)
-            o << "<tr><td>" << Clock(r.startTime, a.minute) << "</td><td>" << ElapsedText(a.minute) << "</td><td>"
-              << HtmlEscape(DescribeInject(a.inject)) << "</td><td>" << HtmlEscape(a.effect) << "</td></tr>\n";
+            o << "<tr><td>" << Clock(r.startTime, a.minute) << "</td><td>" << ElapsedText(a.minute) << "</td><td class=\"wrap\">"
+              << HtmlEscape(DescribeInject(a.inject)) << "</td><td class=\"wrap\">" << HtmlEscape(a.effect) << "</td></tr>\n";
         o << "</table>\n";
     }
     if (!s.intents.empty()) {
