@@ -140,6 +140,9 @@ constexpr size_t kMaxLabel = 100;     // a panel text
 constexpr size_t kMaxReason = 500;    // refuse, bye, effect
 constexpr size_t kMaxMessageLine = 2000;  // the message line: a message inject and a little more
 constexpr size_t kMaxLessonName = 255;
+// A lesson holds its wind as any 16-bit mi/h, and the panel shows it in km/h saturated at 16 bits: a
+// seat running such a lesson must still be able to report it.
+constexpr int64_t kMaxShownWindKph = INT16_MAX;
 
 // Deeper nesting than any message has is refused before the JSON reader sees it.
 bool NestingWithin(std::string_view line, int limit) {
@@ -333,7 +336,8 @@ bool ParseStatus(const Reader& r, Status& m) {
         !r.WholeAs("minute", 0, INT32_MAX, m.minute) || !r.Number("hectares", 0, 1e9, m.hectares) ||
         !r.WholeAs("cost", 0, INT64_MAX / 2, m.cost) || !r.WholeAs("on_site", 0, 100000, m.onSite) ||
         !r.WholeAs("overruns", 0, 100000, m.overruns) || !r.Text("message", 0, kMaxMessageLine, m.message) ||
-        !r.WholeAs("wind_speed", 0, 10000, m.windSpeed) || !r.WholeAs("wind_direction", 0, 360, m.windDirection))
+        !r.WholeAs("wind_speed", 0, kMaxShownWindKph, m.windSpeed) ||
+        !r.WholeAs("wind_direction", 0, 360, m.windDirection))
         return false;
     const Json* paint = r.Field("paint");
     if (!paint) return true;

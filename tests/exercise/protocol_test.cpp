@@ -229,6 +229,8 @@ TEST(Messages, TheConsoleRefusesMalformedSeatMessages) {
         {status + ",\"state\":\"ended\"}", "status: \"state\" \"ended\" is none of the states"},
         {status + ",\"hectares\":-1}", "status: hectares -1 is out of range"},
         {status + ",\"wind_direction\":361}", "status: wind_direction 361 is out of range 0..360"},
+        {status + ",\"wind_speed\":32767}", ""},  // the most a panel shows, whatever the lesson
+        {status + ",\"wind_speed\":32768}", "status: wind_speed 32768 is out of range 0..32767"},
         {status + ",\"paint\":{\"from\":0,\"records\":[[1,2]]}}", "status paint: record 0 is not [x, y, colour]"},
         {status + ",\"paint\":{\"from\":0,\"records\":[[1,2,16777216]]}}", "record 0 is not [x, y, colour]"},
         {status + ",\"paint\":{\"from\":0,\"records\":[[40000,2,1]]}}", "record 0 is not [x, y, colour]"},

@@ -18,6 +18,7 @@
 #include "exercise/protocol.h"
 #include "support/own_map_folder.h"
 #include "tools/instructor/class_view.h"
+#include "tools/instructor/console_script.h"
 #include "tools/instructor/console_server.h"
 #include "tools/instructor/console_window.h"
 
@@ -141,6 +142,20 @@ TEST_F(ConsoleWindowTest, ADebriefPageNoBrowserOpenedSaysWhereItIsAndWhatToDo) {
         EXPECT_TRUE(LastLog().contains("removed when the console closes"));
     }
     qputenv("PATH", path);
+}
+
+// A script's numbers are whole and taken as they are: 65736 mi/h wrapped to 200, "abc" degrees was 0.
+TEST_F(ConsoleWindowTest, AScriptsInjectNumbersNeverWrapIntoRange) {
+    JoinSeat();
+    ConsoleScript script("inject all wind 65736 270; inject all wind 20 abc; inject all spot 3 70000; "
+                         "inject all wind 200 360",
+                         *console);
+    const auto& injects = console->Server()->Book().Seats()[0].injects;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !injects.empty(); }, 5000));
+    ASSERT_EQ(injects.size(), 1u);
+    EXPECT_EQ(injects[0].inject.windSpeed, 200);
+    EXPECT_EQ(injects[0].inject.windDirection, 360);
+    EXPECT_TRUE(script.Failed());
 }
 
 }  // namespace

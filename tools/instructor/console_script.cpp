@@ -1,6 +1,8 @@
 // Scripted console runs.
 #include "tools/instructor/console_script.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QDir>
 #include <QGuiApplication>
@@ -151,30 +153,40 @@ bool ConsoleScript::RunStep(const QString& step) {
         const QString kind = words.value(2);
         Inject in;
         bool ok = true;
+        // Every number whole and within 16 bits, so that nothing wraps into range (70000 mi/h is not 4464).
+        QString tooBig;
+        const auto whole = [&](int i) -> int16_t {
+            bool read = false;
+            const int n = words[i].toInt(&read);
+            if (!read) ok = false;
+            else if (n < INT16_MIN || n > INT16_MAX) tooBig = words[i];
+            return static_cast<int16_t>(std::clamp(n, INT16_MIN + 0, INT16_MAX + 0));
+        };
         if (kind == "spot" && words.size() == 5) {
             in.kind = Inject::Spot;
-            in.x = static_cast<int16_t>(words[3].toInt(&ok));
-            in.y = static_cast<int16_t>(words[4].toInt());
+            in.x = whole(3);
+            in.y = whole(4);
         } else if (kind == "wind" && words.size() == 5) {
             in.kind = Inject::Wind;
-            in.windSpeed = static_cast<int16_t>(words[3].toInt(&ok));
-            in.windDirection = static_cast<int16_t>(words[4].toInt());
+            in.windSpeed = whole(3);
+            in.windDirection = whole(4);
         } else if (kind == "failure" && words.size() == 5) {
             in.kind = Inject::Failure;
             in.resource = words[3].toStdString();
             in.permanent = words[4] == "permanent";
-            if (!in.permanent) in.minutes = static_cast<int16_t>(words[4].toInt(&ok));
+            if (!in.permanent) in.minutes = whole(4);
         } else if (kind == "delay" && words.size() == 5) {
             in.kind = Inject::Delay;
             in.resource = words[3].toStdString();
-            in.minutes = static_cast<int16_t>(words[4].toInt(&ok));
+            in.minutes = whole(4);
         } else if (kind == "message" && words.size() >= 4) {
             in.kind = Inject::Message;
             in.text = words.mid(3).join(' ').toStdString();
         } else {
             ok = false;
         }
-        if (!ok) Fail(step + ": not an inject (spot X Y, wind MPH DEGREES, failure NAME MINUTES|permanent, "
+        if (ok && !tooBig.isEmpty()) Fail(step + ": " + tooBig + " is out of range; nothing sent");
+        else if (!ok) Fail(step + ": not an inject (spot X Y, wind MPH DEGREES, failure NAME MINUTES|permanent, "
                              "delay NAME MINUTES, message TEXT)");
         else if (!console_.Inject(seat, in)) Fail(step + ": not sent");
         return true;
