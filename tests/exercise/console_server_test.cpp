@@ -167,7 +167,7 @@ TEST_F(ConsoleServerTest, TheLogSaysWhenASeatsRunIsLostOrItsNameTakenOver) {
         << log.toStdString();
 
     // Two trainees under one name: the second takes the seat over, and the log names both addresses.
-    auto ana = Joined("Ana", 0);
+    auto ana = Joined("Ana", 12);
     const QString first = ana->Address();
     RawSeat twin(server->Port());
     twin.Hello("Ana");
@@ -177,6 +177,11 @@ TEST_F(ConsoleServerTest, TheLogSaysWhenASeatsRunIsLostOrItsNameTakenOver) {
     EXPECT_EQ(std::get<Bye>(*bye).reason, "Seat taken over by another program joining as Ana");
     EXPECT_NE(log.indexOf("Seat 2 (Ana) taken over: a new program joining as Ana from " + twin.Address() +
                           "; the connection from " + first + " was closed"),
+              -1)
+        << log.toStdString();
+    // The first program may still be running: its run is not said to be lost, only no longer followed.
+    EXPECT_NE(log.indexOf("Ana: the earlier run on seat 2, to minute 12 with no injects, is no longer followed; "
+                          "a new run begins at minute 0\n"),
               -1)
         << log.toStdString();
 }

@@ -19,7 +19,7 @@ constexpr qint64 kDrainSliceMs = 8;
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
-QString Injects(size_t n) { return QString("%1 inject%2").arg(n).arg(n == 1 ? "" : "s"); }
+QString Injects(size_t n) { return n == 0 ? QString("no injects") : QString("%1 inject%2").arg(n).arg(n == 1 ? "" : "s"); }
 
 // "wind 25 mi/h from 270°": the timeline's words without their "Inject: ".
 QString What(const Inject& inject) {
@@ -209,13 +209,17 @@ void ConsoleServer::Handle(Connection& c, const std::string& line) {
             emit Logged(how);
         }
         if (a.newRun) {
+            // Taken over while connected, the earlier program may still be running: its run is only
+            // no longer followed.
             if (a.lostMinute >= 0)
-                emit Logged(QString("%1: the earlier run on seat %2, to minute %3 with %4, was lost with its "
-                                    "program; a new run begins at minute 0%5")
+                emit Logged(QString("%1: the earlier run on seat %2, to minute %3 with %4, %5; a new run begins "
+                                    "at minute 0%6")
                                 .arg(name)
                                 .arg(s.number)
                                 .arg(a.lostMinute)
                                 .arg(Injects(a.lostInjects))
+                                .arg(takenFrom.isEmpty() ? QString("was lost with its program")
+                                                         : QString("is no longer followed"))
                                 .arg(a.lostInjects ? QString(", and those injects are not sent again") : QString()));
             else if (a.lostInjects)
                 emit Logged(QString("%1: the earlier program had not started its run; its %2 are not sent again")
