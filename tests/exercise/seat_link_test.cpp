@@ -259,6 +259,9 @@ TEST_F(SeatLinkTest, ASeatComesBackAfterFaultsAndTakesEachInjectOnce) {
     EXPECT_FALSE(hellos[0].lessonDigest);
     EXPECT_EQ(hellos[1].lessonDigest, console.digest);
     EXPECT_EQ(hellos[1].lastInject, 2u);
+    // A return names the number it was given, for a console that restarted; a first join has none.
+    EXPECT_FALSE(hellos[0].seat);
+    EXPECT_EQ(hellos[1].seat, 1);
     EXPECT_EQ(hellos[2].lastInject, 4u);
 
     // Every inject answered; one sent twice was carried out once (its answers name one point).
