@@ -236,6 +236,7 @@ TEST_F(ClassReportTest, SeatsFiguresAreThoseOfTheirOwnDebrief) {
         ASSERT_NE(h.minutes, h.shownMinute) << "the fixture's point";
         EXPECT_EQ(s.hectaresText, HectaresText(h.shownHectares));
         EXPECT_EQ(s.stopMinute, h.shownMinute);
+        EXPECT_EQ(s.stopMinute, s.injects.back().minute);  // the instructor's end, as its log line gave it
         EXPECT_EQ(s.cost, h.cost);
         EXPECT_EQ(s.savedText, HectaresText(HectaresSaved(h, unfought)));
         const UnfoughtFire& fire = r.unfoughtFires.at(static_cast<size_t>(s.unfought));
