@@ -237,9 +237,15 @@ void ClassView::Show() {
             if (i > 0)
                 for (QLegendMarker* m : chart->legend()->markers(chart->series().back())) m->setVisible(false);
         }
+    // The time axis ends where the runs end, ticked at a round step; the hectares get round ticks.
     x->setRange(0, right);
+    double step = 1;
+    for (double s : {1.0, 2.0, 5.0, 10.0, 15.0, 20.0, 30.0, 60.0, 120.0, 240.0, 600.0})
+        if ((step = s) * 8 >= right) break;
+    x->setTickType(QValueAxis::TicksDynamic);
+    x->setTickAnchor(0);
+    x->setTickInterval(step);
     y->setRange(0, top * 1.05);
-    x->applyNiceNumbers();
     y->applyNiceNumbers();
 
     while (QLayoutItem* item = maps_->takeAt(0)) {
