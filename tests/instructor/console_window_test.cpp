@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -155,6 +156,17 @@ TEST_F(ConsoleWindowTest, AScriptsInjectNumbersNeverWrapIntoRange) {
     ASSERT_EQ(injects.size(), 1u);
     EXPECT_EQ(injects[0].inject.windSpeed, 200);
     EXPECT_EQ(injects[0].inject.windDirection, 360);
+    EXPECT_TRUE(script.Failed());
+}
+
+// A script with an unknown step is refused whole; one whose step fails goes on to its end, failed.
+TEST_F(ConsoleWindowTest, AScriptRefusesUnknownStepsAndGoesOnPastAFailedOne) {
+    EXPECT_EQ(ConsoleScript::UnknownStep("wait-seats 1 5; screenshot a.png; quit"), "screenshot a.png");
+    EXPECT_EQ(ConsoleScript::UnknownStep(" wait-seats 1 5 ;; inject \"Ana Ruiz\" spot 3 4; quit "), "");
+    QTemporaryDir dir;
+    const QString records = dir.filePath("records");
+    ConsoleScript script("wait-records 1 0.1; save-records " + records, *console);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QDir(records).exists(); }, 5000));
     EXPECT_TRUE(script.Failed());
 }
 

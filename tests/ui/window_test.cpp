@@ -527,6 +527,7 @@ TEST(WindowProgramTest, CommandLine) {
         {{"torvex", "--bogus"}, 2, false, "", "Unknown option 'bogus'"},
         {{"torvex", "a.fgl", "b.fgl"}, 2, false, "", "one lesson at a time"},
         {{"torvex", "--script"}, 2, false, "", "Missing value after '--script'"},
+        {{"torvex", "--script", "splash; screenshot a.png; quit"}, 2, false, "", "unknown step 'screenshot a.png'"},
     };
     for (const Case& c : cases) {
         const std::string line = ::testing::PrintToString(c.args);

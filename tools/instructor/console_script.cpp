@@ -31,6 +31,17 @@ ConsoleScript::ConsoleScript(const QString& steps, ConsoleWindow& console) : con
     timer_.start();
 }
 
+QString ConsoleScript::UnknownStep(const QString& steps) {
+    static const QStringList known = {"start", "pause", "resume", "end", "wait", "wait-seats", "wait-minute",
+                                      "wait-records", "wait-dropped", "inject", "select", "shot", "shot-class",
+                                      "save-report", "save-records", "save-maps", "latency", "figures", "quit"};
+    for (const QString& s : steps.split(';')) {
+        const QStringList words = QProcess::splitCommand(s.trimmed());
+        if (!words.isEmpty() && !known.contains(words[0])) return s.trimmed();
+    }
+    return {};
+}
+
 void ConsoleScript::Fail(const QString& why) {
     failed_ = true;
     std::fprintf(stderr, "torvex-instructor: script: %s\n", qPrintable(why));

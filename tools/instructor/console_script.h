@@ -17,12 +17,16 @@ class ConsoleWindow;
 // save-report FILE | save-records DIR | save-maps DIR | latency SECONDS | figures | quit.
 // SEAT is a seat's number or its name ("double quotes" around a name with blanks). KIND ARGS:
 // spot X Y | wind MPH DEGREES | failure RESOURCE MINUTES|permanent | delay RESOURCE MINUTES | message TEXT.
-// A wait that runs out of time is a failure: the step says so, and the program's status is 1.
+// A step that cannot be done (a wait that runs out of time, an inject not sent) says so on stderr and
+// the script goes on, so that its later steps (end, save-report, quit) still run; the program's status
+// is then 1. A script with an unknown step is refused before anything runs.
 class ConsoleScript : public QObject {
     Q_OBJECT
 public:
     ConsoleScript(const QString& steps, ConsoleWindow& console);
     bool Failed() const { return failed_; }
+    // The first step that is none of the steps above, empty when all are known.
+    static QString UnknownStep(const QString& steps);
 
 private:
     void Tick();

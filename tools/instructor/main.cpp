@@ -38,7 +38,8 @@ int ParseOptions(const QStringList& args, ConsoleOptions& o, QString& script) {
         "wait-records N S, wait-dropped SEAT S, inject SEAT|all KIND ARGS, select SEAT, shot FILE, shot-class FILE, "
         "save-report FILE, save-records DIR, save-maps DIR, latency S, figures, quit. KIND ARGS: spot X Y, "
         "wind MPH DEGREES, failure NAME MINUTES|permanent, delay NAME MINUTES, message TEXT; SEAT: a number or a "
-        "name, in double quotes when it has blanks.",
+        "name, in double quotes when it has blanks. An unknown step refuses the script; a step that cannot be done "
+        "(a wait that times out) is said and the script goes on, and the status is 1.",
         "step; step; ...");
     // The window system's own options, taken here so that they are not mistakes.
     const QCommandLineOption platform("platform", "The Qt platform plugin (offscreen for runs without a display).",
@@ -75,6 +76,8 @@ int ParseOptions(const QStringList& args, ConsoleOptions& o, QString& script) {
             o.timeRatio = r;
         }
         script = parser.value(steps);
+        if (const QString unknown = ConsoleScript::UnknownStep(script); !unknown.isEmpty())
+            mistake = "--script: unknown step '" + unknown + "'";
         if (!parser.positionalArguments().isEmpty()) o.lessonPath = parser.positionalArguments().first();
     }
     if (!mistake.isEmpty()) {

@@ -34,7 +34,8 @@ int ParseWindowProgramOptions(const std::vector<std::string>& args, WindowProgra
         "Play trainee steps into the window: splash, ok, open PATH, play, pause, stop, replay, back N, forward N, "
         "wait S, until-stopped S, until-told S, legend, initcond, fuel, shot FILE, shot-legend FILE, shot-initcond FILE, "
         "shot-fuel FILE, shot-screen FILE, latency S, menu ITEM, click BUTTON, row N, line X1 Y1 X2 Y2 ..., unpaced, debrief, "
-        "shot-debrief FILE, debrief-page TITLE, intent TEXT, join ADDRESS CODE NAME, join-dialog, quit.",
+        "shot-debrief FILE, debrief-page TITLE, intent TEXT, join ADDRESS CODE NAME, join-dialog, quit. An unknown step "
+        "refuses the script; a step that cannot be done is said and the script goes on, and the status is 1.",
         "step; step; ...");
     parser.addOptions({help, headless, script});
     parser.addPositionalArgument("LESSON.fgl", "The lesson to open.", "[LESSON.fgl]");
@@ -61,6 +62,10 @@ int ParseWindowProgramOptions(const std::vector<std::string>& args, WindowProgra
     }
     options.headless = parser.isSet(headless);
     options.script = parser.value(script).toStdString();
+    if (const QString unknown = Script::UnknownStep(parser.value(script)); !unknown.isEmpty()) {
+        err << "torvex: --script: unknown step '" << unknown.toStdString() << "'\n" << usage();
+        return 2;
+    }
     if (!parser.positionalArguments().isEmpty()) {
         const std::string lesson = parser.positionalArguments().front().toLocal8Bit().toStdString();
         std::error_code ec;
@@ -116,7 +121,7 @@ SplashWindow& WindowProgram::splash() { return parts_->splash; }
 int WindowProgram::Run() {
     RunLoop(parts_->sim, [this] { parts_->main.AfterPass(); });
     HandOff(parts_->sim.programDir);
-    return 0;
+    return parts_->script && parts_->script->Failed() ? 1 : 0;
 }
 
 int RunWindowProgram(int argc, char** argv, const std::string& programDir, const WindowProgramOptions& options) {

@@ -35,6 +35,24 @@ Script::Script(const QString& steps, Sim& sim, QtUi& ui, MainWindow& main, Splas
     timer_.start(50);
 }
 
+QString Script::UnknownStep(const QString& steps) {
+    static const QStringList known = {
+        "splash", "ok", "open", "play", "pause", "stop", "replay", "back", "forward", "wait", "until-stopped",
+        "until-told", "legend", "initcond", "fuel", "shot", "shot-legend", "shot-initcond", "shot-fuel",
+        "shot-screen", "latency", "menu", "click", "row", "line", "unpaced", "debrief", "shot-debrief",
+        "debrief-page", "intent", "join", "join-dialog", "quit"};
+    for (const QString& s : steps.split(';', Qt::SkipEmptyParts)) {
+        const QString step = s.trimmed();
+        if (!step.isEmpty() && !known.contains(step.section(' ', 0, 0))) return step;
+    }
+    return {};
+}
+
+void Script::Fail(const QString& why) {
+    failed_ = true;
+    std::fprintf(stderr, "torvex: script: %s\n", qPrintable(why));
+}
+
 void Script::Tick() {
     while (next_ < steps_.size()) {
         const QString step = steps_[next_].trimmed();
@@ -62,7 +80,7 @@ bool Script::RunStep(const QString& step) {
         if (auto* b = qobject_cast<QAbstractButton*>(main_.Widget(c))) b->click();
     };
     auto shoot = [&](QWidget* w) {
-        if (!w || !w->grab().save(arg)) std::fprintf(stderr, "torvex: could not save %s\n", qPrintable(arg));
+        if (!w || !w->grab().save(arg)) Fail(step + ": could not save " + arg);
     };
     if (word == "wait" || word == "until-stopped" || word == "until-told") {
         if (!inWait_) {
@@ -100,7 +118,7 @@ bool Script::RunStep(const QString& step) {
         if (name.size() >= 2 && name.startsWith('"') && name.endsWith('"')) name = name.mid(1, name.size() - 2).trimmed();
         QString error;
         if (!main_.Exercise().Join(step.section(' ', 1, 1), step.section(' ', 2, 2), name, &error))
-            std::fprintf(stderr, "torvex: join: %s\n", qPrintable(error));
+            Fail(step + ": " + error);
     } else if (word == "join-dialog") {
         main_.Exercise().AskAndJoin();
     } else if (word == "play") {
@@ -140,20 +158,24 @@ bool Script::RunStep(const QString& step) {
         sim_.unpaced = true;
     } else if (word == "shot-screen") {
         QScreen* screen = QGuiApplication::primaryScreen();
-        if (!screen || !screen->grabWindow(0).save(arg))
-            std::fprintf(stderr, "torvex: could not save %s\n", qPrintable(arg));
+        if (!screen || !screen->grabWindow(0).save(arg)) Fail(step + ": could not save " + arg);
     } else if (word == "latency") {
         StartLatencyProbe(this, arg.toDouble(), "torvex", stderr);
     } else if (word == "menu") {  // a main-window menu item by its name, as if chosen (mnuHillshade)
-        if (QAction* a = main_.findChild<QAction*>(arg); a && a->isEnabled()) a->trigger();
+        if (QAction* a = main_.findChild<QAction*>(arg); a && a->isEnabled())
+            a->trigger();
+        else
+            Fail(step + (a ? ": not available now" : ": no such menu item"));
     } else if (word == "click") {  // any button of any window, by its name
+        QAbstractButton* button = nullptr;
         for (QWidget* w : QApplication::allWidgets()) {
             auto* b = qobject_cast<QAbstractButton*>(w);
-            if (b && b->objectName() == arg && b->isVisible() && b->isEnabled()) {
-                b->click();
-                break;
-            }
+            if (b && !button && b->objectName() == arg && b->isVisible() && b->isEnabled()) button = b;
         }
+        if (button)
+            button->click();
+        else
+            Fail(step + ": no such button shown and enabled");
     } else if (word == "row") {  // a row of the list in the open modal window
         QWidget* modal = QApplication::activeModalWidget();
         if (QTreeWidget* list = modal ? modal->findChild<QTreeWidget*>() : nullptr) {
@@ -185,7 +207,7 @@ bool Script::RunStep(const QString& step) {
         main_.Exercise().Leave();
         main_.close();
     } else {
-        std::fprintf(stderr, "torvex: unknown script step '%s'\n", qPrintable(step));
+        Fail(step + ": unknown step");
     }
     return true;
 }

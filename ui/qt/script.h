@@ -22,6 +22,11 @@ class Script : public QObject {
 public:
     Script(const QString& steps, Sim& sim, QtUi& ui, MainWindow& main, SplashWindow& splash);
     bool Finished() const { return next_ >= steps_.size(); }
+    // A step that could not be done was said on stderr; the script went on to its end.
+    bool Failed() const { return failed_; }
+    // The first step that is none of the steps above, empty when all are known: a script with one is
+    // refused before anything runs.
+    static QString UnknownStep(const QString& steps);
 
 private:
     void Tick();
@@ -36,6 +41,8 @@ private:
     QTimer timer_;
     QElapsedTimer waiting_;
     bool inWait_ = false;
+    bool failed_ = false;
+    void Fail(const QString& why);
 };
 
 }  // namespace torvex
