@@ -44,7 +44,7 @@ SeatState Seat::StateOf(const Sim& sim) const {
 void Seat::Answer(const Sim& sim, uint32_t id, const std::string& effect) {
     Applied a;
     a.id = id;
-    a.minute = Round32(sim.run.SimTime);
+    a.minute = std::max(0, sim.clock.ShownElapsed);
     a.point = PointNow(sim);
     if (!a.point.Set()) a.point = {ExactPoint::BetweenPasses, sim.yield.steps, 0, 0};
     a.effect = effect;
@@ -107,10 +107,14 @@ SeatEvent Seat::Receive(std::string_view line, Sim& sim) {
             return e;
         }
         order_.Took(inject->id);
-        if (!everRan_ && !sim.run.RunStarted)
+        if (!everRan_ && !sim.run.RunStarted) {
             held_.push_back(inject->inject);
-        else
+        } else {
             Take(sim, inject->inject);
+            // A paused run sits between two passes: the end is carried out by the next one, so the run
+            // resumes for it. The record then names that pass's clean point, as for a running seat.
+            if (StateOf(sim) == SeatState::Paused && EndQueued(sim)) e.kind = SeatEvent::Resume;
+        }
         return e;
     }
     if (std::holds_alternative<RecordAck>(*m)) {
@@ -131,20 +135,34 @@ SeatEvent Seat::Receive(std::string_view line, Sim& sim) {
     return e;
 }
 
+namespace {
+// Called up and not yet arrived, as a delay inject judges it: on the resource list with its arrival time.
+bool OnItsWay(const Resource& r, int32_t minute) {
+    return r.Activity.empty() && r.BusyUntil > minute && r.BusyUntil < 32767;
+}
+}  // namespace
+
+bool Seat::EndQueued(const Sim& sim) {
+    const auto& pending = sim.injects.pending;
+    return std::any_of(pending.begin(), pending.end(), [](const Inject& i) { return i.kind == Inject::End; });
+}
+
 Status Seat::StatusNow(const Sim& sim, std::string_view messageLine) const {
     Status s;
     s.state = StateOf(sim);
+    // Every figure is the panel's as the last clock update left it: the run's time moves on during
+    // the fire step after it, and the panel does not show that until the next pass.
     const ClockState& c = sim.clock;
     s.day = c.ShownDayText;
     s.time = c.ShownTimeText;
-    s.minute = std::max(0, Round32(sim.run.SimTime));
+    s.minute = std::max(0, c.ShownElapsed);
     s.elapsed = s.state == SeatState::Waiting ? "" : ElapsedText(s.minute);
     s.hectares = c.ShownArea < 0 ? 0 : c.ShownArea;
     s.cost = c.MinuteHistory.empty() ? 0 : static_cast<int64_t>(c.MinuteHistory.back().cost);
     const auto& roster = sim.roster.Roster;
     for (int j = 1; j <= sim.roster.ResourceCount && j < static_cast<int>(roster.size()); ++j) {
         // Before the arrival on site nothing is there to work, whatever the roster says.
-        if (roster[j].Status == "Active" && sim.run.OnSite) ++s.onSite;
+        if (roster[j].Status == "Active" && sim.run.OnSite && !OnItsWay(roster[j], s.minute)) ++s.onSite;
         if (roster[j].Status == "Fatality") ++s.overruns;
     }
     s.message = std::string(messageLine.substr(0, 2000));
@@ -200,8 +218,13 @@ void Seat::Tick(Sim& sim, std::string_view messageLine) {
     }
     if (!Welcomed()) return;
     const SeatState state = StateOf(sim);
-    if (statusDue_ || state != statusState_ || (state != SeatState::Waiting && Round32(sim.run.SimTime) != statusMinute_))
+    if (statusDue_ || state != statusState_ || (state != SeatState::Waiting && sim.clock.ShownElapsed != statusMinute_))
         SendStatus(sim, messageLine);
+}
+
+void Seat::NoteState(const Sim& sim, std::string_view messageLine) {
+    if (sim.run.RunStarted) everRan_ = true;
+    if (Welcomed() && StateOf(sim) != statusState_) SendStatus(sim, messageLine);
 }
 
 void Seat::KeepRecord(std::string text, std::string digest) {

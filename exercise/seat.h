@@ -27,7 +27,7 @@ struct SeatEvent {
         Refused,   // refuse: reason; the connection ends and is not tried again
         Start,
         Pause,
-        Resume,
+        Resume,   // also: an end came while paused; the next pass carries it out
         Acked,     // the record is confirmed
         Bye,       // reason; the run goes on
         Fault,     // reason: the connection is closed with it
@@ -58,6 +58,8 @@ public:
     // new minute shown and every change of state. messageLine: the window's message line.
     // Injects that came before the run started are queued once it has (Play prepares a fresh run).
     void Tick(Sim& sim, std::string_view messageLine);
+    // Right after the run's state changed (a pause, a resume): a status at once, not after the pass.
+    void NoteState(const Sim& sim, std::string_view messageLine);
     // The run has stopped: its record (compact JSON) and the SHA-256 of the text, kept until acknowledged.
     void KeepRecord(std::string text, std::string digest);
 
@@ -65,6 +67,9 @@ public:
     std::string RecordText(const nlohmann::ordered_json& record) const;
 
     Status StatusNow(const Sim& sim, std::string_view messageLine) const;
+    // The console's end is queued for the next pass: a pause would hold it back for good, so the run is
+    // not paused (and a paused one resumes) while it waits.
+    static bool EndQueued(const Sim& sim);
 
     const std::string& Name() const { return name_; }
     const std::string& Code() const { return code_; }

@@ -8,28 +8,29 @@ namespace torvex::exercise {
 namespace {
 // A connection that neither opens nor fails (a lost SYN) is given up on after this and tried again.
 constexpr int kConnectLimitMs = 5000;
+// Failed tries in a row before the trainee is told nobody answers: one may be a console restarting.
+constexpr int kTellAfterTries = 2;
 }  // namespace
 
 bool ParseAddress(const QString& text, QString* host, quint16* port, QString* error) {
     const QString t = text.trimmed();
-    QString h = t;
-    int p = kDefaultPort;
+    auto fail = [&](const QString& why) {
+        if (error) *error = why;
+        return false;
+    };
     const int colon = t.lastIndexOf(':');
     // A bare IPv6 address holds colons of its own; only "[addr]:port" or "host:port" name a port.
-    if (colon >= 0 && (t.count(':') == 1 || t.startsWith('['))) {
-        h = t.left(colon);
-        bool ok = false;
-        p = t.mid(colon + 1).toInt(&ok);
-        if (!ok || p < 1 || p > 65535) {
-            if (error) *error = "the port of '" + t + "' is not a number from 1 to 65535";
-            return false;
-        }
-    }
+    const bool named = colon >= 0 && (t.count(':') == 1 || (t.startsWith('[') && t.lastIndexOf(']') < colon));
+    // The console may listen on any port: a guessed default would only wait on a port nobody uses.
+    if (!named || colon == t.size() - 1)
+        return fail("'" + t + "' has no port: give the console's address as HOST:PORT, e.g. 192.168.1.20:" +
+                    QString::number(kDefaultPort));
+    QString h = t.left(colon);
+    bool ok = false;
+    const int p = t.mid(colon + 1).toInt(&ok);
+    if (!ok || p < 1 || p > 65535) return fail("the port of '" + t + "' is not a number from 1 to 65535");
     if (h.startsWith('[') && h.endsWith(']')) h = h.mid(1, h.size() - 2);
-    if (h.isEmpty()) {
-        if (error) *error = "no host in '" + t + "'";
-        return false;
-    }
+    if (h.isEmpty()) return fail("no host in '" + t + "'");
     *host = h;
     *port = static_cast<quint16>(p);
     return true;
@@ -47,7 +48,9 @@ SeatLink::SeatLink(Seat& seat, Sim& sim, QObject* parent) : QObject(parent), sea
     connectLimit_.setInterval(kConnectLimitMs);
     connect(&retry_, &QTimer::timeout, this, &SeatLink::Connect);
     connect(&connectLimit_, &QTimer::timeout, this, [this] {
-        if (state_ == Link::Connecting || state_ == Link::Reconnecting) Drop("the console does not answer", true);
+        if (state_ != Link::Connecting && state_ != Link::Reconnecting) return;
+        TryFailed();
+        Drop({}, true);
     });
     connect(socket_, &QTcpSocket::connected, this, &SeatLink::OnConnected);
     connect(socket_, &QTcpSocket::disconnected, this, &SeatLink::OnDisconnected);
@@ -91,7 +94,19 @@ void SeatLink::Join(const QString& host, quint16 port) {
     Connect();
 }
 
+void SeatLink::TryFailed() {
+    if (reached_ || failedTry_) return;
+    failedTry_ = true;
+    if (++failedTries_ != kTellAfterTries) return;
+    const QString at = host_.contains(':') ? "[" + host_ + "]" : host_;
+    emit unanswered(QString("Nobody answers at %1:%2; trying again every %3 s")
+                        .arg(at)
+                        .arg(port_)
+                        .arg(kReconnectMs / 1000));
+}
+
 void SeatLink::Connect() {
+    reached_ = failedTry_ = false;
     framer_.Reset();
     socket_->abort();
     SetState(everWelcomed_ ? Link::Reconnecting : Link::Connecting);
@@ -109,6 +124,8 @@ void SeatLink::Close() {
 
 void SeatLink::OnConnected() {
     connectLimit_.stop();
+    reached_ = true;
+    failedTries_ = 0;
     socket_->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     seat_.Connected();
 }
@@ -117,8 +134,9 @@ void SeatLink::OnDisconnected() {
     if (state_ == Link::Closed || state_ == Link::Idle) return;
     if (retry_.isActive()) return;
     connectLimit_.stop();
+    TryFailed();
     seat_.Disconnected();
-    SetState(Link::Reconnecting);
+    SetState(everWelcomed_ ? Link::Reconnecting : Link::Connecting);
     retry_.start();
 }
 
@@ -131,7 +149,7 @@ void SeatLink::Drop(const QString& reason, bool tryAgain) {
     seat_.Disconnected();
     socket_->abort();  // emits disconnected only when it was connected; OnDisconnected schedules the retry
     if (!retry_.isActive()) {
-        SetState(Link::Reconnecting);
+        SetState(everWelcomed_ ? Link::Reconnecting : Link::Connecting);
         retry_.start();
     }
 }

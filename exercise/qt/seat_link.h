@@ -19,7 +19,7 @@ struct Sim;
 
 namespace torvex::exercise {
 
-// "HOST:PORT" (the port may be left out: the default); false with a one-line reason.
+// "HOST:PORT" or "[IPv6]:PORT"; false with a one-line reason (a missing port is one).
 bool ParseAddress(const QString& text, QString* host, quint16* port, QString* error);
 
 // SHA-256 of bytes in lower-case hex, the protocol's digests.
@@ -51,6 +51,8 @@ signals:
     void stateChanged(const QString& state);
     // A fault of the console's (or of the connection) the link closed on: one line.
     void problem(const QString& reason);
+    // Tries keep failing (nothing listens, or nothing answers): once per run of failures, one line.
+    void unanswered(const QString& text);
 
 private:
     void Connect();
@@ -59,6 +61,7 @@ private:
     void OnReadyRead();
     void Drop(const QString& reason, bool tryAgain);
     void SetState(Link s);
+    void TryFailed();
 
     Seat& seat_;
     Sim& sim_;
@@ -69,6 +72,9 @@ private:
     quint16 port_ = 0;
     Link state_ = Link::Idle;
     bool everWelcomed_ = false;
+    bool reached_ = false;    // this try's connection opened
+    bool failedTry_ = false;  // this try is counted as failed
+    int failedTries_ = 0;   // tries in a row that never opened
 };
 
 }  // namespace torvex::exercise

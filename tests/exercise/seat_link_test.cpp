@@ -8,12 +8,15 @@
 #include <QFile>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <chrono>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <memory>
 #include <sstream>
 
 #include "exercise/protocol.h"
+#include "base/formats.h"
 #include "exercise/qt/seat_link.h"
 #include "tools/run/runner.h"
 
@@ -58,7 +61,7 @@ public:
         w.lessonName = "01-grass-fire.fgl";
         if (!h.lessonDigest) w.lessonBase64 = lesson.toBase64().toStdString();
         w.lessonDigest = digest;
-        w.timeRatio = 3000;  // 50 simulated minutes a second once the resources are on site
+        w.timeRatio = ratio;
         w.state = state;
         return w;
     }
@@ -70,6 +73,7 @@ public:
     LineFramer framer;
     ConsoleOrder order;  // one seat: kept over its connections, as the console keeps a seat
     ExerciseState state = ExerciseState::Waiting;
+    double ratio = 3000;  // 50 simulated minutes a second once the resources are on site
     std::function<void(const SeatMessage&)> script;
     std::vector<std::string> faults;  // the seat's messages refused
     int connections = 0;
@@ -115,7 +119,40 @@ public:
 struct Joined {
     int status = -1;
     std::string out, err;
+    // The summary line of the run ("stop: ...").
+    std::string Summary() const {
+        const size_t at = out.find("stop: ");
+        return at == std::string::npos ? "" : out.substr(at, out.find('\n', at) - at);
+    }
+    // The record the seat kept in a file, read and removed.
+    std::string TakeKeptRecord() const {
+        const std::string marker = "it is kept in ";
+        const size_t at = err.find(marker);
+        if (at == std::string::npos) return "";
+        std::string path = err.substr(at + marker.size());
+        QFile f(QString::fromStdString(path.substr(0, path.find('\n'))));
+        if (!f.open(QIODevice::ReadOnly)) return "";
+        const std::string text = f.readAll().toStdString();
+        f.remove();
+        return text;
+    }
 };
+
+// The run a record retells, by torvex-run --actions: its summary line.
+std::string Retold(const std::string& recordText) {
+    const std::string path = ::testing::TempDir() + "seat-record.json";
+    QFile f(QString::fromStdString(path));
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray::fromStdString(recordText));
+    f.close();
+    std::ostringstream out, err;
+    Joined j;
+    j.status = HeadlessMain("torvex-run", {kLesson, "--actions", path}, TORVEX_PROGRAM_DIR, out, err);
+    j.out = out.str();
+    EXPECT_EQ(j.status, 0) << err.str();
+    f.remove();
+    return j.Summary();
+}
 
 Joined Join(const std::string& address, const std::string& code, const std::string& name,
             std::vector<std::string> more = {}) {
@@ -154,6 +191,9 @@ TEST_F(SeatLinkTest, BadArgumentsAndAWrongCodeExitWithTwo) {
         {"--join", "127.0.0.1:1", "--code", "ABCD"},
         {"--join", "127.0.0.1:1", "--code", "ABCD", "--name", " "},
         {"--join", "127.0.0.1:99999", "--code", "ABCD", "--name", "Ana"},
+        {"--join", "127.0.0.1", "--code", "ABCD", "--name", "Ana"},
+        {"--join", "127.0.0.1:", "--code", "ABCD", "--name", "Ana"},
+        {"--join", "::1", "--code", "ABCD", "--name", "Ana"},
         {"--join", "127.0.0.1:1", "--code", "ABCD", "--name", "Ana", kLesson},
         {"--join", "127.0.0.1:1", "--code", "ABCD", "--name", "Ana", "--json"},
         {"--join", "127.0.0.1:1", "--code", "ABCD", "--name", "Ana", "--wait", "0"},
@@ -163,6 +203,180 @@ TEST_F(SeatLinkTest, BadArgumentsAndAWrongCodeExitWithTwo) {
         EXPECT_EQ(HeadlessMain("torvex-run", args, TORVEX_PROGRAM_DIR, out, err), 2) << ::testing::PrintToString(args);
         EXPECT_NE(err.str().find("torvex-run: "), std::string::npos);
     }
+    std::ostringstream out, err;
+    HeadlessMain("torvex-run", {"--join", "127.0.0.1", "--code", "ABCD", "--name", "Ana"}, TORVEX_PROGRAM_DIR, out, err);
+    EXPECT_NE(err.str().find("has no port: give the console's address as HOST:PORT"), std::string::npos) << err.str();
+}
+
+TEST_F(SeatLinkTest, NobodyAnsweringIsSaidWhileTheSeatKeepsTrying) {
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
+    const std::string address = "127.0.0.1:" + std::to_string(closed.serverPort());
+    closed.close();
+    const Joined j = Join(address, "GOOD2", "Ana", {"--wait", "3"});
+    EXPECT_EQ(j.status, 1);
+    EXPECT_NE(j.err.find("Nobody answers at " + address + "; trying again every 2 s"), std::string::npos) << j.err;
+    EXPECT_NE(j.err.find("no welcome"), std::string::npos) << j.err;
+}
+
+// A running seat whose console comes back with another lesson is refused: it says so, stops its run,
+// keeps its record and ends as a refused join does.
+TEST_F(SeatLinkTest, ARefusedReturnEndsTheSeat) {
+    TinyConsole console;
+    bool cut = false;
+    console.script = [&](const SeatMessage& m) {
+        if (auto* h = std::get_if<Hello>(&m)) {
+            if (h->lessonDigest) {
+                console.Send(Refuse{"Different lesson"});
+                return;
+            }
+            console.Welcome_(*h);
+            console.state = ExerciseState::Running;
+            console.Send(Start{});
+        } else if (auto* st = std::get_if<Status>(&m); st && st->minute >= 30 && !cut) {
+            cut = true;
+            console.Cut();
+        }
+    };
+    const Joined j = Join(console.Address(), "DIFF22", "Zed", {"--wait", "30"});
+    EXPECT_EQ(j.status, 2) << j.out << j.err;
+    EXPECT_NE(j.err.find("the console refused the seat: Different lesson"), std::string::npos) << j.err;
+    const std::string record = j.TakeKeptRecord();
+    EXPECT_NE(record.find("\"trainee\":\"Zed\""), std::string::npos) << j.err;
+    EXPECT_EQ(Retold(record), j.Summary());
+}
+
+// The figures of each status are the panel's of one minute; "on site" counts a called-up crew only
+// once it has arrived (lesson 01: two crews and a dozer at minute 20, crew 3 called up at 21 arrives
+// 45 minutes later).
+TEST_F(SeatLinkTest, AStatusIsThePanelOfOneMinute) {
+    TinyConsole console;
+    std::vector<Status> statuses;
+    bool ended = false;
+    console.script = [&](const SeatMessage& m) {
+        if (auto* h = std::get_if<Hello>(&m)) {
+            console.Welcome_(*h);
+            console.state = ExerciseState::Running;
+            console.Send(Start{});
+        } else if (auto* st = std::get_if<Status>(&m)) {
+            statuses.push_back(*st);
+            if (st->minute >= 80 && !ended) {
+                ended = true;
+                Inject end;
+                end.kind = Inject::End;
+                console.Send(InjectMessage{1, end});
+            }
+        } else if (auto* r = std::get_if<RecordMessage>(&m)) {
+            console.Send(RecordAck{r->digest});
+        }
+    };
+    const Joined j = Join(console.Address(), "K7P2QX", "Ana", {"--wait", "30", "--actions",
+                                                               std::string(TORVEX_SOURCE_DIR) +
+                                                                   "/lessons/actions/01-grass-fire.actions.json"});
+    EXPECT_EQ(j.status, 0) << j.out << j.err;
+    int32_t last = -1;
+    bool four = false;
+    for (const Status& s : statuses) {
+        // Before the first pass the panel shows no time yet.
+        if (s.state == SeatState::Waiting || s.time.empty()) continue;
+        char time[32];
+        std::snprintf(time, sizeof time, "%02d:%02d", 13 + s.minute / 60, s.minute % 60);
+        EXPECT_EQ(s.time, time) << "minute " << s.minute;
+        EXPECT_EQ(s.elapsed, ElapsedText(s.minute));
+        last = s.minute;
+        if (s.minute >= 22 && s.minute <= 60) {
+            EXPECT_EQ(s.onSite, 3) << "minute " << s.minute;
+        }
+        four = four || (s.minute >= 70 && s.onSite == 4);
+    }
+    EXPECT_TRUE(four);
+    EXPECT_GE(last, 80);
+}
+
+// At one simulated minute per real minute: the console's pause and resume are reported at once, and
+// an end ends a paused seat with a record that retells its run, whether it comes once the seat has
+// paused or right behind the pause (as the console's End Exercise after Pause All sends it).
+TEST_F(SeatLinkTest, PauseResumeAndEndWhilePausedTakeEffectAtOnce) {
+    using Ms = std::chrono::milliseconds;
+    for (const bool together : {false, true}) {
+        SCOPED_TRACE(together ? "pause and end together" : "end to a paused seat");
+        TinyConsole console;
+        console.ratio = 1;
+        std::optional<RecordMessage> record;
+        std::vector<int64_t> delays;  // ms from each message sent to the status (or record) it brings
+        auto sent = std::chrono::steady_clock::now();
+        int phase = together ? 3 : 0;
+        auto send = [&](const ConsoleMessage& m) {
+            sent = std::chrono::steady_clock::now();
+            console.Send(m);
+            ++phase;
+        };
+        auto took = [&] {
+            delays.push_back(std::chrono::duration_cast<Ms>(std::chrono::steady_clock::now() - sent).count());
+        };
+        Inject end;
+        end.kind = Inject::End;
+        console.script = [&](const SeatMessage& m) {
+            if (auto* h = std::get_if<Hello>(&m)) {
+                console.Welcome_(*h);
+                console.Send(Start{});
+            } else if (auto* s = std::get_if<Status>(&m)) {
+                // On site from minute 20: each pass from then on waits a minute for its pace.
+                const bool onSite = s->state == SeatState::Running && s->minute >= 20;
+                if (phase == 0 && onSite) {
+                    send(Pause{});
+                } else if (phase == 1 && s->state == SeatState::Paused) {
+                    took();
+                    send(Resume{});
+                } else if (phase == 2 && s->state == SeatState::Running) {
+                    took();
+                    send(Pause{});
+                } else if (phase == 3 && (together ? onSite : s->state == SeatState::Paused)) {
+                    if (!together) took();
+                    if (together) console.Send(Pause{});
+                    send(InjectMessage{1, end});
+                }
+            } else if (auto* r = std::get_if<RecordMessage>(&m)) {
+                took();
+                record = *r;
+                console.Send(RecordAck{r->digest});
+            }
+        };
+        const Joined j = Join(console.Address(), "K7P2QX", "Ana", {"--wait", "20"});
+        EXPECT_EQ(j.status, 0) << j.out << j.err;
+        ASSERT_EQ(delays.size(), together ? 1u : 4u);
+        for (int64_t ms : delays) EXPECT_LT(ms, 3000);
+        ASSERT_TRUE(record);
+        EXPECT_NE(j.Summary().find("stop: end of simulation"), std::string::npos) << j.out;
+        EXPECT_EQ(Retold(record->recordText), j.Summary());
+    }
+}
+
+// A paused seat whose console is gone waits for it as long as --wait says, then stops its run and keeps
+// the record, which retells the run.
+TEST_F(SeatLinkTest, APausedSeatWithoutItsConsoleGivesUpAfterTheWait) {
+    TinyConsole console;
+    console.ratio = 1;
+    console.script = [&](const SeatMessage& m) {
+        if (auto* h = std::get_if<Hello>(&m)) {
+            console.Welcome_(*h);
+            console.Send(Start{});
+        } else if (auto* s = std::get_if<Status>(&m)) {
+            if (s->state == SeatState::Running && s->minute >= 20) {
+                console.Send(Pause{});
+            } else if (s->state == SeatState::Paused && console.server.isListening()) {
+                console.server.close();
+                console.Cut();
+            }
+        }
+    };
+    const Joined j = Join(console.Address(), "K7P2QX", "Ana", {"--wait", "2"});
+    EXPECT_EQ(j.status, 1) << j.out << j.err;
+    EXPECT_NE(j.err.find("the run is paused and the console is gone"), std::string::npos) << j.err;
+    EXPECT_NE(j.err.find("no console for 2 s; the seat stops its run"), std::string::npos) << j.err;
+    const std::string record = j.TakeKeptRecord();
+    ASSERT_FALSE(record.empty()) << j.err;
+    EXPECT_EQ(Retold(record), j.Summary());
 }
 
 // The whole life of one seat: join, start, injects, a malformed line and a cut connection, each

@@ -14,6 +14,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTcpServer>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -166,6 +167,28 @@ TEST_F(WindowTest, TheJoinDialogKeepsTheLastAnswers) {
     });
     window.Exercise().AskAndJoin();
     EXPECT_EQ(shown, (QStringList{"127.0.0.1:9", "FIRE42", "Ana Ruiz"}));
+}
+
+// An address without a port is refused at once; a console that does not answer is said on the message
+// line while the seat keeps trying.
+TEST_F(WindowTest, AJoinThatNobodyAnswersIsSaid) {
+    QString error;
+    EXPECT_FALSE(window.Exercise().Join("127.0.0.1", "ABCD", "Ana", &error));
+    EXPECT_TRUE(error.contains("HOST:PORT")) << error.toStdString();
+    EXPECT_FALSE(window.Exercise().Joined());
+
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
+    const QString address = QString("127.0.0.1:%1").arg(closed.serverPort());
+    closed.close();
+    ASSERT_TRUE(window.Exercise().Join(address, "ABCD", "Ana", &error)) << error.toStdString();
+    auto* message = Find<QLabel>("lblMsg");
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 8000 && !message->text().contains("Nobody")) QTest::qWait(50);
+    EXPECT_EQ(message->text(), "Exercise: Nobody answers at " + address + "; trying again every 2 s");
+    EXPECT_TRUE(window.windowTitle().endsWith("Exercise: connecting")) << window.windowTitle().toStdString();
+    window.Exercise().Leave();
 }
 
 // An instructor's message does not hold the run: the box stands beside the window, not modal.

@@ -42,7 +42,11 @@ public:
         // Returns at the first event or when the time is up, whichever comes first.
         wake_.start(std::max(1, maxMs));
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        if (afterWait) afterWait();
     }
+    // After every wait: a pacing wait can last a simulated minute, too long to leave the console's
+    // word for the next pass.
+    std::function<void()> afterWait;
 
 private:
     QTimer wake_;
@@ -122,6 +126,8 @@ int JoinMain(const std::string& program, const HeadlessOptions& o, const std::st
     QObject::connect(&link, &SeatLink::problem, [&](const QString& why) {
         err << name << ": the connection was closed: " << why.toStdString() << "\n" << std::flush;
     });
+    QObject::connect(&link, &SeatLink::unanswered,
+                     [&](const QString& text) { err << name << ": " << text.toStdString() << "\n" << std::flush; });
 
     bool lessonLoaded = false, started = false, startWanted = false, pauseWanted = false, resumeWanted = false;
     bool byeSeen = false;
@@ -153,7 +159,10 @@ int JoinMain(const std::string& program, const HeadlessOptions& o, const std::st
                     pauseWanted = true;
                 }
                 return true;
-            case SeatEvent::Refused: refusal = e.reason; return true;
+            case SeatEvent::Refused:
+                refusal = e.reason;
+                err << name << ": the console refused the seat: " << refusal << "\n" << std::flush;
+                return true;
             case SeatEvent::Start: startWanted = true; return true;
             case SeatEvent::Pause:
                 pauseWanted = true;
@@ -179,10 +188,7 @@ int JoinMain(const std::string& program, const HeadlessOptions& o, const std::st
     Deadline deadline{o.waitSeconds};
     link.Join(host, port);
     while (!lessonLoaded) {
-        if (!refusal.empty()) {
-            err << name << ": the console refused the seat: " << refusal << "\n";
-            return 2;
-        }
+        if (!refusal.empty()) return 2;
         if (!loadError.empty()) {
             err << name << ": " << loadError << "\n";
             return 2;
@@ -198,6 +204,7 @@ int JoinMain(const std::string& program, const HeadlessOptions& o, const std::st
     deadline.Restart();
     while (!startWanted) {
         seat.Tick(sim, messageLine);
+        if (!refusal.empty()) return 2;
         if (deadline.Passed() || link.State() == SeatLink::Link::Closed) {
             err << name << ": the exercise did not start" << (deadline.Passed() ? " within the wait" : "") << "\n";
             return 1;
@@ -207,6 +214,44 @@ int JoinMain(const std::string& program, const HeadlessOptions& o, const std::st
 
     Recorder record;
     record.Start(sim);
+    // The console is away once the seat has no welcomed connection; --wait bounds how long.
+    bool away = false, toldPaused = false;
+    Clock::time_point awaySince;
+    auto consoleGone = [&] {
+        if (seat.Welcomed()) {
+            away = toldPaused = false;
+            return false;
+        }
+        if (!away) awaySince = Clock::now();
+        away = true;
+        return o.waitSeconds > 0 && Clock::now() - awaySince >= std::chrono::seconds(o.waitSeconds);
+    };
+    // Why the seat stops its run without the console's end: a refusal, or --wait passed.
+    std::string givenUp;
+    auto giveUpNow = [&] {
+        if (givenUp.empty() && !refusal.empty()) givenUp = "refused";
+        if (givenUp.empty() && consoleGone()) {
+            givenUp = "wait";
+            err << name << ": no console for " << o.waitSeconds << " s; the seat stops its run\n" << std::flush;
+        }
+        return !givenUp.empty();
+    };
+    // The trainee's Stop, in the record at its exact point like a click on the window's button.
+    auto stopRun = [&] {
+        if (sim.run.RunState == "RUN" || sim.run.RunState == "PAUSE")
+            record.Handle(sim, TraineeInput::Stop, [&] { StopClicked(sim, true); });
+        seat.NoteState(sim, messageLine);
+    };
+    ui.afterWait = [&] {
+        if (sim.yield.place != RunPlace::Pacing || sim.run.RunState != "RUN") return;
+        if (giveUpNow()) {
+            stopRun();
+        } else if (pauseWanted) {
+            pauseWanted = false;
+            PauseClicked(sim);
+            seat.NoteState(sim, messageLine);
+        }
+    };
     std::vector<bool> noted(actions.actions.size(), false);
     HeadlessPlay play(
         sim, ui, 0, [&](Sim& s, int32_t minute) { ApplyDueActions(s, actions, minute, err, name); }, {},
@@ -223,12 +268,22 @@ int JoinMain(const std::string& program, const HeadlessOptions& o, const std::st
     out << "The exercise started\n" << std::flush;
     seat.Tick(sim, messageLine);
     for (;;) {
-        // The console's pause and resume take effect between passes, as a click does at the loop's next check.
-        if (pauseWanted && sim.run.RunState == "RUN") PauseClicked(sim);
-        if (resumeWanted && sim.run.RunState == "PAUSE") PauseClicked(sim);
+        if (giveUpNow()) stopRun();
+        // The console's pause and resume take effect between passes, as a click does at the loop's next
+        // check (or in the pacing wait, as a click there ends it).
+        if (pauseWanted && sim.run.RunState == "RUN" && !Seat::EndQueued(sim)) PauseClicked(sim);
+        // A pause with the console's end behind it ends the pacing wait, and the next pass ends the run.
+        if ((resumeWanted || Seat::EndQueued(sim)) && sim.run.RunState == "PAUSE") PauseClicked(sim);
         pauseWanted = resumeWanted = false;
+        seat.NoteState(sim, messageLine);
         if (sim.run.RunState == "PAUSE") {
             seat.Tick(sim, messageLine);
+            if (away && !toldPaused) {
+                toldPaused = true;
+                err << name << ": the run is paused and the console is gone; it stays paused until the console "
+                    << "takes the seat back" << (o.waitSeconds > 0 ? " or the wait is over" : "") << "\n"
+                    << std::flush;
+            }
             ui.WaitForEvents(100);
             continue;
         }
@@ -242,7 +297,8 @@ int JoinMain(const std::string& program, const HeadlessOptions& o, const std::st
     const std::string text = seat.RecordText(record.Json());
     seat.KeepRecord(text, exercise::Sha256Hex(QByteArray::fromStdString(text)));
     deadline.Restart();
-    while (!seat.RecordAcked() && !byeSeen && !deadline.Passed() && link.State() != SeatLink::Link::Closed) {
+    while (givenUp.empty() && !seat.RecordAcked() && !byeSeen && !deadline.Passed() &&
+           link.State() != SeatLink::Link::Closed) {
         seat.Tick(sim, messageLine);
         ui.WaitForEvents(100);
     }
@@ -259,7 +315,7 @@ int JoinMain(const std::string& program, const HeadlessOptions& o, const std::st
             err << name << ": the console did not confirm the record; it is kept in " << file.string() << "\n";
         else
             err << name << ": the console did not confirm the record, and " << file.string() << " cannot be written\n";
-        status = 1;
+        status = givenUp == "refused" ? 2 : 1;
     }
     if (!o.pngPath.empty() && !WritePng(sim.picture, o.pngPath, &error)) {
         err << name << ": " << error << "\n";

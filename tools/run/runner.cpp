@@ -203,8 +203,9 @@ void DescribeOptions(CLI::App& app, HeadlessOptions& o) {
         ->type_name("HOST:PORT");
     app.add_option("--code", o.code, "the exercise's join code (with --join)")->type_name("CODE");
     app.add_option("--name", o.name, "the trainee's name (with --join)")->type_name("NAME");
-    app.add_option("--wait", "with --join: give up on a console silent for N seconds (exit status 1; an "
-                             "unconfirmed record is written to a file named on stderr)")
+    app.add_option("--wait", "with --join: give up on a console silent or gone for N seconds (exit status 1; "
+                             "a run under way is stopped, and an unconfirmed record is written to a file named on "
+                             "stderr)")
         ->type_name("SECONDS")
         ->check(cli::Check([&o](const std::string& v) -> std::string {
             int32_t n = 0;

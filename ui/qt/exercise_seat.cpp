@@ -73,7 +73,14 @@ void JoinDialog::Check() {
     }
 }
 
-ExerciseSeat::ExerciseSeat(Sim& sim, MainWindow& window) : QObject(&window), sim_(sim), window_(window) {}
+ExerciseSeat::ExerciseSeat(Sim& sim, MainWindow& window) : QObject(&window), sim_(sim), window_(window) {
+    // A pause or resume, the console's or the trainee's, is reported at once: the pass after a resume
+    // waits for its pace, up to a simulated minute.
+    stateWatch_.setInterval(200);
+    connect(&stateWatch_, &QTimer::timeout, this, [this] {
+        if (seat_) seat_->NoteState(sim_, window_.Message()->text().toStdString());
+    });
+}
 
 ExerciseSeat::~ExerciseSeat() {
     // The window is going: close the connection without touching it.
@@ -115,15 +122,19 @@ bool ExerciseSeat::Join(const QString& address, const QString& typedCode, const 
     connect(link_.get(), &exercise::SeatLink::problem, this, [this](const QString& why) {
         sim_.ui.SetText(Control::lblMsg, "Exercise: the connection was closed (" + why.toStdString() + ")");
     });
+    connect(link_.get(), &exercise::SeatLink::unanswered, this,
+            [this](const QString& text) { sim_.ui.SetText(Control::lblMsg, "Exercise: " + text.toStdString()); });
     started_ = recordKept_ = false;
     lessonName_.clear();
     sim_.ui.SetText(Control::lblMsg, "Joining the exercise at " + address.toStdString() + "...");
     link_->Join(host, port);
+    stateWatch_.start();
     return true;
 }
 
 void ExerciseSeat::Leave() {
     if (!link_) return;
+    stateWatch_.stop();
     link_->Close();
     link_.reset();
     seat_.reset();
@@ -195,16 +206,18 @@ bool ExerciseSeat::OnEvent(const SeatEvent& e, const QByteArray& lesson) {
             }
             return true;
         case SeatEvent::Pause:
-            if (sim_.run.RunState == "RUN") {
+            if (sim_.run.RunState == "RUN" && !exercise::Seat::EndQueued(sim_)) {
                 PauseClicked(sim_);
                 sim_.ui.SetPressed(Control::btnPause, true);
             }
+            seat_->NoteState(sim_, window_.Message()->text().toStdString());
             return true;
         case SeatEvent::Resume:
             if (sim_.run.RunState == "PAUSE") {
                 PauseClicked(sim_);
                 sim_.ui.SetPressed(Control::btnPause, false);
             }
+            seat_->NoteState(sim_, window_.Message()->text().toStdString());
             return true;
         case SeatEvent::Bye:
             sim_.ui.SetText(Control::lblMsg, "Exercise: the console said goodbye (" + e.reason + ")");

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <memory>
 
 #include "exercise/qt/seat_link.h"
@@ -69,6 +70,7 @@ private:
     QString lastAddress_, lastCode_, lastName_;  // the last join's answers, offered again by the dialog
     bool started_ = false;      // the console's start came
     bool recordKept_ = false;   // this run's record is with the seat
+    QTimer stateWatch_;         // while joined: a change of the run's state goes out at once
 };
 
 }  // namespace torvex
