@@ -170,6 +170,28 @@ TEST_F(ConsoleWindowTest, AScriptRefusesUnknownStepsAndGoesOnPastAFailedOne) {
     EXPECT_TRUE(script.Failed());
 }
 
+// Closing asks first while the exercise runs or a record that came in is not saved: the seat let go
+// of it on the console's word, so closing would lose it.
+TEST_F(ConsoleWindowTest, ClosingWarnsOfARunningExerciseAndOfRecordsNotSaved) {
+    EXPECT_EQ(console->CloseWarning(), "") << "no seat has joined: nothing is lost";
+    JoinSeat();
+    EXPECT_TRUE(console->CloseWarning().contains("Its 1 seat goes on without the console"))
+        << console->CloseWarning().toStdString();
+    console->Server()->EndExercise();
+    EXPECT_EQ(console->CloseWarning(), "");
+
+    exercise::RecordMessage r;
+    r.recordText = R"({"version":1,"trainee":"Ana","actions":[]})";
+    r.digest = std::string(64, 'a');
+    seat.write(QByteArray::fromStdString(exercise::Line(exercise::SeatMessage(r))));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !console->Server()->Book().Seats()[0].record.empty(); }, 5000));
+    EXPECT_TRUE(console->CloseWarning().contains("1 seat record came in and is not saved"))
+        << console->CloseWarning().toStdString();
+    QTemporaryDir dir;
+    ASSERT_TRUE(console->SaveRecords(dir.path()));
+    EXPECT_EQ(console->CloseWarning(), "");
+}
+
 }  // namespace
 }  // namespace torvex::test
 

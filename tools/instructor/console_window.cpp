@@ -88,8 +88,40 @@ void ConsoleWindow::showEvent(QShowEvent* e) {
 }
 
 void ConsoleWindow::closeEvent(QCloseEvent* e) {
+    // The window's close box asks as Quit does; a script's quit or a signal in the terminal does not.
+    if (e->spontaneous() && !ConfirmClose()) {
+        e->ignore();
+        return;
+    }
     if (server_) server_->Close();
     QMainWindow::closeEvent(e);
+}
+
+QString ConsoleWindow::CloseWarning() const {
+    if (!server_) return {};
+    QStringList lines;
+    const size_t seats = server_->Book().Seats().size();
+    if (seats > 0 && server_->Book().Stage() != exercise::ExerciseState::Ended)
+        lines << QString("The exercise has not ended. Its %1 seat%2 go%3 on without the console; started again "
+                         "with the same lesson, port and code, the console takes them back.")
+                     .arg(seats)
+                     .arg(seats == 1 ? "" : "s", seats == 1 ? "es" : "");
+    if (unsavedRecords_ > 0)
+        lines << QString("%1 seat record%2 came in and %3 not saved (File > Save Records...). The seats have "
+                         "let go of them: closing the console loses them.")
+                     .arg(unsavedRecords_)
+                     .arg(unsavedRecords_ == 1 ? "" : "s", unsavedRecords_ == 1 ? "is" : "are");
+    return lines.join("\n\n");
+}
+
+bool ConsoleWindow::ConfirmClose() {
+    const QString warning = CloseWarning();
+    if (warning.isEmpty()) return true;
+    QMessageBox box(QMessageBox::Warning, "Close the Console", warning, QMessageBox::NoButton, this);
+    QPushButton* close = box.addButton("Close", QMessageBox::DestructiveRole);
+    box.setDefaultButton(box.addButton(QMessageBox::Cancel));
+    box.exec();
+    return box.clickedButton() == close;
 }
 
 void ConsoleWindow::BuildMenus() {
@@ -111,7 +143,9 @@ void ConsoleWindow::BuildMenus() {
         if (!dir.isEmpty()) SaveRecords(dir);
     });
     file->addSeparator();
-    file->addAction("&Quit", QKeySequence::Quit, this, &QWidget::close);
+    file->addAction("&Quit", QKeySequence::Quit, this, [this] {
+        if (ConfirmClose()) close();
+    });
 }
 
 QWidget* ConsoleWindow::BuildSeatsTab() {
@@ -420,6 +454,7 @@ bool ConsoleWindow::StartExercise() {
         if (seat == selected_) liveDirty_ = true;
     });
     connect(server_.get(), &ConsoleServer::RecordArrived, classView_, &ClassView::RecordArrived);
+    connect(server_.get(), &ConsoleServer::RecordArrived, this, [this] { ++unsavedRecords_; });
     code_->setText(code);
     for (QWidget* w : {static_cast<QWidget*>(interface_), static_cast<QWidget*>(port_),
                        static_cast<QWidget*>(code_), static_cast<QWidget*>(startExercise_)})
@@ -602,6 +637,7 @@ bool ConsoleWindow::SaveRecords(const QString& dir) {
         ++saved;
     }
     Log(QString("Saved %1 records in %2").arg(saved).arg(dir));
+    unsavedRecords_ = 0;
     return true;
 }
 

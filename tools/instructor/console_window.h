@@ -73,6 +73,9 @@ public:
     QTabWidget* Tabs() const { return tabs_; }
     bool SaveRecords(const QString& dir);
     bool SaveClassReport(const QString& path);
+    // What closing the console now would cost the instructor, for the question asked first; empty
+    // when nothing is at stake (no exercise, or one ended with every record saved).
+    QString CloseWarning() const;
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -88,10 +91,13 @@ private:
     void UpdateExerciseLine();
     QHostAddress ListenAddress() const;
     void FillRosterCombos();
+    // Asks first when closing would cost something (CloseWarning); true to close.
+    bool ConfirmClose();
 
     ConsoleOptions options_;
     HeadlessUi ui_;
     SystemClock wall_;
+    int unsavedRecords_ = 0;  // records come since the last Save Records
     std::unique_ptr<Sim> sim_;
     SeatRelief relief_;  // over sim_'s ground
     QString lessonPath_;
