@@ -188,7 +188,9 @@ bool ExerciseSeat::OnEvent(const SeatEvent& e, const QByteArray& lesson) {
         }
         case SeatEvent::Refused: {
             // The link closes once this returns; the box waits for that rather than nesting in it.
-            const QString why = QString::fromStdString(e.reason);
+            QString why = QString::fromStdString(e.reason);
+            // A return refused leaves a run going in the window: say whose it is now.
+            if (started_) why += ".\nYour run goes on here, outside the exercise";
             sim_.ui.SetText(Control::lblMsg, "Exercise: refused (" + e.reason + ")");
             QMetaObject::invokeMethod(
                 this,
