@@ -352,31 +352,34 @@ TEST_F(SeatLinkTest, PauseResumeAndEndWhilePausedTakeEffectAtOnce) {
     }
 }
 
-// A paused seat whose console is gone waits for it as long as --wait says, then stops its run and keeps
-// the record, which retells the run.
-TEST_F(SeatLinkTest, APausedSeatWithoutItsConsoleGivesUpAfterTheWait) {
-    TinyConsole console;
-    console.ratio = 1;
-    console.script = [&](const SeatMessage& m) {
-        if (auto* h = std::get_if<Hello>(&m)) {
-            console.Welcome_(*h);
-            console.Send(Start{});
-        } else if (auto* s = std::get_if<Status>(&m)) {
-            if (s->state == SeatState::Running && s->minute >= 20) {
-                console.Send(Pause{});
-            } else if (s->state == SeatState::Paused && console.server.isListening()) {
-                console.server.close();
-                console.Cut();
+// A seat whose console is gone waits for it as long as --wait says, then stops its run (a paused one
+// where it stands, a running one in its pacing wait) and keeps the record, which retells the run.
+TEST_F(SeatLinkTest, ASeatWithoutItsConsoleGivesUpAfterTheWait) {
+    for (const bool paused : {true, false}) {
+        SCOPED_TRACE(paused ? "paused" : "running");
+        TinyConsole console;
+        console.ratio = 1;
+        console.script = [&](const SeatMessage& m) {
+            if (auto* h = std::get_if<Hello>(&m)) {
+                console.Welcome_(*h);
+                console.Send(Start{});
+            } else if (auto* s = std::get_if<Status>(&m); s && console.server.isListening()) {
+                if (paused && s->state == SeatState::Running && s->minute >= 20) {
+                    console.Send(Pause{});
+                } else if (s->state == (paused ? SeatState::Paused : SeatState::Running) && s->minute >= 20) {
+                    console.server.close();
+                    console.Cut();
+                }
             }
-        }
-    };
-    const Joined j = Join(console.Address(), "K7P2QX", "Ana", {"--wait", "2"});
-    EXPECT_EQ(j.status, 1) << j.out << j.err;
-    EXPECT_NE(j.err.find("the run is paused and the console is gone"), std::string::npos) << j.err;
-    EXPECT_NE(j.err.find("no console for 2 s; the seat stops its run"), std::string::npos) << j.err;
-    const std::string record = j.TakeKeptRecord();
-    ASSERT_FALSE(record.empty()) << j.err;
-    EXPECT_EQ(Retold(record), j.Summary());
+        };
+        const Joined j = Join(console.Address(), "K7P2QX", "Ana", {"--wait", "2"});
+        EXPECT_EQ(j.status, 1) << j.out << j.err;
+        EXPECT_EQ(j.err.find("the run is paused and the console is gone") != std::string::npos, paused) << j.err;
+        EXPECT_NE(j.err.find("no console for 2 s; the seat stops its run"), std::string::npos) << j.err;
+        const std::string record = j.TakeKeptRecord();
+        ASSERT_FALSE(record.empty()) << j.err;
+        EXPECT_EQ(Retold(record), j.Summary());
+    }
 }
 
 // The whole life of one seat: join, start, injects, a malformed line and a cut connection, each
