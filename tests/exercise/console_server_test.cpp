@@ -186,5 +186,35 @@ TEST_F(ConsoleServerTest, TheLogSaysWhenASeatsRunIsLostOrItsNameTakenOver) {
         << log.toStdString();
 }
 
+// Closing the console lets go of the seats of an exercise still going without a goodbye, so that
+// they come back to it started again; a seat whose record is in, and every seat once the exercise
+// has ended, is told goodbye and stays away.
+TEST_F(ConsoleServerTest, ClosingLetsSeatsComeBackUnlessTheirPartIsDone) {
+    struct Case {
+        const char* what;
+        bool recordIn, ended, bye;
+    } cases[] = {
+        {"a seat still running", false, false, false},
+        {"a seat whose record is in", true, false, true},
+        {"a seat of an ended exercise", false, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        auto seat = Joined("S", 12);
+        if (c.recordIn) {
+            seat->Say(RecordMessage{Sha(kRecord), kRecord, {}});
+            auto ack = seat->Next();
+            ASSERT_TRUE(ack && std::holds_alternative<RecordAck>(*ack));
+        }
+        if (c.ended) server->EndExercise();
+        server->Close();
+        std::optional<ConsoleMessage> last;
+        while (auto m = seat->Next(2000)) last = m;
+        EXPECT_EQ(last && std::holds_alternative<Bye>(*last), c.bye);
+        EXPECT_EQ(seat->socket.state(), QAbstractSocket::UnconnectedState);
+    }
+}
+
 }  // namespace
 }  // namespace torvex

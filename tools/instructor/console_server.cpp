@@ -331,9 +331,14 @@ void ConsoleServer::EndExercise() {
 
 void ConsoleServer::Close() {
     server_->close();
+    // A seat told goodbye does not come back. Seats of an exercise still going are only let go, as
+    // after a drop, so that the console started again takes them back; a seat whose record is in,
+    // or any seat once the exercise has ended, has done its part and is told.
+    const bool ended = book_.Stage() == exercise::ExerciseState::Ended;
     for (auto& [id, c] : connections_) {
         if (c->closing) continue;
-        Send(*c, exercise::Bye{"The console closed"});
+        const int seat = book_.SeatOf(id);
+        if (ended || seat < 0 || !book_.Seats()[seat].record.empty()) Send(*c, exercise::Bye{"The console closed"});
         c->closing = true;
         c->socket->flush();
         c->socket->disconnectFromHost();
