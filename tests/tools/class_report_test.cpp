@@ -492,5 +492,45 @@ TEST(ClassReportTerrain, FinalMapsCarryTheHillshadeOverTheGroundOnly) {
     EXPECT_GT(shaded, groundPixels / 2) << "the ridges' faces are lit or darkened";
 }
 
+// A trainee who stops their own run early, having done nothing, saved nothing: the unfought fire is
+// weighed at their stop, not at the minute the rest of the class reached.
+TEST(ClassReportEarlyStop, StoppingEarlySavesNothing) {
+    TempDir dir;
+    ScopedEnv maps("TORVEX_MAP_DIR", dir.File("map"));
+    std::ofstream(dir.File("stop.plan.json")) << R"([{"minute": 30, "do": "stop"}])";
+    HeadlessOptions o;
+    o.lessonPath = kLessons + "01-grass-fire.fgl";
+    std::vector<SeatRecord> records;
+    for (const auto& [name, plan] : {std::pair<std::string, std::string>{"Lea", dir.File("stop.plan.json")},
+                                     {"Max", TORVEX_SOURCE_DIR "/lessons/actions/01-grass-fire.actions.json"}}) {
+        PlanRun run;
+        std::ostringstream err;
+        ASSERT_EQ(RunPlan("test", o, plan, TORVEX_PROGRAM_DIR, err, false, {}, run), 0) << err.str();
+        nlohmann::ordered_json record = run.record.Json();
+        record["trainee"] = name;
+        std::ofstream(dir.File(name + ".json")) << record.dump(2);
+        SeatRecord r;
+        std::string error;
+        ASSERT_TRUE(ReadSeatRecord(dir.File(name + ".json"), r, &error)) << error;
+        records.push_back(r);
+    }
+    ClassOptions options;
+    options.programDir = TORVEX_PROGRAM_DIR;
+    ClassResults r;
+    std::string error;
+    ASSERT_TRUE(BuildClassResults(o.lessonPath, records, options, r, &error)) << error;
+    ASSERT_EQ(r.unfoughtFires.size(), 1u);
+    for (const SeatResult& s : r.seats) {
+        SCOPED_TRACE(s.name);
+        if (s.name == "Lea") {
+            EXPECT_LT(s.stopMinute, r.unfoughtFires[0].minute);
+            EXPECT_EQ(s.savedTenths, 0) << s.savedText;
+        } else {
+            EXPECT_EQ(s.savedTenths, r.unfoughtFires[0].tenths - s.hectaresTenths);
+            EXPECT_GT(s.savedTenths, 0);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace torvex::test

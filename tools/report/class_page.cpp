@@ -119,7 +119,8 @@ void Ranking(std::ostringstream& o, const ClassResults& r) {
              "shows them (to the tenth of a hectare). The unfought fire is the lesson run without any action, with "
              "the injects the seat received at their minutes, to "
           << ElapsedText(r.unfoughtMinute)
-          << ", the last minute a seat reached; seats that received the same injects share one. Each seat's "
+          << ", the last minute a seat reached; seats that received the same injects share one, and a seat that "
+             "stopped its run earlier is weighed against it at its own last minute. Each seat's "
              "hectares and stop are the last its panel showed, as in its own debrief.</p>\n";
 }
 

@@ -383,7 +383,13 @@ bool BuildClassResults(const std::string& lessonPath, const std::vector<SeatReco
     }
     for (SeatResult& s : r.seats) {
         if (!s.fault.empty()) continue;
-        s.savedTenths = r.unfoughtFires[static_cast<size_t>(s.unfought)].tenths - s.hectaresTenths;
+        const UnfoughtFire& fire = r.unfoughtFires[static_cast<size_t>(s.unfought)];
+        s.savedTenths = fire.tenths - s.hectaresTenths;
+        // A seat that stopped its own run early is weighed against the unfought fire at the same
+        // minute, not at the class's last: stopping saves nothing.
+        const size_t shared = std::min(s.hectaresByMinute.size(), fire.byMinute.size());
+        if (s.stopMinute < fire.minute && shared > 0)
+            s.savedTenths = PanelTenths(fire.byMinute[shared - 1]) - PanelTenths(s.hectaresByMinute[shared - 1]);
         s.savedText = TenthsText(s.savedTenths);
     }
     out = std::move(r);
