@@ -12,6 +12,7 @@
 #include <QSpinBox>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTableWidget>
 #include <QTcpSocket>
 #include <QTest>
 #include <memory>
@@ -190,6 +191,24 @@ TEST_F(ConsoleWindowTest, ClosingWarnsOfARunningExerciseAndOfRecordsNotSaved) {
     QTemporaryDir dir;
     ASSERT_TRUE(console->SaveRecords(dir.path()));
     EXPECT_EQ(console->CloseWarning(), "");
+}
+
+// The row shows a seat's figures as the trainee's panel writes them.
+TEST_F(ConsoleWindowTest, ASeatsRowWritesItsFiguresAsThePanelDoes) {
+    JoinSeat();
+    exercise::Status st;
+    st.state = exercise::SeatState::Running;
+    st.minute = 61;
+    st.day = "Day 1";
+    st.time = "14:01";
+    st.elapsed = "1 hr 1";
+    st.hectares = 1062.0;
+    st.cost = 1050;
+    seat.write(QByteArray::fromStdString(exercise::Line(exercise::SeatMessage(st))));
+    auto* table = Find<QTableWidget>("tblSeats");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return table->rowCount() == 1 && table->item(0, 6) && !table->item(0, 6)->text().isEmpty(); }, 5000));
+    EXPECT_EQ(table->item(0, 5)->text(), "1062");
+    EXPECT_EQ(table->item(0, 6)->text(), "$1050");
 }
 
 }  // namespace

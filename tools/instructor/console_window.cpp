@@ -30,11 +30,14 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cstdio>
+#include <limits>
 
 #include "driver/inject.h"
 #include "tools/instructor/class_view.h"
 #include "tools/instructor/console_server.h"
+#include "base/formats.h"
 #include "tools/instructor/seat_map_view.h"
 
 namespace torvex {
@@ -45,7 +48,6 @@ enum Column { ColMap, ColName, ColConnection, ColState, ColClock, ColHectares, C
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
-QString Dollars(int64_t n) { return "$" + QLocale(QLocale::English).toString(static_cast<qlonglong>(n)); }
 
 // What a trainee types: an interface's address, or when listening everywhere the first outside one.
 QString ReachableAddress(const QHostAddress& listen) {
@@ -226,6 +228,7 @@ QWidget* ConsoleWindow::BuildSeatsTab() {
     auto* split = split_ = new QSplitter(Qt::Horizontal);
     auto* leftSplit = new QSplitter(Qt::Vertical);
     table_ = new QTableWidget(0, ColCount);
+    table_->setObjectName("tblSeats");
     table_->setHorizontalHeaderLabels(
         {"Map", "Seat", "Link", "State", "Clock", "Hectares", "Cost", "On site", "Overruns"});
     table_->verticalHeader()->setDefaultSectionSize(kThumb + 4);
@@ -536,8 +539,10 @@ void ConsoleWindow::RefreshRow(int seat) {
     table_->item(seat, ColConnection)->setToolTip(Q(s.address));
     table_->item(seat, ColState)->setText(s.reported ? exercise::StateWord(f.state) : "joined");
     table_->item(seat, ColClock)->setText(s.reported && !f.time.empty() ? Q(f.time) + " (" + Q(f.elapsed) + ")" : "");
-    table_->item(seat, ColHectares)->setText(s.reported ? QString::number(f.hectares, 'f', 1) : "");
-    table_->item(seat, ColCost)->setText(s.reported ? Dollars(f.cost) : "");
+    // Written as the trainee's panel writes them, so that the instructor reads the same figures.
+    table_->item(seat, ColHectares)->setText(s.reported ? Q(HectaresText(f.hectares)) : "");
+    table_->item(seat, ColCost)->setText(
+        s.reported ? Q(CostText(static_cast<int32_t>(std::clamp<int64_t>(f.cost, 0, std::numeric_limits<int32_t>::max())))) : "");
     table_->item(seat, ColOnSite)->setText(s.reported ? QString::number(f.onSite) : "");
     table_->item(seat, ColOverruns)->setText(s.reported ? QString::number(f.overruns) : "");
 }
