@@ -151,13 +151,33 @@ void QtUi::MessageBox(std::string_view text) {
     box.exec();
 }
 
+namespace {
+// The box breaks lines only between words: a long unbroken run (a pasted link, a row of letters)
+// gets zero-width break chances so that all of it is seen.
+QString WithBreakChances(const QString& text) {
+    constexpr int kRun = 40;
+    QString out;
+    out.reserve(text.size() + text.size() / kRun);
+    int run = 0;
+    for (QChar c : text) {
+        run = c.isSpace() ? 0 : run + 1;
+        if (run > kRun) {
+            out += QChar(0x200B);
+            run = 1;
+        }
+        out += c;
+    }
+    return out;
+}
+}  // namespace
+
 void QtUi::Notice(std::string_view text) {
     if (recordMessageBoxes) {
         messageBoxes.emplace_back(text);
         return;
     }
     // Not modal: the panel, the map and the console's answers go on while the trainee reads it.
-    auto* box = new QMessageBox(QMessageBox::NoIcon, "Torvex", Q(text), QMessageBox::Ok, window_);
+    auto* box = new QMessageBox(QMessageBox::NoIcon, "Torvex", WithBreakChances(Q(text)), QMessageBox::Ok, window_);
     box->setModal(false);
     box->setWindowModality(Qt::NonModal);
     box->setAttribute(Qt::WA_DeleteOnClose);
