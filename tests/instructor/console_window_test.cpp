@@ -18,7 +18,6 @@
 #include <memory>
 
 #include "exercise/protocol.h"
-#include "support/own_map_folder.h"
 #include "tools/instructor/class_view.h"
 #include "tools/instructor/console_script.h"
 #include "tools/instructor/console_server.h"
@@ -213,11 +212,3 @@ TEST_F(ConsoleWindowTest, ASeatsRowWritesItsFiguresAsThePanelDoes) {
 
 }  // namespace
 }  // namespace torvex::test
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    ::testing::AddGlobalTestEnvironment(new torvex::test::OwnMapFolder);
-    return RUN_ALL_TESTS();
-}

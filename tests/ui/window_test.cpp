@@ -32,7 +32,6 @@
 #include "lesson/lesson.h"
 #include "support/lesson_bytes.h"
 #include "support/map_bitmap.h"
-#include "support/own_map_folder.h"
 #include "support/sim_fixture.h"
 #include "ui/qt/exercise_seat.h"
 #include "ui/qt/main_window.h"
@@ -597,11 +596,3 @@ TEST(FileFilterTest, PairsBecomeQtFilters) {
 
 }  // namespace
 }  // namespace torvex::test
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    ::testing::AddGlobalTestEnvironment(new torvex::test::OwnMapFolder);
-    return RUN_ALL_TESTS();
-}
