@@ -134,7 +134,10 @@ TEST_F(ConsoleServerTest, AFreshProgramUnderANameWhoseRecordIsInIsRefusedAndTheR
     answer = back.Next();
     ASSERT_TRUE(answer && std::holds_alternative<RecordAck>(*answer));
 
+    // Its run has stopped: no end is sent to it, nor kept for it.
     server->EndExercise();
+    EXPECT_EQ(log.indexOf("end of the exercise"), -1) << log.toStdString();
+    EXPECT_TRUE(server->Book().Seats()[0].injects.empty());
     RawSeat late(server->Port());
     late.Hello("S");
     answer = late.Next();

@@ -324,9 +324,11 @@ void ConsoleServer::EndExercise() {
     if (book_.Stage() == exercise::ExerciseState::Ended) return;
     Inject end;
     end.kind = Inject::End;
-    for (size_t i = 0; i < book_.Seats().size(); ++i) SendInjectTo(static_cast<int>(i), end);
+    // A seat whose record is in has stopped already: an end would only wait for it, or be refused.
+    for (size_t i = 0; i < book_.Seats().size(); ++i)
+        if (book_.Seats()[i].record.empty()) SendInjectTo(static_cast<int>(i), end);
     book_.SetStage(exercise::ExerciseState::Ended);
-    emit Logged("End of the exercise sent to every seat");
+    emit Logged("End of the exercise sent to every seat still running");
 }
 
 void ConsoleServer::Close() {
