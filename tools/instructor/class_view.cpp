@@ -27,6 +27,7 @@
 
 #include "tools/instructor/console_server.h"
 #include "tools/instructor/console_window.h"
+#include "tools/report/svg_chart.h"
 
 namespace torvex {
 
@@ -193,11 +194,11 @@ void ClassView::Show() {
     QChart* chart = chart_->chart();
     chart->removeAllSeries();
     for (QAbstractAxis* a : chart->axes()) chart->removeAxis(a);
-    // A short exercise reads in minutes; fractions of an hour make poor ticks.
+    // The time axis as the class page draws it: minutes on a short exercise, hours on a long one.
     size_t longest = 1;
     for (const UnfoughtFire& f : r.unfoughtFires) longest = std::max(longest, f.byMinute.size());
     for (const SeatResult& s : r.seats) longest = std::max(longest, s.hectaresByMinute.size());
-    const bool inHours = longest > 180;
+    const bool inHours = double(longest) > kMinuteAxisSpan;
     const double perUnit = inHours ? 60.0 : 1.0;
     auto* x = new QValueAxis;
     x->setTitleText(inHours ? "elapsed hours" : "elapsed minutes");
@@ -239,12 +240,9 @@ void ClassView::Show() {
         }
     // The time axis ends where the runs end, ticked at a round step; the hectares get round ticks.
     x->setRange(0, right);
-    double step = 1;
-    for (double s : {1.0, 2.0, 5.0, 10.0, 15.0, 20.0, 30.0, 60.0, 120.0, 240.0, 600.0})
-        if ((step = s) * 8 >= right) break;
     x->setTickType(QValueAxis::TicksDynamic);
     x->setTickAnchor(0);
-    x->setTickInterval(step);
+    x->setTickInterval(ElapsedStep(double(longest), 8) / perUnit);
     y->setRange(0, top * 1.05);
     y->applyNiceNumbers();
 

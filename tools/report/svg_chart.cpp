@@ -44,10 +44,8 @@ std::string Value(double v) {
     return buf;
 }
 
-// Up to three hours an elapsed axis counts minutes: in hours its ticks would be thirds and sixths.
-constexpr double kMinuteAxisSpan = 180;
+}  // namespace
 
-// Minutes between x ticks on an elapsed axis: round minutes on a short run, whole hours on a long one.
 double ElapsedStep(double spanMinutes, int ticks) {
     const double raw = spanMinutes / ticks;
     if (spanMinutes <= kMinuteAxisSpan) {
@@ -59,8 +57,6 @@ double ElapsedStep(double spanMinutes, int ticks) {
         if (raw <= m) return m;
     return NiceStep(spanMinutes / 60, ticks) * 60;
 }
-
-}  // namespace
 
 std::string HtmlEscape(const std::string& text) {
     std::string out;

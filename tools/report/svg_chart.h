@@ -30,6 +30,12 @@ struct ChartAxes {
     std::string xTitleMinutes = {};
 };
 
+// Up to three hours an elapsed axis counts minutes: in hours its ticks would be thirds and sixths.
+constexpr double kMinuteAxisSpan = 180;
+// Minutes between the ticks of an elapsed axis spanning spanMinutes in about `ticks` steps: round
+// minutes on a short run, whole hours on a long one.
+double ElapsedStep(double spanMinutes, int ticks);
+
 // x: elapsed minutes, labelled as clock times from startTime (minute of the day) or in elapsed
 // hours; y from 0, titled by unit. Marks' tags are staggered in rows so that close ones stay apart.
 std::string SvgLineChart(const std::string& title, const std::string& unit, const std::vector<ChartSeries>& series,
