@@ -3,6 +3,7 @@
 #include "app/headless.h"
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <climits>
 #include <filesystem>
@@ -25,6 +26,12 @@ namespace {
 // Passes in a row without the simulation clock moving before a run counts as stalled (every rate
 // of spread 0 keeps the fire clock still while fronts wait forever).
 constexpr int kStallPasses = 20000;
+
+std::string Shortest(float v) {
+    char buf[32];
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, r.ptr);
+}
 
 MinuteLine PanelLine(const Sim& sim, const HeadlessUi& ui, int32_t minute) {
     MinuteLine l;
@@ -187,6 +194,17 @@ std::string ExecutableDir(const char* argv0) {
     if (ec || exe.empty()) exe = fs::absolute(argv0 ? argv0 : ".", ec);
     fs::path dir = exe.parent_path();
     return dir.empty() ? "." : dir.string();
+}
+
+std::string TextLine(const MinuteLine& l) {
+    return "minute " + std::to_string(l.minute) + "  day " + l.day + "  " + l.time + "  elapsed " + l.elapsed +
+           "  hectares " + l.hectares + "  cost " + l.cost + "  wind " + l.windKph + " km/h from " + l.windDirection;
+}
+
+std::string SummaryLine(const HeadlessResult& r) {
+    return "stop: " + r.stop + "  sim time " + Shortest(r.simTime) + " min  cells burned " +
+           std::to_string(r.burnedCells) + ", burning " + std::to_string(r.burningCells) + "  hectares " +
+           Shortest(r.hectares);
 }
 
 }  // namespace torvex

@@ -101,6 +101,10 @@ private:
     bool limited_ = false, stalled_ = false, done_ = false;
 };
 
+// The runner's minute line and its closing summary line, as torvex-run and the demo print them.
+std::string TextLine(const MinuteLine& l);
+std::string SummaryLine(const HeadlessResult& r);
+
 // Prepares the map display through the window's own start-up steps (palette, the fuel map
 // configuration that programDir/FuelMap.cfg names) and reads the lesson. False with a one-line reason when it cannot be read.
 bool LoadHeadlessLesson(Sim& sim, HeadlessUi& ui, const std::string& lessonPath, std::string* error);

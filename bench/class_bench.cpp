@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/report/class_report.h"
+#include "review/class_report.h"
 
 namespace {
 

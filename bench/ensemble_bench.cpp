@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "app/ensemble.h"
+#include "review/ensemble.h"
 
 namespace {
 

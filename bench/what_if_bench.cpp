@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/what_if.h"
+#include "review/what_if.h"
 #include "tools/run/runner.h"
 
 namespace {

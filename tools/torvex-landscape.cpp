@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "tools/cli.h"
-#include "tools/lesson_json.h"
-#include "tools/map_png.h"
+#include "authoring/lesson_json.h"
+#include "authoring/map_png.h"
 
 using namespace torvex::lessontool;
 

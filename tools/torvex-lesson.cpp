@@ -12,10 +12,10 @@
 #include "behaviour/adapter.h"
 #include "lesson/lesson.h"
 #include "tools/cli.h"
-#include "tools/elevation_grid.h"
-#include "tools/gis_map.h"
-#include "tools/lesson_json.h"
-#include "tools/map_png.h"
+#include "authoring/elevation_grid.h"
+#include "authoring/gis_map.h"
+#include "authoring/lesson_json.h"
+#include "authoring/map_png.h"
 
 namespace fs = std::filesystem;
 using namespace torvex;

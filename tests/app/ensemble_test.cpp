@@ -1,5 +1,5 @@
 // The ensemble's weather draws, how a draw changes a lesson, and the percentiles of its figures.
-#include "app/ensemble.h"
+#include "review/ensemble.h"
 
 #include <gtest/gtest.h>
 

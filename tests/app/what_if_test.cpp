@@ -7,8 +7,8 @@
 #include "app/actions.h"
 #include "app/headless.h"
 #include "app/recorder.h"
-#include "app/story.h"
-#include "app/what_if.h"
+#include "review/story.h"
+#include "review/what_if.h"
 #include "support/headless_run.h"
 #include "support/lesson_bytes.h"
 

@@ -12,6 +12,7 @@
 #include "app/run_control.h"
 #include "driver/paint_log.h"
 #include "support/sim_fixture.h"
+#include "app/demo.h"
 #include "tools/run/runner.h"
 
 namespace torvex::test {

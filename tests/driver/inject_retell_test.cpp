@@ -15,7 +15,7 @@
 #include "app/headless.h"
 #include "app/recorder.h"
 #include "app/run_control.h"
-#include "app/story.h"
+#include "review/story.h"
 #include "fire/engine_fixture.h"
 #include "support/headless_run.h"
 #include "support/sim_fixture.h"

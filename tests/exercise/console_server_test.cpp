@@ -1,6 +1,6 @@
 // The console's network side against raw seats on the loopback address: what a fresh program under a
 // name the console knows gets, and what the instructor's log says about it.
-#include "tools/instructor/console_server.h"
+#include "exercise/qt/console_server.h"
 
 #include <gtest/gtest.h>
 

@@ -18,10 +18,10 @@
 #include <memory>
 
 #include "exercise/protocol.h"
-#include "tools/instructor/class_view.h"
-#include "tools/instructor/console_script.h"
-#include "tools/instructor/console_server.h"
-#include "tools/instructor/console_window.h"
+#include "instructor/class_view.h"
+#include "instructor/console_script.h"
+#include "exercise/qt/console_server.h"
+#include "instructor/console_window.h"
 
 namespace torvex::test {
 namespace {

@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "app/story.h"
+#include "review/story.h"
 #include "base/common.h"
 #include "support/run_tool.h"
 #include "base/formats.h"
 #include "support/lesson_bytes.h"
-#include "tools/report/class_report.h"
+#include "review/class_report.h"
 #include "tools/run/runner.h"
 
 namespace torvex::test {

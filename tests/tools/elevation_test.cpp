@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "lesson/lesson.h"
-#include "tools/elevation_grid.h"
-#include "tools/gis_map.h"
-#include "tools/lesson_json.h"
+#include "authoring/elevation_grid.h"
+#include "authoring/gis_map.h"
+#include "authoring/lesson_json.h"
 
 namespace torvex::test {
 namespace {

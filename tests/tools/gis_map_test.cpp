@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "lesson/lesson.h"
-#include "tools/gis_map.h"
-#include "tools/lesson_json.h"
+#include "authoring/gis_map.h"
+#include "authoring/lesson_json.h"
 
 namespace torvex::test {
 namespace {

@@ -13,8 +13,8 @@
 
 #include "fire/grid.h"
 #include "lesson/lesson.h"
-#include "tools/lesson_json.h"
-#include "tools/map_png.h"
+#include "authoring/lesson_json.h"
+#include "authoring/map_png.h"
 
 namespace torvex::test {
 namespace {

@@ -6,10 +6,10 @@
 #include <regex>
 #include <string>
 
-#include "app/story.h"
-#include "tools/report/images.h"
-#include "tools/report/report_html.h"
-#include "tools/report/svg_chart.h"
+#include "review/story.h"
+#include "review/images.h"
+#include "review/report_html.h"
+#include "review/svg_chart.h"
 
 namespace torvex::test {
 namespace {

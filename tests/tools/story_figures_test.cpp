@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "app/story.h"
+#include "review/story.h"
 #include "base/formats.h"
 #include "support/lesson_bytes.h"
 #include "tools/run/runner.h"

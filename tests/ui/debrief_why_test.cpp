@@ -7,7 +7,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 
-#include "app/story.h"
+#include "review/story.h"
 #include "main_window_fixture.h"
 #include "ui/qt/debrief_why.h"
 

@@ -12,7 +12,7 @@
 #include <QTimer>
 #include <memory>
 
-#include "app/ensemble.h"
+#include "review/ensemble.h"
 #include "support/lesson_bytes.h"
 #include "support/map_bitmap.h"
 #include "ui/qt/debrief_ensemble.h"

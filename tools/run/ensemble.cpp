@@ -8,13 +8,13 @@
 #include <memory>
 #include <sstream>
 
-#include "app/ensemble.h"
-#include "app/story.h"
+#include "review/ensemble.h"
+#include "review/story.h"
 #include "base/formats.h"
 #include "display/bmp.h"
 #include "display/png.h"
 #include "tools/cli.h"
-#include "tools/report/report_html.h"
+#include "review/report_html.h"
 #include "tools/run/outputs.h"
 #include "tools/run/runner.h"
 

@@ -16,15 +16,15 @@
 #include "app/actions.h"
 #include "app/recorder.h"
 #include "app/sim.h"
-#include "app/story.h"
-#include "app/what_if.h"
+#include "review/story.h"
+#include "review/what_if.h"
 #include "display/png.h"
 #include "driver/clock.h"
 #include "tools/cli.h"
-#include "tools/report/animation.h"
-#include "tools/report/class_report.h"
-#include "tools/report/report_html.h"
-#include "tools/report/why_html.h"
+#include "review/animation.h"
+#include "review/class_report.h"
+#include "review/report_html.h"
+#include "review/why_html.h"
 #include "tools/run/join.h"
 #include "tools/run/outputs.h"
 #include "ui/clock.h"
@@ -34,9 +34,6 @@ namespace torvex {
 namespace fs = std::filesystem;
 
 namespace {
-
-// The demo stops by itself at the latest after a simulated day.
-constexpr int32_t kDemoMinutes = 1440;
 
 std::string Shortest(float v) {
     char buf[32];
@@ -69,49 +66,7 @@ nlohmann::ordered_json Json(const HeadlessResult& r) {
     return j;
 }
 
-// A progress indicator on a terminal, shown only once a run has taken more than a second.
-class Progress {
-public:
-    Progress(std::ostream& err, bool enabled) : err_(err), enabled_(enabled), start_(Clock::now()) {}
-    ~Progress() { Clear(); }
-    // Makes room for a line of other output; the indicator comes back at a later pass.
-    void Clear() {
-        if (shown_) err_ << "\r" << std::string(width_, ' ') << "\r" << std::flush;
-        shown_ = false;
-    }
-    void Pass(const Sim& sim, int32_t minute) {
-        if (!enabled_) return;
-        auto now = Clock::now();
-        if (now - start_ < std::chrono::seconds(1) || now - last_ < std::chrono::milliseconds(200)) return;
-        last_ = now;
-        std::string text = "torvex-run: minute " + std::to_string(minute) + ", " +
-                           HectaresText(sim.fire.BurnedArea) + " ha ...";
-        width_ = std::max(width_, text.size());
-        err_ << "\r" << text << std::flush;
-        shown_ = true;
-    }
-
-private:
-    using Clock = std::chrono::steady_clock;
-    std::ostream& err_;
-    bool enabled_;
-    Clock::time_point start_, last_{};
-    bool shown_ = false;
-    size_t width_ = 0;
-};
-
 }  // namespace
-
-std::string TextLine(const MinuteLine& l) {
-    return "minute " + std::to_string(l.minute) + "  day " + l.day + "  " + l.time + "  elapsed " + l.elapsed +
-           "  hectares " + l.hectares + "  cost " + l.cost + "  wind " + l.windKph + " km/h from " + l.windDirection;
-}
-
-std::string SummaryLine(const HeadlessResult& r) {
-    return "stop: " + r.stop + "  sim time " + Shortest(r.simTime) + " min  cells burned " +
-           std::to_string(r.burnedCells) + ", burning " + std::to_string(r.burningCells) + "  hectares " +
-           Shortest(r.hectares);
-}
 
 void WriteArrivalGrid(const FireEngine& fire, std::ostream& out) {
     out << "ncols " << fire.GridWidth << "\n"
@@ -252,54 +207,6 @@ bool ParseHeadlessArgs(const std::vector<std::string>& args, HeadlessOptions& o,
     return false;
 }
 
-int RunPlan(const std::string& name, const HeadlessOptions& o, const std::string& actionsPath,
-            const std::string& programDir, std::ostream& err, bool progress, const MinuteHook& print, PlanRun& run,
-            const std::string* actionsText) {
-    run.session = std::make_unique<Session>(programDir);
-    run.planName = actionsPath.empty() ? "no actions" : fs::path(actionsPath).filename().string();
-    Sim& sim = run.session->sim;
-    sim.unpaced = !o.paced;
-    std::string error;
-    if (!LoadHeadlessLesson(sim, run.session->ui, o.lessonPath, &error)) {
-        err << name << ": " << error << "\n";
-        return 2;
-    }
-    ActionScript& actions = run.actions;
-    auto read = [&] { return actionsText ? ParseActions(*actionsText, actions, &error) : ReadActions(actionsPath, actions, &error); };
-    if (!actionsPath.empty() && (!read() || !CheckActions(sim, actions, &error))) {
-        err << name << ": " << (error.rfind(actionsPath, 0) == 0 ? "" : actionsPath + ": ") << error << "\n";
-        return 2;
-    }
-    // Recorded actions come at the exact points where the window delivered them.
-    run.session->ui.onEvents = [&] { ApplyActionsAtPoint(sim, actions, err, name); };
-    run.record.Start(sim);
-    std::vector<bool> noted(actions.actions.size(), false);
-    Progress meter(err, progress);
-    MinuteHook shown;
-    if (print)
-        shown = [&](const MinuteLine& l) {
-            meter.Clear();
-            print(l);
-        };
-    run.result = RunHeadless(
-        sim, run.session->ui, o.minutes,
-        [&](Sim& s, int32_t minute) {
-            meter.Pass(s, minute);
-            ApplyDueActions(s, actions, minute, err, name);
-        },
-        shown,
-        [&] {
-            for (size_t i = 0; i < actions.actions.size(); ++i)
-                if (actions.actions[i].applied && !noted[i]) {
-                    noted[i] = true;
-                    run.record.NoteAction(sim, actions.actions[i]);
-                }
-            run.record.AfterPass(sim);
-        });
-    meter.Clear();
-    WarnUnfinishedActions(actions, err, name);
-    return 0;
-}
 
 namespace {
 
@@ -648,44 +555,5 @@ int HeadlessMain(std::string_view program, const std::vector<std::string>& args,
     return 0;
 }
 
-int HeadlessDemoMain(const std::string& programDir, const std::string& lessonPath, std::ostream& out,
-                     std::ostream& err) {
-    std::string lesson = lessonPath;
-    std::error_code ec;
-    if (lesson.empty()) {
-        std::vector<fs::path> lessons;
-        const fs::path dir = fs::path(programDir) / "lessons";
-        for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
-            if (it->path().extension() == ".fgl") lessons.push_back(it->path());
-        if (lessons.empty()) {
-            err << "Torvex: no display, and no demo lesson in " << dir.string() << ".\n";
-            return 1;
-        }
-        lesson = std::min_element(lessons.begin(), lessons.end())->string();
-        out << "Torvex: no display; running the demo lesson " << lesson << " without a window.\n";
-    } else {
-        out << "Torvex: running the lesson " << lesson << " without a window.\n";
-    }
-
-    auto session = std::make_unique<Session>(programDir);
-    Sim& sim = session->sim;
-    sim.unpaced = true;
-    std::string error;
-    if (!LoadHeadlessLesson(sim, session->ui, lesson, &error)) {
-        err << "Torvex: " << error << "\n";
-        return 2;
-    }
-    HeadlessResult result = RunHeadless(sim, session->ui, kDemoMinutes);
-    if (!result.minutes.empty()) out << TextLine(result.minutes.back()) << "\n";
-    out << SummaryLine(result) << "\n";
-
-    const fs::path png = fs::absolute("torvex-demo.png", ec);
-    if (!WritePng(sim.picture, png.string(), &error)) {
-        err << "Torvex: " << error << "\n";
-        return 1;
-    }
-    out << "Final map picture written to " << png.string() << "\n";
-    return 0;
-}
 
 }  // namespace torvex

@@ -1,5 +1,4 @@
-// torvex-run: the options, the outputs, the comparison of two plans; and the window program's
-// headless run, which prints as the runner does.
+// torvex-run: the options, the outputs, the comparison of two plans.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +12,7 @@
 #include "app/headless.h"
 #include "app/recorder.h"
 #include "app/sim.h"
+#include "review/plan_run.h"
 #include "tools/run/ensemble.h"
 #include "ui/clock.h"
 
@@ -22,17 +22,10 @@ struct FireEngine;
 
 // Each cell's ignition time (fire minutes) as an ESRI ASCII grid, north row first; -9999 where no
 // fire was lit.
-// The runner's minute line and its closing summary line.
-std::string TextLine(const MinuteLine& l);
-std::string SummaryLine(const HeadlessResult& r);
-
 void WriteArrivalGrid(const FireEngine& fire, std::ostream& out);
 bool WriteArrivalGrid(const FireEngine& fire, const std::string& path, std::string* error);
 
-struct HeadlessOptions {
-    std::string lessonPath;
-    int32_t minutes = 0;  // 0: until the run stops
-    bool paced = false;
+struct HeadlessOptions : PlanOptions {
     std::string pngPath;
     std::string arrivalGridPath;
     std::string actionsPath;  // scripted trainee actions (driver/actions.h)
@@ -55,41 +48,10 @@ struct HeadlessOptions {
 bool ParseHeadlessArgs(const std::vector<std::string>& args, HeadlessOptions& options, std::string* error);
 std::string HeadlessUsage(std::string_view program);
 
-// Everything one window-less run owns.
-struct Session {
-    explicit Session(const std::string& programDir) { sim.programDir = programDir; }
-    HeadlessUi ui;
-    SystemClock wall;
-    Sim sim{ui, wall};
-};
-
-// One plan run on the lesson: its session, its actions and the record of what happened.
-struct PlanRun {
-    std::unique_ptr<Session> session;
-    ActionScript actions;
-    Recorder record;
-    HeadlessResult result;
-    std::string planName;
-};
-
-// Loads o.lessonPath and the plan at actionsPath (none when empty) and runs it as `torvex-run
-// --actions` does; a recorded plan is retold exactly. actionsText: the plan's bytes, when they are
-// not to be read from actionsPath (which then only names them). 0, or 2 with the reason written on
-// err as "name: actionsPath: reason".
-int RunPlan(const std::string& name, const HeadlessOptions& o, const std::string& actionsPath,
-            const std::string& programDir, std::ostream& err, bool progress, const MinuteHook& print, PlanRun& run,
-            const std::string* actionsText = nullptr);
-
 // `torvex-run`: parse, run, print. progress: stderr is a terminal, so a
 // progress indicator may be shown there once the run takes longer than a second. Returns the exit
 // status: 0 after a run, 1 when an output file cannot be written, 2 for bad arguments or lessons.
 int HeadlessMain(std::string_view program, const std::vector<std::string>& args, const std::string& programDir,
                  std::ostream& out, std::ostream& err, bool progress = false);
-
-// The program started without a display (or with --headless): runs lessonPath, or without one the
-// first demo lesson of programDir/lessons, for at most a simulated day, prints the last minute and a
-// summary to out and writes a picture of the final map; what goes wrong goes to err. Returns the exit status.
-int HeadlessDemoMain(const std::string& programDir, const std::string& lessonPath, std::ostream& out,
-                     std::ostream& err);
 
 }  // namespace torvex

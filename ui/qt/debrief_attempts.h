@@ -4,7 +4,7 @@
 
 #include <QWidget>
 
-#include "app/story.h"
+#include "review/story.h"
 
 class QChartView;
 class QLabel;

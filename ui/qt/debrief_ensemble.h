@@ -7,7 +7,7 @@
 #include <memory>
 #include <thread>
 
-#include "app/ensemble.h"
+#include "review/ensemble.h"
 
 class QLabel;
 class QProgressBar;

@@ -7,8 +7,8 @@
 #include <thread>
 #include <vector>
 
-#include "app/story.h"
-#include "app/what_if.h"
+#include "review/story.h"
+#include "review/what_if.h"
 #include "base/picture.h"
 
 class QChartView;

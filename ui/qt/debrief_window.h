@@ -6,7 +6,7 @@
 #include <QWidget>
 #include <functional>
 
-#include "app/story.h"
+#include "review/story.h"
 
 class QChartView;
 class QLabel;

@@ -9,9 +9,9 @@
 #include <memory>
 #include <vector>
 
-#include "app/attempts.h"
+#include "review/attempts.h"
 #include "app/recorder.h"
-#include "app/story.h"
+#include "review/story.h"
 #include "display/layout.h"
 #include "lesson/startup.h"
 #include "ui/qt/debrief_window.h"

@@ -1,0 +1,141 @@
+// The instructor's console: the exercise's address and code, a row per seat with a live thumbnail,
+// the selected seat's map, the controls and injects, the log, and the class view.
+#pragma once
+
+#include <QHostAddress>
+#include <QMainWindow>
+#include <QString>
+#include <memory>
+#include <optional>
+#include <set>
+#include <vector>
+
+#include "app/headless.h"
+#include "app/sim.h"
+#include "instructor/seat_map_view.h"
+#include "ui/clock.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+class QSplitter;
+class QStackedWidget;
+class QTabWidget;
+class QTableWidget;
+class QTimer;
+
+namespace torvex {
+
+class ClassView;
+class ConsoleServer;
+struct Inject;
+
+struct ConsoleOptions {
+    QString programDir;
+    QString lessonPath;
+    quint16 port = 47474;
+    QString listen;              // empty: every interface
+    QString code;                // empty: a random one
+    std::optional<double> timeRatio;
+};
+
+class ConsoleWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit ConsoleWindow(ConsoleOptions options, QWidget* parent = nullptr);
+    ~ConsoleWindow() override;
+
+    // Loads the lesson into the console's own run (its map picture and roster). False with a message in the log.
+    bool OpenLesson(const QString& path);
+    // Listens for seats. False with the reason in the log.
+    bool StartExercise();
+
+    ConsoleServer* Server() const { return server_.get(); }
+    const QString& ProgramDir() const { return options_.programDir; }
+    const QString& LessonPath() const { return lessonPath_; }
+    const Sim* LessonSim() const { return sim_.get(); }
+    // Every line of the log also goes to standard output (scripts and tests read it there).
+    void Log(const QString& line);
+
+    // The seat shown large; -1 none.
+    void SelectSeat(int seat);
+    int SelectedSeat() const { return selected_; }
+    // An inject from the panel or a script: to one seat, or to all (-1). False with the reason logged.
+    bool Inject(int seat, const torvex::Inject& inject);
+    // The minute of each seat's status last drawn into its thumbnail.
+    const std::vector<int>& ThumbnailMinutes() const { return thumbMinute_; }
+    ClassView* Classes() const { return classView_; }
+    QTabWidget* Tabs() const { return tabs_; }
+    bool SaveRecords(const QString& dir);
+    bool SaveClassReport(const QString& path);
+    // What closing the console now would cost the instructor, for the question asked first; empty
+    // when nothing is at stake (no exercise, or one ended with every record saved).
+    QString CloseWarning() const;
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+
+private:
+    void BuildMenus();
+    QWidget* BuildSeatsTab();
+    void Refresh();
+    void RefreshRow(int seat);
+    void SendFromPanel();
+    void UpdateButtons();
+    void UpdateExerciseLine();
+    QHostAddress ListenAddress() const;
+    void FillRosterCombos();
+    // Asks first when closing would cost something (CloseWarning); true to close.
+    bool ConfirmClose();
+
+    ConsoleOptions options_;
+    HeadlessUi ui_;
+    SystemClock wall_;
+    int unsavedRecords_ = 0;  // records come since the last Save Records
+    std::unique_ptr<Sim> sim_;
+    SeatRelief relief_;  // over sim_'s ground
+    QString lessonPath_;
+    QByteArray lessonBytes_;
+    std::unique_ptr<ConsoleServer> server_;
+
+    QTabWidget* tabs_ = nullptr;
+    QLabel* lessonLabel_ = nullptr;
+    QComboBox* interface_ = nullptr;
+    QSpinBox* port_ = nullptr;
+    QLineEdit* code_ = nullptr;
+    QPushButton* startExercise_ = nullptr;
+    QLabel* joinLine_ = nullptr;
+    QPushButton *startAll_ = nullptr, *pauseAll_ = nullptr, *resumeAll_ = nullptr, *end_ = nullptr;
+    QTableWidget* table_ = nullptr;
+    SeatMapView* live_ = nullptr;
+    QLabel* liveCaption_ = nullptr;
+    QRadioButton* toSelected_ = nullptr;
+    QRadioButton* toAll_ = nullptr;
+    QComboBox* kind_ = nullptr;
+    QStackedWidget* kindPage_ = nullptr;
+    QSpinBox *spotX_ = nullptr, *spotY_ = nullptr, *windSpeed_ = nullptr, *windDirection_ = nullptr;
+    QComboBox *failResource_ = nullptr, *delayResource_ = nullptr;
+    QSpinBox *failMinutes_ = nullptr, *delayMinutes_ = nullptr;
+    QCheckBox* permanent_ = nullptr;
+    QLineEdit* message_ = nullptr;
+    QLabel* messageBytes_ = nullptr;
+    QPushButton* send_ = nullptr;
+    QPlainTextEdit* log_ = nullptr;
+    ClassView* classView_ = nullptr;
+    QTimer* refresh_ = nullptr;
+    QSplitter* split_ = nullptr;
+    bool sized_ = false;
+
+    std::set<int> dirty_;
+    std::vector<int> thumbMinute_;
+    int selected_ = -1;
+    bool liveDirty_ = false;
+};
+
+}  // namespace torvex
