@@ -149,7 +149,10 @@ void Recorder::NoteAction(const Sim& sim, const ScriptedAction& a) {
 
 void Recorder::Snapshot(const Sim& sim) {
     held_.resize(static_cast<size_t>(Count(sim)) + 1);
-    for (int i = 1; i <= Count(sim); ++i) held_[i] = {sim.roster.Roster[i].Status, sim.roster.Roster[i].Activity};
+    for (int i = 1; i <= Count(sim); ++i) {
+        const Resource& r = sim.roster.Roster[i];
+        held_[i] = {r.Status, r.Activity, r.BusyUntil, r.Cost};
+    }
 }
 
 // The list window is modal: whatever it changed happened at the point of the button that opened it.
@@ -242,8 +245,12 @@ void Recorder::Handle(Sim& sim, TraineeInput input, const std::function<void()>&
             if (mode.empty() || !i || i >= static_cast<int>(held_.size())) break;
             const Resource& r = sim.roster.Roster[i];
             const bool ground = GroundMode(mode);
-            const bool took = ground ? r.Activity == "Deployed" && drawn > 0 : r.Activity == "Reload" &&
-                                                                               held_[i].activity != "Reload";
+            // An aircraft keeps "Reload" as its activity once reloaded, so a second drop shows only in
+            // the new reload time and the drop's cost.
+            const Held& was = held_[i];
+            const bool dropped = r.Activity == "Reload" &&
+                                 (was.activity != "Reload" || was.busyUntil != r.BusyUntil || was.cost != r.Cost);
+            const bool took = ground ? r.Activity == "Deployed" && drawn > 0 : dropped;
             if (took) {
                 ScriptedAction a;
                 a.what = ActionFor(mode);

@@ -83,6 +83,8 @@ private:
     };
     struct Held {
         std::string status, activity;
+        int16_t busyUntil = 0;
+        float cost = 0;
     };
     void Add(const Sim& sim, ScriptedAction a, const ExactPoint& point);
     void Snapshot(const Sim& sim);

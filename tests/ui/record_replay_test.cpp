@@ -109,6 +109,31 @@ protected:
         EXPECT_FALSE(ui.hook) << "the place never came";
     }
 
+    // The record retold without a window is the window's run: the same map, the same panel every minute.
+    void ExpectRetoldExactly(const std::string& lessonPath, const nlohmann::ordered_json& file) {
+        HeadlessRun retold(TORVEX_PROGRAM_DIR);
+        Sim& replay = retold.sim;
+        std::string error;
+        ASSERT_TRUE(retold.Load(lessonPath, &error)) << error;
+        ASSERT_TRUE(ParseActions(file.dump(), retold.script, &error)) << error;
+        ASSERT_TRUE(CheckActions(replay, retold.script, &error)) << error;
+        retold.ui.onEvents = [&] { ApplyActionsAtPoint(replay, retold.script, retold.warn, "test"); };
+        HeadlessResult r = RunHeadless(replay, retold.ui, 0);
+        EXPECT_EQ(retold.warn.str(), "");
+        EXPECT_TRUE(AllPointsReached(replay, retold.script, &error)) << error;
+        EXPECT_EQ(r.stop, "end of simulation");
+
+        EXPECT_EQ(GridChecksum(replay.fire), GridChecksum(sim.fire));
+        EXPECT_EQ(replay.fire.BurnedArea, sim.fire.BurnedArea);
+        ASSERT_EQ(r.minutes.size(), lines.size());
+        for (size_t i = 0; i < lines.size(); ++i) {
+            const MinuteLine &a = lines[i], &b = r.minutes[i];
+            EXPECT_EQ(std::tie(a.minute, a.day, a.time, a.elapsed, a.hectares, a.cost, a.windKph, a.windDirection),
+                      std::tie(b.minute, b.day, b.time, b.elapsed, b.hectares, b.cost, b.windKph, b.windDirection))
+                << "minute line " << i;
+        }
+    }
+
     std::vector<MinuteLine> lines;
 };
 
@@ -182,27 +207,7 @@ TEST_F(RecordReplayTest, AWindowRunRetoldHeadlessIsTheSameRun) {
     EXPECT_NE(std::find(texts.begin(), texts.end(), "Simulation Terminated"), texts.end());
 
     // ---- retold without a window ----
-    HeadlessRun retold(TORVEX_PROGRAM_DIR);
-    Sim& replay = retold.sim;
-    std::string error;
-    ASSERT_TRUE(retold.Load(lessonPath, &error)) << error;
-    ASSERT_TRUE(ParseActions(file.dump(), retold.script, &error)) << error;
-    ASSERT_TRUE(CheckActions(replay, retold.script, &error)) << error;
-    retold.ui.onEvents = [&] { ApplyActionsAtPoint(replay, retold.script, retold.warn, "test"); };
-    HeadlessResult r = RunHeadless(replay, retold.ui, 0);
-    EXPECT_EQ(retold.warn.str(), "");
-    EXPECT_TRUE(AllPointsReached(replay, retold.script, &error)) << error;
-    EXPECT_EQ(r.stop, "end of simulation");
-
-    EXPECT_EQ(GridChecksum(replay.fire), GridChecksum(sim.fire));
-    EXPECT_EQ(replay.fire.BurnedArea, sim.fire.BurnedArea);
-    ASSERT_EQ(r.minutes.size(), lines.size());
-    for (size_t i = 0; i < lines.size(); ++i) {
-        const MinuteLine &a = lines[i], &b = r.minutes[i];
-        EXPECT_EQ(std::tie(a.minute, a.day, a.time, a.elapsed, a.hectares, a.cost, a.windKph, a.windDirection),
-                  std::tie(b.minute, b.day, b.time, b.elapsed, b.hectares, b.cost, b.windKph, b.windDirection))
-            << "minute line " << i;
-    }
+    ExpectRetoldExactly(lessonPath, file);
     // Without the record the run differs: the test would see a plan that did nothing.
     EXPECT_NE(lines.back().cost, "$0");
 
@@ -272,6 +277,82 @@ TEST_F(RecordReplayTest, AWindowRunRetoldHeadlessIsTheSameRun) {
     ASSERT_TRUE(ReadActions(tmp.File("review.actions.json"), saved, &saveError)) << saveError;
     EXPECT_EQ(saved.actions.size(), 5u);
     EXPECT_EQ(home.Written(), std::vector<std::string>{(fs::path(tmp.path()) / "home" / "Documents").string()});
+}
+
+// Every action the window carries out is in the record, also when the same resource does it again: a
+// second drop of an aircraft that has reloaded, a second line of a crew, a dozer deployed anew after
+// an abort, two releases. The record retells the window's run exactly.
+TEST_F(RecordReplayTest, EveryActionDoneTwiceIsInTheRecordAndRetoldExactly) {
+    const std::string lessonPath = WriteLesson();
+    ui.presetFileAnswers.push_back(lessonPath);
+    window.findChild<QAction*>("mnuOpen")->trigger();
+    ASSERT_EQ(sim.run.LessonLoaded, kTrue);
+    Click(Control::btnPlay);
+    RunUntil([&] { return sim.run.OnSite != kFalse; }, "arrival");
+
+    auto tankerDrop = [&](int y) {
+        WithResourceList(Control::btnAT, {"cmdSelect"});
+        Drag({218, y}, {250, y});
+        Click(Control::cmdOK);
+    };
+    auto helicopterDrop = [&](int x) {
+        WithResourceList(Control::btnHel, {"cmdSelect"});
+        QTest::mouseClick(window.Map(), Qt::LeftButton, {}, QPoint(x, 402));
+        Click(Control::cmdOK);
+    };
+    auto dozerLine = [&](int x) {
+        WithResourceList(Control::btnBull, {"cmdSelect"});
+        Drag({x, 424}, {x, 380});
+        Click(Control::cmdOK);
+        EXPECT_EQ(Named("Dozer 9").Activity, "Deployed");
+    };
+    auto crewLine = [&](int y) {
+        WithResourceList(Control::btnCrew, {"cmdSelect"});
+        Drag({200, y}, {206, y});
+        Click(Control::cmdOK);
+        EXPECT_EQ(Named("Crew 5 - Granite").Activity, "Deployed");
+    };
+
+    tankerDrop(392);
+    helicopterDrop(214);
+    dozerLine(232);
+    WithResourceList(Control::btnBull, {"cmdAbort", "cmdCancel"});
+    dozerLine(236);
+    WithResourceList(Control::btnCrew, {"cmdCallup", "cmdCancel"});
+    const int16_t free = Named("Crew 5 - Granite").BusyUntil;
+    RunUntil([&] { return Round32(sim.run.SimTime) >= free; }, "the crew's call-up time");
+    crewLine(376);
+    RunUntil([&] { return Named("Crew 5 - Granite").Activity == "Available"; }, "the crew's first line built");
+    crewLine(368);
+    // Reloaded, each aircraft drops again.
+    const int16_t reloaded = std::max(Named("Tanker 12").BusyUntil, Named("Helicopter 7H").BusyUntil);
+    RunUntil([&] { return Round32(sim.run.SimTime) >= reloaded; }, "both aircraft reloaded");
+    const float costBefore = Named("Tanker 12").Cost;
+    tankerDrop(400);
+    EXPECT_EQ(Named("Tanker 12").Cost, costBefore + Named("Tanker 12").DropCost);
+    helicopterDrop(222);
+    WithResourceList(Control::btnAT, {"cmdRelease", "cmdCancel"});
+    WithResourceList(Control::btnHel, {"cmdRelease", "cmdCancel"});
+
+    for (int n = 0; n < 200000 && sim.run.RunState == "RUN"; ++n) Pass();
+    ASSERT_EQ(sim.run.RunState, "STOP");
+
+    const nlohmann::ordered_json file = window.Record().Json();
+    std::vector<std::string> dos;
+    for (const auto& e : file["actions"])
+        if (e.contains("do")) dos.push_back(e["do"].get<std::string>() + " " + e.value("resource", ""));
+    EXPECT_EQ(dos, (std::vector<std::string>{
+                       "tanker Tanker 12", "helicopter Helicopter 7H", "equipment Dozer 9", "abort Dozer 9",
+                       "equipment Dozer 9", "callup Crew 5 - Granite", "crew Crew 5 - Granite",
+                       "crew Crew 5 - Granite", "tanker Tanker 12", "helicopter Helicopter 7H",
+                       "release Tanker 12", "release Helicopter 7H"}));
+    ExpectRetoldExactly(lessonPath, file);
+
+    window.findChild<QPushButton*>("cmdDebrief")->click();
+    ASSERT_NE(window.Debrief(), nullptr);
+    const QString headline = window.Debrief()->Headline()->text();
+    for (const char* part : {"Tanker 12: 2 drops", "Helicopter 7H: 2 drops"})
+        EXPECT_TRUE(headline.contains(part)) << part << " in " << headline.toStdString();
 }
 
 // An instructor's injects reach the trainee's window as a seat queues them: the trainee's debrief lists
