@@ -13,6 +13,7 @@
 #include "driver/paint_log.h"
 #include "support/sim_fixture.h"
 #include "tools/run/runner.h"
+#include "torvex_version.h"
 
 namespace torvex::test {
 namespace {
@@ -67,6 +68,14 @@ TEST(HeadlessMainTest, BadArgumentsAndMissingLessonsExitWithTwoAndOneLine) {
     std::ostringstream out, err;
     EXPECT_EQ(HeadlessMain("torvex-run", {"--help"}, ".", out, err), 0);
     EXPECT_NE(out.str().find("--arrival-grid FILE"), std::string::npos);
+    EXPECT_NE(out.str().find("--version"), std::string::npos);
+    // --version alone answers, whatever else is given; nothing runs.
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--version"}, {"a.fgl", "--version"}}) {
+        std::ostringstream vout, verr;
+        EXPECT_EQ(HeadlessMain("torvex-run", args, ".", vout, verr), 0);
+        EXPECT_EQ(vout.str(), "torvex-run " TORVEX_VERSION "\n");
+        EXPECT_TRUE(verr.str().empty());
+    }
 }
 
 TEST(ArrivalGrid, IgnitionTimesWithNoDataElsewhere) {
