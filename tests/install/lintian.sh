@@ -13,6 +13,7 @@ mkdir -p "$work"
 # Into a folder of its own, so that a package made by hand in the build folder stays as it was.
 cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work" >"$work/cpack.log" 2>&1 || { cat "$work/cpack.log"; exit 1; }
 deb=$(ls "$work"/torvex_*.deb)
+rm -rf "$work/_CPack_Packages"  # the staged tree; the package and lintian's findings stay
 suppress=
 case "$(dpkg-deb -f "$deb" Maintainer)" in
   *@localhost\>) suppress=bogus-mail-host,bogus-mail-host-in-debian-changelog ;;

@@ -111,6 +111,8 @@ TEST_F(WindowTest, TheAboutBoxGivesTheVersionAndHoldsNothingUp) {
     EXPECT_TRUE(box->isVisible());
     EXPECT_TRUE(box->text().contains("Torvex " TORVEX_VERSION)) << box->text().toStdString();
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    about->trigger();  // again: the same box, not a second one
+    EXPECT_EQ(window.findChildren<QMessageBox*>("frmAbout").size(), 1);
     box->close();
     QTest::qWait(0);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
