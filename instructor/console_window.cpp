@@ -39,6 +39,7 @@
 #include "exercise/qt/console_server.h"
 #include "base/formats.h"
 #include "instructor/seat_map_view.h"
+#include "ui/qt/about.h"
 
 namespace torvex {
 
@@ -147,6 +148,9 @@ void ConsoleWindow::BuildMenus() {
     file->addSeparator();
     file->addAction("&Quit", QKeySequence::Quit, this, [this] {
         if (ConfirmClose()) close();
+    });
+    menuBar()->addMenu("&Help")->addAction("&About the Console", this, [this] {
+        ShowAbout(this, "Torvex Instructor's Console", "The instructor's console of a Torvex class exercise.");
     });
 }
 

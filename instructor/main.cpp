@@ -12,6 +12,7 @@
 #include "exercise/protocol.h"
 #include "instructor/console_script.h"
 #include "instructor/console_window.h"
+#include "torvex_version.h"
 
 using namespace torvex;
 
@@ -26,6 +27,7 @@ int ParseOptions(const QStringList& args, ConsoleOptions& o, QString& script) {
         "fire on the lesson, and the console shows every seat, sends injects and ranks the class at the end.\n"
         "With a lesson, the console listens at once.");
     const QCommandLineOption help({"h", "help"}, "Show this help.");
+    const QCommandLineOption version({"v", "version"}, "Show the program's name and version.");
     const QCommandLineOption port("port", "The TCP port to listen on (default 47474; 0: any free port).", "N", "47474");
     const QCommandLineOption listen("listen", "The address to listen on (default: every interface).", "ADDRESS");
     const QCommandLineOption code("code", "The join code, 4 to 12 characters of A-Z and 2-9 (default: a random one).",
@@ -45,7 +47,7 @@ int ParseOptions(const QStringList& args, ConsoleOptions& o, QString& script) {
     const QCommandLineOption platform("platform", "The Qt platform plugin (offscreen for runs without a display).",
                                       "NAME");
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    parser.addOptions({help, port, listen, code, ratio, steps, platform});
+    parser.addOptions({help, version, port, listen, code, ratio, steps, platform});
     parser.addPositionalArgument("LESSON.fgl", "The lesson of the exercise.", "[LESSON.fgl]");
     const auto usage = [&] {
         const QString text = parser.helpText();
@@ -86,6 +88,10 @@ int ParseOptions(const QStringList& args, ConsoleOptions& o, QString& script) {
     }
     if (parser.isSet(help)) {
         std::fprintf(stdout, "%s", qPrintable(usage()));
+        return 0;
+    }
+    if (parser.isSet(version)) {
+        std::fputs("torvex-instructor " TORVEX_VERSION "\n", stdout);
         return 0;
     }
     return -1;

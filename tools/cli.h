@@ -1,5 +1,5 @@
-// The tools' command lines, read by CLI11: --help prints the usage on stdout with status 0; a
-// mistake is one line on stderr naming the program, with status 2.
+// The tools' command lines, read by CLI11: --help prints the usage and --version the program's name
+// and release on stdout with status 0; a mistake is one line on stderr naming the program, with status 2.
 #pragma once
 
 #include <CLI/CLI.hpp>
@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "torvex_version.h"
+
 namespace torvex::cli {
 
 inline constexpr int kBadCommandLine = 2;
@@ -19,10 +21,39 @@ inline CLI::Validator Check(std::function<std::string(const std::string&)> why) 
     return CLI::Validator([why = std::move(why)](std::string& value) { return why(value); }, "");
 }
 
+// What `program --version` prints.
+inline std::string Version(const std::string& program) { return program + " " + TORVEX_VERSION; }
+
+inline void AddVersionFlag(CLI::App& app) {
+    app.set_version_flag("--version", Version(app.get_name()), "Print the program's name and version and exit");
+}
+
+// A tool with commands lays out --help-all for its manual page: the commands listed as --help lists
+// them, then each command's usage line and its own arguments and options, which help2man makes a
+// section of. Set before the commands are added, which take their parent's formatter.
+class CommandsFormatter : public CLI::Formatter {
+public:
+    std::string make_subcommands(const CLI::App* app, CLI::AppFormatMode mode) const override {
+        std::string out = CLI::Formatter::make_subcommands(app, CLI::AppFormatMode::Normal);
+        if (mode != CLI::AppFormatMode::All) return out;
+        for (const CLI::App* sub : app->get_subcommands({})) {
+            std::string usage = make_usage(sub, app->get_name() + " " + sub->get_name());  // "Usage: ...\n"
+            usage = usage.substr(usage.find(' ') + 1);
+            usage.back() = ':';
+            out += "\n" + usage + "\n";
+            for (const CLI::Option* opt : sub->get_options())
+                if (opt != sub->get_help_ptr() && opt != sub->get_help_all_ptr())
+                    out += make_option(opt, opt->get_positional());
+        }
+        return out;
+    }
+};
+
 // Reads args (without the program name) into app. Returns -1 when the program goes on, otherwise
-// its exit status: 0 after --help, 2 after a mistake.
+// its exit status: 0 after --help or --version, 2 after a mistake.
 inline int Parse(CLI::App& app, std::vector<std::string> args, std::ostream& out, std::ostream& err) {
     const std::string name = app.get_name();
+    if (!app.get_version_ptr()) AddVersionFlag(app);
     const auto fail = [&](const std::string& what) {
         err << name << ": " << what << " (try " << name << " --help)\n";
         return kBadCommandLine;
@@ -33,7 +64,7 @@ inline int Parse(CLI::App& app, std::vector<std::string> args, std::ostream& out
     std::reverse(args.begin(), args.end());  // CLI11 takes them last first
     try {
         app.parse(args);
-    } catch (const CLI::CallForHelp& e) {
+    } catch (const CLI::Success& e) {  // --help, --help-all, --version
         return app.exit(e, out, err);
     } catch (const CLI::ParseError& e) {
         return fail(e.what());

@@ -392,6 +392,9 @@ int main(int argc, char** argv) {
     CLI::App app("Makes and inspects lesson files.", "torvex-lesson");
     app.footer(kFooter);
     app.require_subcommand(1);
+    // The whole usage at once, as the manual page gives it.
+    app.formatter(std::make_shared<cli::CommandsFormatter>());
+    app.set_help_all_flag("--help-all", "Print this help with every command's options and exit");
 
     std::string input, output, mapOut, pngOut, elevationOut;
     CLI::App* build = app.add_subcommand("build", "Builds a lesson file from its JSON description and the fuel map it names.");

@@ -14,6 +14,7 @@
 #include "support/sim_fixture.h"
 #include "app/demo.h"
 #include "tools/run/runner.h"
+#include "torvex_version.h"
 
 namespace torvex::test {
 namespace {
@@ -68,6 +69,14 @@ TEST(HeadlessMainTest, BadArgumentsAndMissingLessonsExitWithTwoAndOneLine) {
     std::ostringstream out, err;
     EXPECT_EQ(HeadlessMain("torvex-run", {"--help"}, ".", out, err), 0);
     EXPECT_NE(out.str().find("--arrival-grid FILE"), std::string::npos);
+    EXPECT_NE(out.str().find("--version"), std::string::npos);
+    // --version alone answers, whatever else is given; nothing runs.
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--version"}, {"a.fgl", "--version"}}) {
+        std::ostringstream vout, verr;
+        EXPECT_EQ(HeadlessMain("torvex-run", args, ".", vout, verr), 0);
+        EXPECT_EQ(vout.str(), "torvex-run " TORVEX_VERSION "\n");
+        EXPECT_TRUE(verr.str().empty());
+    }
 }
 
 TEST(ArrivalGrid, IgnitionTimesWithNoDataElsewhere) {

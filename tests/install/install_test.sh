@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the build into a fresh prefix and runs the installed runner on an installed demo lesson,
 # from a folder outside both: it must find its data under share/torvex and draw what the build draws.
+# Every program answers --version with the project's version, and has a manual page man can read.
 set -euo pipefail
 build=$1
 work=$2
@@ -9,15 +10,22 @@ mkdir -p "$work/run" "$work/maps"
 prefix=$work/prefix
 cmake --install "$build" --prefix "$prefix" >"$work/install.log"
 
+programs=(torvex-run torvex-lesson torvex-behave)
+[ -x "$build/torvex/torvex" ] && programs+=(torvex torvex-instructor)
 expect=(bin/torvex-run bin/torvex-lesson bin/torvex-behave
         share/torvex/FuelMap.cfg share/torvex/Fuels.cfg share/torvex/Ostrel.Pal share/torvex/Splash.bmp
         share/torvex/TorvexIntroSound.wav share/torvex/textures/ShortGrass.bmp share/torvex/photos/RoadRock.bmp
         share/torvex/lessons/01-grass-fire.fgl share/torvex/lessons/actions/01-grass-fire.actions.json
         share/doc/torvex/copyright share/doc/torvex/changelog.gz)
 if [ -x "$build/torvex/torvex" ]; then
-  expect+=(bin/torvex share/applications/org.torvex.Torvex.desktop
+  expect+=(bin/torvex bin/torvex-instructor share/applications/org.torvex.Torvex.desktop
            share/icons/hicolor/scalable/apps/org.torvex.Torvex.svg share/metainfo/org.torvex.Torvex.metainfo.xml
-           share/mime/packages/org.torvex.Torvex.xml)
+           share/mime/packages/org.torvex.Torvex.xml share/applications/org.torvex.Instructor.desktop
+           share/icons/hicolor/scalable/apps/org.torvex.Instructor.svg)
+fi
+# A manual page for every program in bin/, where the build had help2man to make them.
+if command -v help2man >/dev/null; then
+  for p in "${programs[@]}"; do expect+=("share/man/man1/$p.1.gz"); done
 fi
 for f in "${expect[@]}"; do
   [ -e "$prefix/$f" ] || { echo "not installed: $f"; exit 1; }
@@ -26,6 +34,27 @@ done
 for f in torvex-assets torvex-landscape; do
   [ ! -e "$prefix/bin/$f" ] || { echo "installed, but only the build needs it: bin/$f"; exit 1; }
 done
+
+# Every program, installed or only built, gives its name and the project's version, and nothing else.
+version=$(sed -n 's/^#define TORVEX_VERSION "\(.*\)"$/\1/p' "$build/generated/torvex_version.h")
+[ -n "$version" ] || { echo "no version in $build/generated/torvex_version.h"; exit 1; }
+for p in "${programs[@]}" torvex-assets torvex-landscape; do
+  exe=$prefix/bin/$p
+  [ -e "$exe" ] || exe=$build/torvex/$p
+  said=$("$exe" --version 2>&1) || { echo "$p --version: status $?"; exit 1; }
+  [ "$said" = "$p $version" ] || { echo "$p --version says: $said"; exit 1; }
+done
+# The manual pages read without a fault, each under its program's name.
+if command -v help2man >/dev/null && command -v man >/dev/null; then
+  for p in "${programs[@]}"; do
+    page=$prefix/share/man/man1/$p.1.gz
+    faults=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null) ||
+      { echo "man -l $page failed: $faults"; exit 1; }
+    [ -z "$faults" ] || { echo "$p.1: $faults"; exit 1; }
+    shown=$(LC_ALL=C.UTF-8 MANWIDTH=80 MANPATH=$prefix/share/man man "$p" 2>&1) || { echo "man $p: $shown"; exit 1; }
+    grep -Eq "^ *$p +- " <<<"$shown" || { echo "man $p shows no name line for it: $(head -5 <<<"$shown")"; exit 1; }
+  done
+fi
 
 lesson=$prefix/share/torvex/lessons/01-grass-fire.fgl
 cd "$work/run"

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -22,6 +23,7 @@
 #include "instructor/console_script.h"
 #include "exercise/qt/console_server.h"
 #include "instructor/console_window.h"
+#include "torvex_version.h"
 
 namespace torvex::test {
 namespace {
@@ -65,6 +67,20 @@ protected:
     std::unique_ptr<ConsoleWindow> console;
     QTcpSocket seat;
 };
+
+// Help > About names the console and the release, and leaves the exercise going.
+TEST_F(ConsoleWindowTest, TheAboutBoxGivesTheVersion) {
+    QAction* about = nullptr;
+    for (QAction* a : console->findChildren<QAction*>())
+        if (a->text() == "&About the Console") about = a;
+    ASSERT_NE(about, nullptr);
+    about->trigger();
+    auto* box = console->findChild<QMessageBox*>("frmAbout");
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->text().contains("Torvex Instructor's Console " TORVEX_VERSION)) << box->text().toStdString();
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    box->close();
+}
 
 // The limit is the seat's: bytes of UTF-8. A longer text is refused whole, saying so; none is cut.
 TEST_F(ConsoleWindowTest, AMessageOverItsByteLimitIsRefusedAndNotCut) {

@@ -12,6 +12,7 @@
 #include <QDialog>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTcpServer>
@@ -38,6 +39,7 @@
 #include "ui/qt/map_widget.h"
 #include "ui/qt/program.h"
 #include "ui/qt/qt_ui.h"
+#include "torvex_version.h"
 #include "ui/qt/small_windows.h"
 
 namespace torvex::test {
@@ -99,6 +101,24 @@ TEST_F(WindowTest, EveryControlTheLogicNamesHasAWidget) {
     EXPECT_TRUE(window.ShowMenuAction()->isEnabled());
 }
 
+// Help > About names the release; the box stands beside the window without holding up a run.
+TEST_F(WindowTest, TheAboutBoxGivesTheVersionAndHoldsNothingUp) {
+    QAction* about = window.findChild<QAction*>("mnuAbout");
+    ASSERT_NE(about, nullptr);
+    about->trigger();
+    QPointer<QMessageBox> box = window.findChild<QMessageBox*>("frmAbout");
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_TRUE(box->text().contains("Torvex " TORVEX_VERSION)) << box->text().toStdString();
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    about->trigger();  // again: the same box, not a second one
+    EXPECT_EQ(window.findChildren<QMessageBox*>("frmAbout").size(), 1);
+    box->close();
+    QTest::qWait(0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(box.isNull());
+}
+
 TEST_F(WindowTest, ControlsStandAtTheirDesignPlaces) {
     struct Place {
         const char* name;
@@ -121,7 +141,7 @@ TEST_F(WindowTest, ControlsStandAtTheirDesignPlaces) {
     EXPECT_EQ(Find<QLabel>("lblTime")->text(), "00:00");
     QStringList menus;
     for (QAction* a : window.menuBar()->actions()) menus << a->text();
-    EXPECT_EQ(menus, (QStringList{"&File", "&Show", "&View"}));
+    EXPECT_EQ(menus, (QStringList{"&File", "&Show", "&View", "&Help"}));
     QStringList file;
     for (QAction* a : window.FileMenu()->actions()) file << (a->isSeparator() ? "-" : a->text());
     EXPECT_EQ(file, (QStringList{"&Open Lesson", "&Join Exercise...", "-", "&Reset", "-", "Save &Debrief...", "-", "E&xit"}));
@@ -530,7 +550,7 @@ TEST(SplashTest, AKeyOrAClickOpensTheMainWindowOnce) {
     }
 }
 
-// The command line: a lesson (taken from the folder the program was started in), --headless, --help;
+// The command line: a lesson (taken from the folder the program was started in), --headless, --help, --version;
 // anything else is a mistake that shows the usage and exits 2.
 TEST(WindowProgramTest, CommandLine) {
     struct Case {
@@ -546,6 +566,7 @@ TEST(WindowProgramTest, CommandLine) {
         {{"torvex", "lessons/../a.fgl", "--headless"}, -1, true, here + "/a.fgl", ""},
         {{"torvex", "--headless", "/x/b.fgl"}, -1, true, "/x/b.fgl", ""},
         {{"torvex", "--help"}, 0, false, "", "Usage: torvex [options] [LESSON.fgl]"},
+        {{"torvex", "--version"}, 0, false, "", "torvex " TORVEX_VERSION "\n"},
         {{"torvex", "--bogus"}, 2, false, "", "Unknown option 'bogus'"},
         {{"torvex", "a.fgl", "b.fgl"}, 2, false, "", "one lesson at a time"},
         {{"torvex", "--script"}, 2, false, "", "Missing value after '--script'"},

@@ -185,6 +185,7 @@ std::string HeadlessUsage(std::string_view program) {
     HeadlessOptions o;
     CLI::App app("", std::string(program));
     DescribeOptions(app, o);
+    cli::AddVersionFlag(app);
     return app.help();
 }
 
@@ -194,7 +195,7 @@ bool ParseHeadlessArgs(const std::vector<std::string>& args, HeadlessOptions& o,
     std::ostringstream out, err;
     const int status = cli::Parse(app, args, out, err);
     if (status == 0) {
-        o.help = true;
+        (app.get_version_ptr()->count() > 0 ? o.version : o.help) = true;
         return true;
     }
     std::string why = err.str();
@@ -424,6 +425,10 @@ int HeadlessMain(std::string_view program, const std::vector<std::string>& args,
     }
     if (o.help) {
         out << HeadlessUsage(name);
+        return 0;
+    }
+    if (o.version) {
+        out << cli::Version(name) << "\n";
         return 0;
     }
 

@@ -38,6 +38,7 @@ struct HeadlessOptions : PlanOptions {
     std::vector<std::string> classPaths;  // seats' records, retold and ranked (the report is the class's)
     bool json = false;
     bool help = false;
+    bool version = false;
     // A trainee without a window: joins the exercise at HOST:PORT with the code, as the name.
     std::string join, code, name;
     int32_t waitSeconds = 0;  // how long to wait for the console at each step (0: as long as it takes)

@@ -43,6 +43,7 @@
 #include "lesson/lesson.h"
 #include "resources/deploy.h"
 #include "review/report_html.h"
+#include "ui/qt/about.h"
 #include "ui/qt/debrief_attempts.h"
 #include "ui/qt/debrief_ensemble.h"
 #include "ui/qt/debrief_why.h"
@@ -194,6 +195,13 @@ void MainWindow::BuildMenus() {
     connect(exit, &QAction::triggered, this, [this] { close(); });
     connect(legend, &QAction::triggered, this, [this] { OpenLegend(); });
     connect(initCond, &QAction::triggered, this, [this] { OpenInitialConditions(); });
+
+    QMenu* help = menuBar()->addMenu("&Help");
+    help->setObjectName("mnuHelp");
+    QAction* about = help->addAction("&About Torvex");
+    about->setObjectName("mnuAbout");
+    connect(about, &QAction::triggered, this,
+            [this] { ShowAbout(this, "Torvex", "A training simulator for wildland fire suppression."); });
 }
 
 QAction* MainWindow::ShowMenuAction() const { return showMenu_->menuAction(); }

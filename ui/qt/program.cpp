@@ -17,6 +17,7 @@
 #include "ui/qt/qt_ui.h"
 #include "ui/qt/script.h"
 #include "ui/qt/small_windows.h"
+#include "torvex_version.h"
 
 namespace torvex {
 
@@ -28,6 +29,7 @@ int ParseWindowProgramOptions(const std::vector<std::string>& args, WindowProgra
         "it runs the lesson (without one, the first demo lesson) for a simulated day without a window, prints\n"
         "the last minute and a summary and writes the final map to torvex-demo.png.");
     const QCommandLineOption help({"h", "help"}, "Show this help.");
+    const QCommandLineOption version({"v", "version"}, "Show the program's name and version.");
     const QCommandLineOption headless("headless", "Run without a window, even where a display exists.");
     const QCommandLineOption script(
         "script",
@@ -37,7 +39,7 @@ int ParseWindowProgramOptions(const std::vector<std::string>& args, WindowProgra
         "shot-debrief FILE, debrief-page TITLE, intent TEXT, join ADDRESS CODE NAME, join-dialog, quit. An unknown step "
         "refuses the script; a step that cannot be done is said and the script goes on, and the status is 1.",
         "step; step; ...");
-    parser.addOptions({help, headless, script});
+    parser.addOptions({help, version, headless, script});
     parser.addPositionalArgument("LESSON.fgl", "The lesson to open.", "[LESSON.fgl]");
 
     QStringList list;
@@ -58,6 +60,10 @@ int ParseWindowProgramOptions(const std::vector<std::string>& args, WindowProgra
     }
     if (parser.isSet(help)) {
         out << usage();
+        return 0;
+    }
+    if (parser.isSet(version)) {
+        out << "torvex " TORVEX_VERSION "\n";
         return 0;
     }
     options.headless = parser.isSet(headless);
