@@ -13,8 +13,7 @@
 #include <memory>
 
 #include "review/ensemble.h"
-#include "support/lesson_bytes.h"
-#include "support/map_bitmap.h"
+#include "support/lesson_builder.h"
 #include "ui/qt/debrief_ensemble.h"
 
 namespace torvex::test {
@@ -22,25 +21,10 @@ namespace {
 
 // A grass fire pushed east for 40 minutes; a crew builds a line east of it from the first minute.
 EnsembleInput GrassFire() {
-    InitialConditions ic = SampleConditions();
-    ResourceClass crews;
-    crews.ClassName = "Crew";
-    crews.Category = "Ground";
-    crews.GroundKind = "Crew";
-    crews.RateUnits = "m/min";
-    crews.ProductionRate = 30;
-    LessonResource crew;
-    crew.Name = "Crew 1";
-    crew.ClassName = crews.ClassName;
-    crew.InitialStatus = "Active";
-    crew.HourlyCost = 600;
     EnsembleInput in;
     in.lessonName = "grass.fgl";
     in.programDir = TORVEX_PROGRAM_DIR;
-    in.lesson = LessonFileBytes(ic, {crews}, {crew},
-                                {MakeEvent(780, "IGNITE", 128, 128), MakeEvent(780, "ARRIVAL"),
-                                 MakeEvent(820, "END OF SIMULATION")},
-                                UniformMapBitmap(1));
+    in.lesson = LessonBuilder().Crew().Ignition(780, 128, 128).Arrival(780).End(820).Bytes();
     std::string error;
     EXPECT_TRUE(ParseActions(R"([{"minute": 1, "do": "crew", "resource": "Crew 1", "points": [[272, 230], [272, 282]]}])",
                              in.plan, &error))
