@@ -75,11 +75,17 @@ TEST(EnsemblePageTest, RunsBesideTheWindowAndShowsWhatTheRunnerGives) {
 TEST(EnsemblePageTest, APageClosedWhileItRunsStopsItsWorkers) {
     auto page = std::make_unique<EnsemblePage>(GrassFire(), 2);
     page->Variants()->setValue(200);
+    const std::shared_ptr<const EnsemblePage::Work> work = page->WorkState();
     page->RunButton()->click();
-    QTest::qWait(50);
-    page.reset();  // returns once the workers have finished the variants they were on
-    QCoreApplication::processEvents();
-    SUCCEED();
+    EXPECT_TRUE(work->running);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return work->variantsDone > 0; }, 120000));
+    page.reset();
+    // The close came back with the workers ended, after the variants they were on rather than all 200.
+    EXPECT_FALSE(work->running);
+    const int doneAtClose = work->variantsDone;
+    EXPECT_LT(doneAtClose, 200);
+    QCoreApplication::processEvents();  // the gone page's queued progress is dropped
+    EXPECT_EQ(work->variantsDone, doneAtClose);
 }
 
 }  // namespace
