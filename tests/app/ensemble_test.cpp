@@ -10,8 +10,8 @@
 #include <string>
 
 #include "lesson/lesson.h"
+#include "support/lesson_builder.h"
 #include "support/lesson_bytes.h"
-#include "support/map_bitmap.h"
 
 namespace torvex::test {
 namespace {
@@ -66,8 +66,7 @@ TEST(EnsembleWeather, VaryLessonShiftsTheStartAndEveryWindChangeAlikeWithinTheVa
     ScenarioEvent change = MakeEvent(800, "Wind Change");
     change.NewWindSpeed = 20;
     change.NewWindDirection = 300;
-    const std::vector<uint8_t> bytes = LessonFileBytes(
-        ic, {}, {}, {MakeEvent(780, "IGNITE", 10, 10), change, MakeEvent(900, "END OF SIMULATION")}, UniformMapBitmap(1));
+    const std::vector<uint8_t> bytes = LessonBuilder().Conditions(ic).Ignition(780, 10, 10).Event(change).End(900).Bytes();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         WeatherDraw d;

@@ -9,6 +9,7 @@
 #include "app/recorder.h"
 #include "support/headless_run.h"
 #include "support/lesson_bytes.h"
+#include "support/roster_builder.h"
 #include "support/sim_fixture.h"
 #include "tools/run/runner.h"
 
@@ -29,21 +30,10 @@ protected:
         ic.MoistureHerbaceous = ic.MoistureWoody = 100;
         ic.ReloadTime = 10;
         LoadInMemory(ic, {}, UniformMapBitmap(1, 30.0f));
-        Resource crew;
-        crew.Name = "Crew 1";
-        crew.Kind = "Crew      ";
-        crew.Status = "Active";
-        crew.Activity = "Available";
-        crew.ProductionRate = 30;
-        crew.RateUnits = "m/min";
-        Resource heli = crew;
-        heli.Name = "Heli 1";
-        heli.Kind = "Helicopter";
-        heli.Status = "Callup";
-        heli.Activity = "";
-        heli.CallupDelay = 5;
-        heli.DropCost = 700;
-        sim->roster.Roster = {Resource{}, crew, heli};
+        const RosterBuilder crew = RosterBuilder().Rate(30, "m/min");
+        sim->roster.Roster = {Resource{}, crew,
+                              RosterBuilder(crew).Name("Heli 1").Kind("Helicopter").Status("Callup").Activity("")
+                                  .CallupDelay(5).DropCost(700)};
         sim->roster.ResourceCount = 2;
         sim->run.RunState = "RUN";
         sim->run.RunStarted = kTrue;

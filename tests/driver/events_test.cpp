@@ -3,6 +3,7 @@
 
 #include "app/run_control.h"
 #include "driver/events.h"
+#include "support/roster_builder.h"
 #include "support/sim_fixture.h"
 
 namespace torvex::test {
@@ -40,15 +41,7 @@ protected:
     Sim& s() { return *sim; }
     bool Done(size_t i) { return s().lesson.ScenarioEvents[i].Done != kFalse; }
     void AddResource(const char* name, const char* kind) {
-        auto& roster = s().roster.Roster;
-        if (roster.empty()) roster.resize(1);
-        Resource r;
-        r.Name = name;
-        r.Kind = kind;
-        r.Status = "Active";
-        r.Activity = "Available";
-        roster.push_back(r);
-        s().roster.ResourceCount = static_cast<int16_t>(roster.size() - 1);
+        AddToRoster(s().roster, RosterBuilder().Name(name).Kind(kind));
     }
 };
 

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QTcpSocket>
 #include <QThread>
+#include <functional>
 #include <memory>
 
 #include "exercise/protocol.h"
@@ -75,13 +76,24 @@ protected:
         QObject::connect(server.get(), &ConsoleServer::Logged, [this](const QString& l) { log += l + "\n"; });
         ASSERT_TRUE(server->Listen(QHostAddress::LocalHost, 0, nullptr));
     }
-    void Settle(int ms = 200) {
+    // Turns the event loop until `done` or until `ms` have passed; done's last answer.
+    bool Until(const std::function<bool()>& done, int ms = 5000) {
         QElapsedTimer t;
         t.start();
-        while (t.elapsed() < ms) {
+        while (!done() && t.elapsed() < ms) {
             QCoreApplication::processEvents();
             QThread::msleep(5);
         }
+        return done();
+    }
+    const exercise::ConsoleSeat* SeatNamed(const std::string& name) const {
+        for (const exercise::ConsoleSeat& s : server->Book().Seats())
+            if (s.name == name) return &s;
+        return nullptr;
+    }
+    // The console has seen the seat's connection close.
+    bool Dropped(const std::string& name) {
+        return Until([&] { return SeatNamed(name) && SeatNamed(name)->connection == 0; });
     }
     // A seat joins fresh, runs to `minute` and is welcomed.
     std::unique_ptr<RawSeat> Joined(const std::string& name, int32_t minute) {
@@ -93,7 +105,10 @@ protected:
         st.state = minute > 0 ? SeatState::Running : SeatState::Waiting;
         st.minute = minute;
         seat->Say(st);
-        Settle();
+        EXPECT_TRUE(Until([&] {
+            const exercise::ConsoleSeat* s = SeatNamed(name);
+            return s && s->reported && s->figures.minute == minute;
+        })) << name << "'s status did not reach the console";
         return seat;
     }
 
@@ -110,7 +125,7 @@ TEST_F(ConsoleServerTest, AFreshProgramUnderANameWhoseRecordIsInIsRefusedAndTheR
         auto ack = first->Next();
         ASSERT_TRUE(ack && std::holds_alternative<RecordAck>(*ack));
     }
-    Settle();
+    ASSERT_TRUE(Dropped("S"));
     // Before, such a program was welcomed and sent an ack for a record it never sent, closed its
     // connection over it and came back for ever.
     RawSeat again(server->Port());
@@ -157,7 +172,7 @@ TEST_F(ConsoleServerTest, TheLogSaysWhenASeatsRunIsLostOrItsNameTakenOver) {
         ASSERT_TRUE(got && std::holds_alternative<InjectMessage>(*got));
         cy->socket.abort();
     }
-    Settle();
+    ASSERT_TRUE(Dropped("Cy"));
     RawSeat restarted(server->Port());
     restarted.Hello("Cy");
     auto w = restarted.Next();

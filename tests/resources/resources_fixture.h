@@ -6,6 +6,7 @@
 #include <string>
 
 #include "resources/resource_list.h"
+#include "support/roster_builder.h"
 #include "support/sim_fixture.h"
 
 namespace torvex::test {
@@ -36,14 +37,8 @@ protected:
     // Appends a roster entry; kind as a class would hand it over (blank-padded to 10).
     int Add(const std::string& name, const std::string& kind, const std::string& status = "Active",
             const std::string& activity = "Available") {
-        Resource r;
-        r.Name = name;
-        r.ClassName = (kind + " class").append(32 - kind.size() - 6, ' ');
-        r.Kind = kind + std::string(10 - kind.size(), ' ');
-        r.Status = status;
-        r.Activity = activity;
-        sim->roster.Roster.push_back(r);
-        return ++sim->roster.ResourceCount;
+        return AddToRoster(sim->roster, RosterBuilder().Name(name).Kind(kind).Status(status).Activity(activity)
+                                            .ClassName((kind + " class").append(32 - kind.size() - 6, ' ')));
     }
 
     // The trainee's answer to the modal list: pick the named row and press Select.

@@ -15,8 +15,8 @@
 
 #include "lesson/lesson.h"
 #include "support/run_tool.h"
+#include "support/lesson_builder.h"
 #include "support/lesson_bytes.h"
-#include "support/map_bitmap.h"
 
 namespace torvex::test {
 namespace {
@@ -39,26 +39,15 @@ protected:
         ic.Moisture1Hour = ic.Moisture10Hour = ic.Moisture100Hour = 6;
         ic.MoistureHerbaceous = ic.MoistureWoody = 100;
         ic.TimeRatio = 10;
-        ResourceClass crews;
-        crews.ClassName = "Crew";
-        crews.Category = "Ground";
-        crews.GroundKind = "Crew";
-        crews.RateUnits = "m/min";
-        crews.ProductionRate = 30;
-        LessonResource crew;
-        crew.Name = "Crew 1";
-        crew.ClassName = crews.ClassName;
-        crew.InitialStatus = "Active";
-        crew.HourlyCost = 600;
-        ScenarioEvent shift = MakeEvent(800, "WIND CHANGE");
-        shift.NewWindDirection = 250;
-        shift.NewWindSpeed = 15;
         lesson = dir / "grass.fgl";
-        WriteFileBytes(lesson.string(),
-                       LessonFileBytes(ic, {crews}, {crew},
-                                       {MakeEvent(780, "IGNITE", 128, 128), MakeEvent(780, "ARRIVAL"), shift,
-                                        MakeEvent(820, "END OF SIMULATION")},
-                                       UniformMapBitmap(1)));
+        WriteFileBytes(lesson.string(), LessonBuilder()
+                                            .Conditions(ic)
+                                            .Crew()
+                                            .Ignition(780, 128, 128)
+                                            .Arrival(780)
+                                            .WindChange(800, 250, 15)
+                                            .End(820)
+                                            .Bytes());
         plan = dir / "plan.json";
         std::ofstream(plan) << R"([{"minute": 1, "do": "crew", "resource": "Crew 1", "points": [[272, 230], [272, 282]]}])";
     }

@@ -23,6 +23,7 @@
 #include "app/recorder.h"
 #include "app/sim.h"
 #include "lesson/lesson.h"
+#include "support/lesson_builder.h"
 #include "support/png_pixels.h"
 #include "support/run_tool.h"
 #include "support/sim_fixture.h"
@@ -150,23 +151,10 @@ TEST_F(RunToolTest, JsonAndArrivalGrid) {
 TEST_F(RunToolTest, Windows1252NamesAreMatchedAsBytesAndPrintedAsUtf8) {
     LessonFile l;
     l.Conditions = Conditions(5);
-    ResourceClass crews;
-    crews.ClassName = "Brigade l\xE9g\xE8re";
-    crews.Category = "Ground";
-    crews.GroundKind = "Crew";
-    crews.RateUnits = "m/min";
-    crews.ProductionRate = 10;
+    const ResourceClass crews = ClassBuilder().Name("Brigade l\xE9g\xE8re").Ground("Crew", 10);
     l.Classes = {crews};
-    LessonResource first;
-    first.Name = "\xC9quipe 1";
-    first.ClassName = crews.ClassName;
-    first.InitialStatus = "Active";
-    first.HourlyCost = 600;
-    LessonResource reserve = first;
-    reserve.Name = "R\xE9serve";
-    reserve.InitialStatus = "Callup";
-    reserve.CallupDelay = 5;
-    l.Resources = {first, reserve};
+    const LessonResource first = ResourceBuilder().Name("\xC9quipe 1").Of(crews);
+    l.Resources = {first, ResourceBuilder().Name("R\xE9serve").Of(crews).Callup(5)};
     ScenarioEvent injury = MakeEvent(782, "INJURY/FAILURE");
     injury.ResourceName = first.Name;
     injury.Permanent = 1;

@@ -13,8 +13,7 @@
 #include <memory>
 
 #include "review/ensemble.h"
-#include "support/lesson_bytes.h"
-#include "support/map_bitmap.h"
+#include "support/lesson_builder.h"
 #include "ui/qt/debrief_ensemble.h"
 
 namespace torvex::test {
@@ -22,25 +21,10 @@ namespace {
 
 // A grass fire pushed east for 40 minutes; a crew builds a line east of it from the first minute.
 EnsembleInput GrassFire() {
-    InitialConditions ic = SampleConditions();
-    ResourceClass crews;
-    crews.ClassName = "Crew";
-    crews.Category = "Ground";
-    crews.GroundKind = "Crew";
-    crews.RateUnits = "m/min";
-    crews.ProductionRate = 30;
-    LessonResource crew;
-    crew.Name = "Crew 1";
-    crew.ClassName = crews.ClassName;
-    crew.InitialStatus = "Active";
-    crew.HourlyCost = 600;
     EnsembleInput in;
     in.lessonName = "grass.fgl";
     in.programDir = TORVEX_PROGRAM_DIR;
-    in.lesson = LessonFileBytes(ic, {crews}, {crew},
-                                {MakeEvent(780, "IGNITE", 128, 128), MakeEvent(780, "ARRIVAL"),
-                                 MakeEvent(820, "END OF SIMULATION")},
-                                UniformMapBitmap(1));
+    in.lesson = LessonBuilder().Crew().Ignition(780, 128, 128).Arrival(780).End(820).Bytes();
     std::string error;
     EXPECT_TRUE(ParseActions(R"([{"minute": 1, "do": "crew", "resource": "Crew 1", "points": [[272, 230], [272, 282]]}])",
                              in.plan, &error))
@@ -91,11 +75,17 @@ TEST(EnsemblePageTest, RunsBesideTheWindowAndShowsWhatTheRunnerGives) {
 TEST(EnsemblePageTest, APageClosedWhileItRunsStopsItsWorkers) {
     auto page = std::make_unique<EnsemblePage>(GrassFire(), 2);
     page->Variants()->setValue(200);
+    const std::shared_ptr<const EnsemblePage::Work> work = page->WorkState();
     page->RunButton()->click();
-    QTest::qWait(50);
-    page.reset();  // returns once the workers have finished the variants they were on
-    QCoreApplication::processEvents();
-    SUCCEED();
+    EXPECT_TRUE(work->running);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return work->variantsDone > 0; }, 120000));
+    page.reset();
+    // The close came back with the workers ended, after the variants they were on rather than all 200.
+    EXPECT_FALSE(work->running);
+    const int doneAtClose = work->variantsDone;
+    EXPECT_LT(doneAtClose, 200);
+    QCoreApplication::processEvents();  // the gone page's queued progress is dropped
+    EXPECT_EQ(work->variantsDone, doneAtClose);
 }
 
 }  // namespace

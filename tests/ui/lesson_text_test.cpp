@@ -11,6 +11,7 @@
 #include "app/sim.h"
 #include "resources/resource_list.h"
 #include "support/fake_ui.h"
+#include "support/roster_builder.h"
 #include "ui/qt/main_window.h"
 #include "ui/qt/qt_ui.h"
 #include "ui/qt/resource_list_dialog.h"
@@ -34,13 +35,7 @@ TEST(LessonTextTest, ResourceListShowsWindows1252NamesAndClasses) {
     FakeUi ui;
     FakeClock clock;
     Sim sim(ui, clock);
-    Resource r;
-    r.Name = "\xC9quipe 1";
-    r.ClassName = "Brigade l\xE9g\xE8re";
-    r.Kind = "Crew      ";
-    r.Status = "Active";
-    r.Activity = "Available";
-    sim.roster.Roster = {Resource{}, r};
+    sim.roster.Roster = {Resource{}, RosterBuilder().Name("\xC9quipe 1").ClassName("Brigade l\xE9g\xE8re")};
     sim.roster.ResourceCount = 1;
     sim.roster.RequestedKind = "Crew";
     ResourceListWindow list(sim);

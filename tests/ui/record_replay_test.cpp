@@ -28,6 +28,7 @@
 #include "fire/engine_fixture.h"
 #include "main_window_fixture.h"
 #include "support/headless_run.h"
+#include "support/lesson_builder.h"
 #include "ui/qt/debrief_window.h"
 
 namespace torvex::test {
@@ -62,19 +63,9 @@ protected:
     // The brush-and-timber lesson with a dozer added and an end at 15:30.
     std::string WriteLesson() {
         LessonFile lesson = BrushAndTimber();
-        ResourceClass dozer;
-        dozer.ClassName = "Dozer (D7)";
-        dozer.Category = "Ground";
-        dozer.GroundKind = "Equipment";
-        dozer.RateUnits = "chains/hr";
-        dozer.ProductionRate = 60;
+        const ResourceClass dozer = ClassBuilder().Name("Dozer (D7)").Ground("Equipment", 60, "chains/hr");
         lesson.Classes.push_back(dozer);
-        LessonResource d9;
-        d9.Name = "Dozer 9";
-        d9.ClassName = dozer.ClassName;
-        d9.InitialStatus = "Active";
-        d9.HourlyCost = 300;
-        lesson.Resources.push_back(d9);
+        lesson.Resources.push_back(ResourceBuilder().Name("Dozer 9").Of(dozer).HourlyCost(300));
         return WriteWithEnd(lesson, 930, "granite-ridge-dozer.fgl");
     }
 

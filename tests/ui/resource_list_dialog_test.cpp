@@ -11,19 +11,14 @@
 #include "app/sim.h"
 #include "resources/resource_list.h"
 #include "support/fake_ui.h"
+#include "support/roster_builder.h"
 #include "ui/qt/resource_list_dialog.h"
 
 namespace torvex::test {
 namespace {
 
-Resource Crew(const char* name, const char* activity) {
-    Resource r;
-    r.Name = name;
-    r.ClassName = "Hand Crew";
-    r.Kind = "Crew      ";
-    r.Status = "Active";
-    r.Activity = activity;
-    return r;
+RosterBuilder Crew(const char* name, const char* activity) {
+    return RosterBuilder().Name(name).ClassName("Hand Crew").Activity(activity);
 }
 
 TEST(ResourceListDialogTest, ShowsTheListAndForwardsClicks) {
@@ -91,12 +86,8 @@ TEST(ResourceListDialogTest, KeyboardSelectionSetsTheButtonsAndDoubleClickSelect
     FakeUi ui;
     FakeClock clock;
     Sim sim(ui, clock);
-    Resource waiting = Crew("Crew 1", "Available");
-    waiting.Status = "Callup";
-    waiting.CallupDelay = 45;
-    Resource ready = Crew("Crew 2", "Available");
-    ready.CallupDelay = 30;
-    sim.roster.Roster = {Resource{}, waiting, ready};
+    sim.roster.Roster = {Resource{}, Crew("Crew 1", "Available").Status("Callup").CallupDelay(45),
+                         Crew("Crew 2", "Available").CallupDelay(30)};
     sim.roster.ResourceCount = 2;
     sim.roster.RequestedKind = "Crew";
     ResourceListWindow window(sim);

@@ -31,6 +31,7 @@
 #include "file_dialogs.h"
 #include "support/fake_ui.h"
 #include "lesson/lesson.h"
+#include "support/lesson_builder.h"
 #include "support/lesson_bytes.h"
 #include "support/map_bitmap.h"
 #include "support/sim_fixture.h"
@@ -356,8 +357,7 @@ TEST_F(WindowTest, OpenLessonTakesATypedMissingNameAndSavesNoSettings) {
     ShowLoaded();
     const std::string lesson = (dir / "lesson.fgl").string();
     const std::string missing = (dir / "no-such-lesson.fgl").string();
-    WriteFileBytes(lesson, LessonFileBytes(SampleConditions(), {}, {}, {MakeEvent(600, "IGNITE", 10, 10)},
-                                           UniformMapBitmap(1)));
+    WriteFileBytes(lesson, LessonBuilder().Ignition(600, 10, 10).Bytes());
 
     FileDialogAnswers answers({missing, lesson});
     window.FileMenu()->actions().first()->trigger();  // Open Lesson
@@ -591,12 +591,8 @@ TEST(WindowProgramTest, CommandLine) {
 // torvex LESSON.fgl (a double-click on a lesson) opens the lesson in the window when the splash goes.
 TEST(WindowProgramTest, ALessonOnTheCommandLineOpensWhenTheSplashGoes) {
     TempDir dir;
-    LessonFile l;
-    l.Conditions = SampleConditions();
-    l.Events = {MakeEvent(600, "IGNITE", 20, 20)};
-    l.MapBitmap = UniformMapBitmap(1);
     const std::string lesson = dir.File("meadow.fgl");
-    WriteFileBytes(lesson, SerialiseLesson(l));
+    WriteFileBytes(lesson, SerialiseLesson(LessonBuilder().Ignition(600, 20, 20).File()));
     WindowProgramOptions o;
     std::ostringstream out, err;
     ASSERT_EQ(ParseWindowProgramOptions({"torvex", lesson}, o, out, err), -1);

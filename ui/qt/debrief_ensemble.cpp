@@ -151,15 +151,19 @@ void EnsemblePage::Start() {
     options.count = count_->value();
     options.jobs = jobs_;
     options.cancel = &cancel_;
+    work_->variantsDone = 0;
+    work_->running = true;
     // Told on the workers: the window hears of it in its own turn. A page gone by then drops the call.
-    options.progress = [this](int done, int) {
+    options.progress = [this, work = work_](int done, int) {
+        ++work->variantsDone;
         QMetaObject::invokeMethod(this, [this, done] { progress_->setValue(std::max(progress_->value(), done)); },
                                   Qt::QueuedConnection);
     };
-    worker_ = std::thread([this, options] {
+    worker_ = std::thread([this, options, work = work_] {
         auto story = std::make_shared<EnsembleStory>();
         std::string error;
         const bool ok = RunEnsemble(in_, options, story->result, &error) && LessonMapPicture(in_, story->map, &error);
+        work->running = false;
         if (cancel_) return;
         if (ok) {
             QMetaObject::invokeMethod(this, [this, story] { Show(story); }, Qt::QueuedConnection);

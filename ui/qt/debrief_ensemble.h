@@ -40,6 +40,13 @@ public:
     QLabel* PlanMap() const { return planMap_; }
     QLabel* UnfoughtMap() const { return unfoughtMap_; }
 
+    // What the page's workers are doing, kept past the page so that a test sees what a close left.
+    struct Work {
+        std::atomic<bool> running{false};  // the ensemble's thread has not ended
+        std::atomic<int> variantsDone{0};  // in the last run
+    };
+    std::shared_ptr<const Work> WorkState() const { return work_; }
+
 signals:
     // A run of the ensemble finished (failed: the figures label says why).
     void finished();
@@ -60,6 +67,7 @@ private:
     QLabel* unfoughtMap_ = nullptr;
     std::shared_ptr<const EnsembleStory> result_;
     std::atomic<bool> cancel_{false};
+    std::shared_ptr<Work> work_ = std::make_shared<Work>();
     std::thread worker_;
 };
 
