@@ -1,4 +1,5 @@
-// Fuel maps from GIS rasters through GDAL.
+// Fuel maps from GIS rasters through GDAL: the window cut, reprojected, resampled and recoded,
+// the cell under a point on the ground, and the georeference a lesson file may carry.
 #include "authoring/gis_map.h"
 
 #include <cpl_conv.h>
@@ -10,11 +11,17 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
-#include <limits>
 #include <memory>
-#include <mutex>
+
+#include <nlohmann/json.hpp>
+
+#include "lesson/lesson.h"
+#include "authoring/gdal_support.h"
+#include "authoring/geotiff_out.h"
+#include "authoring/input_error.h"
+#include "authoring/texts.h"
 
 namespace torvex::gis {
 
@@ -22,74 +29,25 @@ using lessontool::FuelMap;
 using lessontool::InputError;
 using lessontool::kMapSide;
 
+uint8_t LessonCode(double value) {
+    if (value >= 1 && value <= 13 && value == static_cast<double>(static_cast<int>(value)))
+        return static_cast<uint8_t>(value);
+    if (value == 98) return 14;
+    return 15;
+}
+
 namespace {
 
-// Marks a GeoTIFF written from a lesson: its values are lesson codes already.
-constexpr const char* kCodesKey = "TORVEX_CODES";
-constexpr const char* kCodesValue = "lesson";
-constexpr const char* kCellSizeKey = "TORVEX_CELLSIZE";
+// Up to ten significant digits, as the messages give coordinates.
+std::string Num(double v) { return lessontool::NumberText(v); }
+
 constexpr const char* kTrailerMagic = "TORVEX-GEOREFERENCE\n";
 
 // The most raster cells read for one window along each side: a cell 32 times the raster's.
 constexpr int kMostSourceCells = 8192;
 
-void RegisterOnce() {
-    static std::once_flag once;
-    std::call_once(once, [] { GDALAllRegister(); });
-}
-
-// GDAL reports through a handler; its messages are gathered here and told as the reason.
-class QuietErrors {
-public:
-    QuietErrors() {
-        CPLPushErrorHandler(CPLQuietErrorHandler);
-        CPLErrorReset();
-    }
-    ~QuietErrors() { CPLPopErrorHandler(); }
-    static std::string Last(const std::string& fallback) {
-        const char* m = CPLGetLastErrorMsg();
-        return m && *m ? std::string(m) : fallback;
-    }
-};
-
-struct DatasetCloser {
-    void operator()(void* ds) const {
-        if (ds) GDALClose(ds);
-    }
-};
-using Dataset = std::unique_ptr<void, DatasetCloser>;
-
-std::string Num(double v) {
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%.10g", v);
-    return buf;
-}
-
 std::string Extent(double x0, double y0, double x1, double y1) {
     return "x " + Num(x0) + " to " + Num(x1) + ", y " + Num(y0) + " to " + Num(y1);
-}
-
-std::string Wkt(const OGRSpatialReference& srs) {
-    char* text = nullptr;
-    const char* options[] = {"FORMAT=WKT2_2018", nullptr};
-    srs.exportToWkt(&text, options);
-    std::string s = text ? text : "";
-    CPLFree(text);
-    return s;
-}
-
-struct Transform {
-    std::unique_ptr<OGRCoordinateTransformation> ct;
-    bool Apply(double& x, double& y) const {
-        if (!ct) return true;
-        return ct->Transform(1, &x, &y) != 0;
-    }
-};
-
-Transform MakeTransform(const OGRSpatialReference& from, const OGRSpatialReference& to) {
-    Transform t;
-    if (!from.IsSame(&to)) t.ct.reset(OGRCreateCoordinateTransformation(&from, &to));
-    return t;
 }
 
 // The bounding box of a quadrilateral's outline, its sides sampled, after a transform.
@@ -138,8 +96,7 @@ constexpr size_t kMostValues = 1000;
 constexpr uint8_t kNoDataMark = 16;
 
 void ReadRow(GDALRasterBandH band, int c0, int row, int w, std::vector<double>& out) {
-    if (GDALRasterIO(band, GF_Read, c0, row, w, 1, out.data(), w, 1, GDT_Float64, 0, 0) != CE_None)
-        throw InputError("cannot read its cells (" + QuietErrors::Last("read error") + ")");
+    ReadCells(GDALGetBandDataset(band), band, c0, row, w, 1, out.data());
 }
 
 struct NoData {
@@ -236,8 +193,7 @@ RasterMap ReadOwnMap(GDALDatasetH ds, const RasterRequest& req) {
     GDALRasterBandH band = GDALGetRasterBand(ds, 1);
     std::vector<double> row(kMapSide);
     for (int y = 0; y < kMapSide; ++y) {
-        if (GDALRasterIO(band, GF_Read, 0, y, kMapSide, 1, row.data(), kMapSide, 1, GDT_Float64, 0, 0) != CE_None)
-            throw InputError("cannot read its cells (" + QuietErrors::Last("read error") + ")");
+        ReadCells(ds, band, 0, y, kMapSide, 1, row.data());
         for (int x = 0; x < kMapSide; ++x) {
             const double v = row[static_cast<size_t>(x)];
             if (!(v >= 0 && v <= lessontool::kHighestCode))
@@ -261,11 +217,6 @@ RasterMap ReadOwnMap(GDALDatasetH ds, const RasterRequest& req) {
     }
     out.elevationWindow.place = out.georeference;
     return out;
-}
-
-bool IsAsciiGrid(GDALDatasetH ds) {
-    GDALDriverH d = GDALGetDatasetDriver(ds);
-    return d && std::string(GDALGetDriverShortName(d)) == "AAIGrid";
 }
 
 // A raster without a coordinate system: its cells are taken as cellsize metres each (an ASCII
@@ -312,14 +263,13 @@ RasterMap ReadPlainRaster(GDALDatasetH ds, const RasterRequest& req) {
 }  // namespace
 
 RasterMap ReadRasterMap(const RasterRequest& req) {
-    RegisterOnce();
+    UseGdal();
     QuietErrors quiet;
     // GDAL says only that no driver knows a file that is not there; virtual paths are its own.
     if (std::error_code ec; req.path.rfind("/vsi", 0) != 0 && !std::filesystem::exists(req.path, ec))
         throw InputError("does not exist");
-    Dataset owner(GDALOpenEx(req.path.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, nullptr, nullptr, nullptr));
+    Dataset owner = OpenRaster(req.path);
     GDALDatasetH ds = owner.get();
-    if (!ds) throw InputError("cannot be read as a raster (" + QuietErrors::Last("no GDAL driver knows it") + ")");
     if (GDALGetRasterCount(ds) < 1) throw InputError("holds no raster band");
     if (const char* v = GDALGetMetadataItem(ds, kCodesKey, nullptr); v && std::string(v) == kCodesValue)
         return ReadOwnMap(ds, req);
@@ -502,7 +452,7 @@ RasterMap ReadRasterMap(const RasterRequest& req) {
 }
 
 std::pair<int, int> CellAt(const RasterMap& m, const Centre& point) {
-    RegisterOnce();
+    UseGdal();
     QuietErrors quiet;
     OGRSpatialReference lonLat, window, source;
     lonLat.SetWellKnownGeogCS("WGS84");
@@ -540,79 +490,6 @@ std::pair<int, int> CellAt(const RasterMap& m, const Centre& point) {
                      (point.lonLat ? Degrees(b) : Extent(b.x0, b.y0, b.x1, b.y1)));
 }
 
-namespace {
-
-// The staged file becomes the target only when GDAL closed it without an error; otherwise it goes.
-template <typename Fail>
-bool FinishStagedFile(const std::string& tmp, const std::string& path, Fail& fail, std::string* error) {
-    if (CPLGetLastErrorType() >= CE_Failure) {
-        VSIUnlink(tmp.c_str());
-        return fail("write error");
-    }
-    std::error_code ec;
-    std::filesystem::rename(tmp, path, ec);
-    if (ec) {
-        std::filesystem::remove(tmp, ec);
-        if (error) *error = path + ": cannot be written";
-        return false;
-    }
-    return true;
-}
-
-}  // namespace
-
-bool WriteMapGeoTiff(const std::string& path, const std::vector<uint8_t>& bitmap,
-                     const std::optional<Georeference>& georeference, std::string* error) {
-    RegisterOnce();
-    QuietErrors quiet;
-    auto fail = [&](const std::string& why) {
-        if (error) *error = path + ": cannot be written (" + QuietErrors::Last(why) + ")";
-        return false;
-    };
-    FuelMap map;
-    try {
-        map = lessontool::MapFromBitmap(bitmap);
-    } catch (const InputError& e) {
-        if (error) *error = e.what();
-        return false;
-    }
-    GDALDriverH tiff = GDALGetDriverByName("GTiff");
-    if (!tiff) return fail("GDAL has no GeoTIFF driver");
-    // Written beside the target and renamed, so that a failure never leaves half a file.
-    const std::string tmp = path + ".part";
-    const char* options[] = {"COMPRESS=DEFLATE", nullptr};
-    {
-        Dataset ds(GDALCreate(tiff, tmp.c_str(), kMapSide, kMapSide, 1, GDT_Byte, const_cast<char**>(options)));
-        if (!ds) return fail("cannot create it");
-        GDALSetMetadataItem(ds.get(), kCodesKey, kCodesValue, nullptr);
-        GDALSetMetadataItem(ds.get(), kCellSizeKey, lessontool::FloatText(map.cellSizeM).c_str(), nullptr);
-        if (georeference) {
-            double gt[6];
-            std::copy(georeference->transform.begin(), georeference->transform.end(), gt);
-            GDALSetGeoTransform(ds.get(), gt);
-            GDALSetProjection(ds.get(), georeference->wkt.c_str());
-        }
-        GDALRasterBandH band = GDALGetRasterBand(ds.get(), 1);
-        GDALColorTableH colours = GDALCreateColorTable(GPI_RGB);
-        const Bmp8View view = *ReadBmp8(bitmap);  // MapFromBitmap has taken it
-        for (int i = 0; i < 256; ++i) {
-            const uint32_t c = view.Colour(i);
-            const GDALColorEntry e{short(c & 0xFF), short((c >> 8) & 0xFF), short(c >> 16), 255};
-            GDALSetColorEntry(colours, i, &e);
-        }
-        GDALSetRasterColorTable(band, colours);
-        GDALDestroyColorTable(colours);
-        if (GDALRasterIO(band, GF_Write, 0, 0, kMapSide, kMapSide, map.codes.data(), kMapSide, kMapSide, GDT_Byte, 0,
-                         0) != CE_None) {
-            ds.reset();
-            VSIUnlink(tmp.c_str());
-            return fail("write error");
-        }
-        GDALFlushCache(ds.get());
-    }
-    return FinishStagedFile(tmp, path, fail, error);
-}
-
 std::vector<uint8_t> GeoreferenceTrailer(const Georeference& g) {
     nlohmann::ordered_json j;
     j["crs"] = g.wkt;
@@ -641,199 +518,25 @@ std::optional<Georeference> ParseGeoreferenceTrailer(const std::vector<uint8_t>&
     }
 }
 
-namespace {
 
-// Metres per unit of a band's values: the band names its unit, and an unnamed one is metres.
-double VerticalMetres(GDALRasterBandH band) {
-    const char* u = GDALGetRasterUnitType(band);
-    std::string unit = lessontool::Lower(u ? u : "");
-    if (unit.empty() || unit == "m" || unit == "metre" || unit == "metres" || unit == "meter" || unit == "meters") return 1.0;
-    if (unit == "ft" || unit == "foot" || unit == "feet" || unit == "international foot") return 0.3048;
-    if (unit == "us survey foot" || unit == "ftus" || unit == "us-ft") return 1200.0 / 3937.0;
-    throw InputError("its values are in \"" + std::string(u) + "\", neither metres nor feet");
-}
-
-// The length of a cell of a grid transform in metres; degrees are taken at latitude lat.
-double CellMetres(const OGRSpatialReference& srs, const double gt[6], double lat) {
-    const double dx = std::hypot(gt[1], gt[4]), dy = std::hypot(gt[2], gt[5]);
-    if (srs.IsGeographic()) {
-        constexpr double kMetresPerDegree = 111320.0;
-        return std::sqrt(dx * kMetresPerDegree * std::cos(lat * M_PI / 180.0) * dy * kMetresPerDegree);
-    }
-    return std::sqrt(dx * dy) * srs.GetLinearUnits();
-}
-
-}  // namespace
-
-RasterElevation ReadRasterElevation(const std::string& path, const MapWindow& window) {
-    RegisterOnce();
-    QuietErrors quiet;
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) throw InputError("does not exist");
-    Dataset owner(GDALOpenEx(path.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, nullptr, nullptr, nullptr));
-    GDALDatasetH ds = owner.get();
-    if (!ds) throw InputError("cannot be read as a raster (" + QuietErrors::Last("no GDAL driver knows it") + ")");
-    if (GDALGetRasterCount(ds) < 1) throw InputError("holds no raster band");
-    GDALRasterBandH band = GDALGetRasterBand(ds, 1);
-    const int W = GDALGetRasterXSize(ds), H = GDALGetRasterYSize(ds);
-    int known = 0;
-    double scale = GDALGetRasterScale(band, &known);
-    if (!known) scale = 1;
-    double offset = GDALGetRasterOffset(band, &known);
-    if (!known) offset = 0;
-    const double vertical = VerticalMetres(band);
-    int hasNoData = 0;
-    const double noData = GDALGetRasterNoDataValue(band, &hasNoData);
-    const OGRSpatialReferenceH srsH = GDALGetSpatialRef(ds);
-    double gt[6];
-    const bool placed = srsH && GDALGetGeoTransform(ds, gt) == CE_None;
-
-    // NaN marks a cell without an elevation.
-    constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
-    std::vector<double> cells(static_cast<size_t>(kMapSide) * kMapSide, kNone);
-    auto readAsItLies = [&](int c0, int r0) {
-        if (GDALRasterIO(band, GF_Read, c0, r0, kMapSide, kMapSide, cells.data(), kMapSide, kMapSide, GDT_Float64, 0, 0) !=
-            CE_None)
-            throw InputError("cannot read its cells (" + QuietErrors::Last("read error") + ")");
-        if (hasNoData)
-            for (double& v : cells)
-                if (v == noData || (std::isnan(v) && std::isnan(noData))) v = kNone;
+lessontool::RasterLoader RasterMapLoader(MapWindow* window) {
+    return [window](const std::filesystem::path& path, const lessontool::MapRequest& req) {
+        RasterRequest r;
+        r.path = path.string();
+        r.centre = req.centre;
+        if (req.cellSizeM) r.cellSizeM = *req.cellSizeM;
+        auto read = std::make_shared<const RasterMap>(ReadRasterMap(r));
+        lessontool::LoadedMap out;
+        out.bitmap = lessontool::MakeMapBitmap(read->map);
+        if (req.keepGeoreference) {
+            if (!read->georeference) throw InputError("georeference: the map has none to keep");
+            out.trailer = GeoreferenceTrailer(*read->georeference);
+        }
+        if (!read->recoding.sourceCells.empty() || read->recoding.sourceNoData > 0) out.recoding = read->recoding;
+        out.locate = [read](const Centre& at) { return CellAt(*read, at); };
+        *window = read->elevationWindow;
+        return out;
     };
-
-    RasterElevation out;
-    if (window.kind == MapWindow::Kind::Placed && !placed)
-        throw InputError("it has no place on the ground (no coordinate system or grid transform), so it cannot be laid "
-                         "under the map's window; give an elevation raster placed on the ground");
-    if (window.place && placed) {
-        OGRSpatialReference src(*OGRSpatialReference::FromHandle(srsH));
-        src.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
-        OGRSpatialReference dst;
-        if (dst.importFromWkt(window.place->wkt.c_str()) != OGRERR_NONE)
-            throw InputError("the map's coordinate system cannot be read");
-        dst.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
-        double t[6];
-        std::copy(window.place->transform.begin(), window.place->transform.end(), t);
-
-        // The map's own grid: the cells are read as they lie, without resampling.
-        bool aligned = false;
-        if (src.IsSame(&dst) && gt[2] == 0 && gt[4] == 0 && t[2] == 0 && t[4] == 0 && gt[1] == t[1] && gt[5] == t[5]) {
-            const double fc = (t[0] - gt[0]) / gt[1], fr = (t[3] - gt[3]) / gt[5];
-            const long c0 = std::lround(fc), r0 = std::lround(fr);
-            if (std::fabs(fc - c0) < 1e-6 && std::fabs(fr - r0) < 1e-6 && c0 >= 0 && r0 >= 0 && c0 + kMapSide <= W &&
-                r0 + kMapSide <= H) {
-                readAsItLies(static_cast<int>(c0), static_cast<int>(r0));
-                aligned = true;
-            }
-        }
-        if (!aligned) {
-            OGRSpatialReference lonLat;
-            lonLat.SetWellKnownGeogCS("WGS84");
-            lonLat.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
-            double lon = t[0] + kMapSide / 2.0 * (t[1] + t[2]), lat = t[3] + kMapSide / 2.0 * (t[4] + t[5]);
-            if (!MakeTransform(dst, lonLat).Apply(lon, lat)) lat = 0;
-            const double srcCellM = CellMetres(src, gt, lat), cellM = CellMetres(dst, t, lat);
-            const bool grown = cellM > srcCellM * (1 + 1e-6);
-            out.cut = grown ? RasterElevation::Cut::Average : RasterElevation::Cut::Bilinear;
-
-            GDALDriverH mem = GDALGetDriverByName("MEM");
-            if (!mem) throw InputError("GDAL has no in-memory driver");
-            Dataset target(GDALCreate(mem, "", kMapSide, kMapSide, 1, GDT_Float64, nullptr));
-            if (!target) throw InputError("GDAL cannot make its working raster");
-            GDALSetGeoTransform(target.get(), t);
-            GDALSetProjection(target.get(), window.place->wkt.c_str());
-            // Cells the raster does not reach keep the no-data marker; the warper leaves them be.
-            constexpr double kUnset = -1.0e300;
-            GDALRasterBandH tb = GDALGetRasterBand(target.get(), 1);
-            GDALSetRasterNoDataValue(tb, kUnset);
-            if (GDALFillRaster(tb, kUnset, 0) != CE_None) throw InputError("GDAL cannot fill its working raster");
-            const std::string srcWkt = Wkt(src);
-            if (GDALReprojectImage(ds, srcWkt.c_str(), target.get(), window.place->wkt.c_str(),
-                                   grown ? GRA_Average : GRA_Bilinear, 0.0, 0.0, nullptr, nullptr,
-                                   nullptr) != CE_None)
-                throw InputError("the window cannot be resampled (" + QuietErrors::Last("warp error") + ")");
-            if (GDALRasterIO(tb, GF_Read, 0, 0, kMapSide, kMapSide, cells.data(), kMapSide, kMapSide, GDT_Float64, 0, 0) !=
-                CE_None)
-                throw InputError("the resampled window cannot be read");
-            for (double& v : cells)
-                if (v == kUnset || (hasNoData && v == noData)) v = kNone;
-        }
-    } else if (window.kind == MapWindow::Kind::Plain) {
-        if (srsH)
-            throw InputError("the map's raster has no coordinate system, so the elevations are cut by its cells; give an "
-                             "elevation raster of the same cells without one");
-        double own[6];
-        if (window.place && GDALGetGeoTransform(ds, own) == CE_None &&
-            !std::equal(own, own + 6, window.place->transform.begin())) {
-            const auto& m = window.place->transform;
-            throw InputError("its grid (cells of " + Num(std::fabs(own[1])) + ", corner at " + Num(own[0]) + ", " +
-                             Num(own[3]) + ") is not the map raster's (cells of " + Num(std::fabs(m[1])) +
-                             ", corner at " + Num(m[0]) + ", " + Num(m[3]) +
-                             "); without a coordinate system the two are laid cell on cell, so give the elevations on "
-                             "the map's own grid, or give both rasters a coordinate system (a .prj file)");
-        }
-        if (window.column + kMapSide > W || window.row + kMapSide > H)
-            throw InputError("the map's window (columns " + std::to_string(window.column) + " to " +
-                             std::to_string(window.column + kMapSide) + ", rows " + std::to_string(window.row) + " to " +
-                             std::to_string(window.row + kMapSide) + ") runs off it: it has columns 0 to " +
-                             std::to_string(W) + ", rows 0 to " + std::to_string(H));
-        readAsItLies(window.column, window.row);
-    } else {
-        if (W != kMapSide || H != kMapSide)
-            throw InputError("it is " + std::to_string(W) + " x " + std::to_string(H) +
-                             " cells; under a lesson map without a place on the ground the elevations are a 256 x 256 "
-                             "grid, taken as it lies");
-        readAsItLies(0, 0);
-    }
-
-    long missing = 0;
-    size_t first = 0;
-    for (size_t i = 0; i < cells.size(); ++i)
-        if (std::isnan(cells[i]) && missing++ == 0) first = i;
-    if (missing)
-        throw InputError(std::to_string(missing) + " cells of the window have no elevation (the raster's no-data, or "
-                         "beyond its edge), the first at column " + std::to_string(first % kMapSide) + ", row " +
-                         std::to_string(first / kMapSide) + "; every cell of the map needs its ground");
-    out.metres.resize(cells.size());
-    for (size_t i = 0; i < cells.size(); ++i)
-        out.metres[i] = static_cast<float>((cells[i] * scale + offset) * vertical);
-    if (std::string why = ElevationFault(out.metres); !why.empty()) throw InputError(why);
-    return out;
-}
-
-bool WriteElevationGeoTiff(const std::string& path, const std::vector<float>& metres, float cellSizeM,
-                           const std::optional<Georeference>& georeference, std::string* error) {
-    RegisterOnce();
-    QuietErrors quiet;
-    auto fail = [&](const std::string& why) {
-        if (error) *error = path + ": cannot be written (" + QuietErrors::Last(why) + ")";
-        return false;
-    };
-    GDALDriverH tiff = GDALGetDriverByName("GTiff");
-    if (!tiff) return fail("GDAL has no GeoTIFF driver");
-    const std::string tmp = path + ".part";
-    const char* options[] = {"COMPRESS=DEFLATE", "PREDICTOR=3", nullptr};
-    {
-        Dataset ds(GDALCreate(tiff, tmp.c_str(), kMapSide, kMapSide, 1, GDT_Float32, const_cast<char**>(options)));
-        if (!ds) return fail("cannot create it");
-        // Unplaced, the cells are still cellsize metres apart, so that a GIS shows the ground to scale.
-        double gt[6] = {0, cellSizeM, 0, kMapSide * static_cast<double>(cellSizeM), 0, -cellSizeM};
-        if (georeference) {
-            std::copy(georeference->transform.begin(), georeference->transform.end(), gt);
-            GDALSetProjection(ds.get(), georeference->wkt.c_str());
-        }
-        GDALSetGeoTransform(ds.get(), gt);
-        GDALRasterBandH band = GDALGetRasterBand(ds.get(), 1);
-        GDALSetRasterUnitType(band, "m");
-        std::vector<float> cells = metres;
-        if (GDALRasterIO(band, GF_Write, 0, 0, kMapSide, kMapSide, cells.data(), kMapSide, kMapSide, GDT_Float32, 0, 0) !=
-            CE_None) {
-            ds.reset();
-            VSIUnlink(tmp.c_str());
-            return fail("write error");
-        }
-        GDALFlushCache(ds.get());
-    }
-    return FinishStagedFile(tmp, path, fail, error);
 }
 
 }  // namespace torvex::gis

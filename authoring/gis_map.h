@@ -1,5 +1,6 @@
 // Fuel maps from GIS rasters through GDAL: the 256 x 256 window around a centre, reprojected,
-// resampled and recoded to the lesson's fuel codes; and lesson maps written back as GeoTIFF.
+// resampled and recoded to the lesson's fuel codes; the cell under a point on the ground; and the
+// georeference a lesson file may carry after its map.
 #pragma once
 
 #include <array>
@@ -10,7 +11,8 @@
 #include <vector>
 
 #include "authoring/fuel_codes.h"
-#include "authoring/lesson_json.h"
+#include "authoring/fuel_map_bitmap.h"
+#include "authoring/map_sources.h"
 
 namespace torvex::gis {
 
@@ -18,12 +20,7 @@ namespace torvex::gis {
 // open water (98) becomes water, the other non-burnable classes (urban, snow and ice,
 // agriculture, barren) road or bare rock, and so does anything else here (a raster holding such
 // values is refused before it is recoded).
-inline uint8_t LessonCode(double value) {
-    if (value >= 1 && value <= 13 && value == static_cast<double>(static_cast<int>(value)))
-        return static_cast<uint8_t>(value);
-    if (value == 98) return 14;
-    return 15;
-}
+uint8_t LessonCode(double value);
 
 using Centre = lessontool::MapCentre;
 
@@ -73,33 +70,15 @@ RasterMap ReadRasterMap(const RasterRequest& request);
 // lies off the map.
 std::pair<int, int> CellAt(const RasterMap& map, const Centre& point);
 
-struct RasterElevation {
-    std::vector<float> metres;  // 256 x 256, row 0 north
-    // Read cell for cell; or resampled bilinearly; or, where the map's cell is larger than the
-    // raster's, each the mean of the raster cells under it.
-    enum class Cut { AsItLies, Bilinear, Average } cut = Cut::AsItLies;
-};
-
-// Reads the elevations under the map's window from any raster GDAL reads: warped onto a placed
-// window (bilinear, or the average where the map's cell is larger than the raster's), the same
-// cells of an unplaced raster, or a 256 x 256 grid under a whole map. Scaled to metres from the
-// band's scale, offset and feet. Throws lessontool::InputError with the reason (the caller names
-// the file); a cell without an elevation (nodata, or beyond the raster) is refused.
-RasterElevation ReadRasterElevation(const std::string& path, const MapWindow& window);
-
-// Writes elevations as a one-band 32-bit float GeoTIFF, placed when the georeference is given.
-bool WriteElevationGeoTiff(const std::string& path, const std::vector<float>& metres, float cellSizeM,
-                           const std::optional<Georeference>& georeference, std::string* error);
-
-// Writes a lesson's map as an 8-bit GeoTIFF with the bitmap's colours, marked as holding lesson
-// codes so that building from it takes them unchanged. False with the reason in *error.
-bool WriteMapGeoTiff(const std::string& path, const std::vector<uint8_t>& mapBitmap,
-                     const std::optional<Georeference>& georeference, std::string* error);
-
 // The georeference block a lesson file may carry after its map bitmap, which the program ignores.
 std::vector<uint8_t> GeoreferenceTrailer(const Georeference& g);
 // Reads such a block from the bytes that follow a lesson's map bitmap, behind the elevation block
 // when there is one; nullopt when there is none.
 std::optional<Georeference> ParseGeoreferenceTrailer(const std::vector<uint8_t>& after);
+
+// A GIS raster as a lesson's map (for FileMapLoader): the window ReadRasterMap cuts, its
+// georeference kept when the lesson asks, the cell under a point found through it; *window learns
+// where its cells lie, for the elevations.
+lessontool::RasterLoader RasterMapLoader(MapWindow* window);
 
 }  // namespace torvex::gis

@@ -4,27 +4,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "display/bmp.h"
-#include "display/png.h"
-#include "authoring/lesson_json.h"
-
 namespace torvex::lessontool {
 
-// Each cell scale x scale pixels, north at the top.
-inline std::vector<uint8_t> MapPreviewPng(const std::vector<uint8_t>& bitmap, int scale) {
-    const FuelMap map = MapFromBitmap(bitmap);
-    const Bmp8View view = *ReadBmp8(bitmap);  // MapFromBitmap has taken it
-    const int side = kMapSide * scale;
-    std::vector<uint8_t> rgb(static_cast<size_t>(side) * side * 3);
-    for (int y = 0; y < side; ++y)
-        for (int x = 0; x < side; ++x) {
-            const uint32_t c = view.Colour(map.At(x / scale, y / scale));
-            uint8_t* p = &rgb[(static_cast<size_t>(y) * side + x) * 3];
-            p[0] = uint8_t(c);
-            p[1] = uint8_t(c >> 8);
-            p[2] = uint8_t(c >> 16);
-        }
-    return torvex::EncodePng(side, side, rgb);
-}
+// Each cell scale x scale pixels, north at the top; throws InputError for a bitmap MapFromBitmap refuses.
+std::vector<uint8_t> MapPreviewPng(const std::vector<uint8_t>& bitmap, int scale);
 
 }  // namespace torvex::lessontool

@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "tools/cli.h"
-#include "authoring/lesson_json.h"
+#include "authoring/ascii_grid.h"
+#include "authoring/fuel_map_bitmap.h"
 #include "authoring/map_png.h"
+#include "authoring/texts.h"
 
 using namespace torvex::lessontool;
 
@@ -309,7 +311,7 @@ FuelMap RidgeValleyLandscape(std::vector<float>& elevation) {
 }
 
 // An ESRI ASCII grid of elevations in metres, a decimetre's precision.
-std::string WriteElevationAsc(const std::vector<float>& metres, float cellSizeM) {
+std::string DecimetreElevationAsc(const std::vector<float>& metres, float cellSizeM) {
     std::string s = "ncols 256\nnrows 256\nxllcorner 0\nyllcorner 0\ncellsize " + FloatText(cellSizeM) +
                     "\nNODATA_value -9999\n";
     char cell[32];
@@ -361,7 +363,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         if (!elevation.empty() &&
-            !Write(dir + "/" + m.name + ".elevation.asc", WriteElevationAsc(elevation, map.cellSizeM))) {
+            !Write(dir + "/" + m.name + ".elevation.asc", DecimetreElevationAsc(elevation, map.cellSizeM))) {
             std::cerr << "torvex-landscape: cannot write " << dir << "/" << m.name << ".elevation.asc\n";
             return 1;
         }

@@ -12,10 +12,16 @@
 #include "behaviour/adapter.h"
 #include "lesson/lesson.h"
 #include "tools/cli.h"
-#include "authoring/elevation_grid.h"
+#include "authoring/ascii_grid.h"
+#include "authoring/fuel_map_bitmap.h"
+#include "authoring/geotiff_out.h"
+#include "authoring/gis_elevation.h"
 #include "authoring/gis_map.h"
-#include "authoring/lesson_json.h"
+#include "authoring/input_error.h"
+#include "authoring/lesson_check.h"
+#include "authoring/lesson_description.h"
 #include "authoring/map_png.h"
+#include "authoring/texts.h"
 
 namespace fs = std::filesystem;
 using namespace torvex;
@@ -111,27 +117,6 @@ std::optional<LessonFile> LoadLesson(const std::string& name, int* status,
     return lesson;
 }
 
-// A GIS raster as the lesson's map, through GDAL; *window learns where its cells lie.
-RasterLoader RasterMapLoader(gis::MapWindow* window) {
-    return [window](const fs::path& path, const MapRequest& req) {
-        gis::RasterRequest r;
-        r.path = path.string();
-        r.centre = req.centre;
-        if (req.cellSizeM) r.cellSizeM = *req.cellSizeM;
-        auto read = std::make_shared<const gis::RasterMap>(gis::ReadRasterMap(r));
-        LoadedMap out;
-        out.bitmap = MakeMapBitmap(read->map);
-        if (req.keepGeoreference) {
-            if (!read->georeference) throw InputError("georeference: the map has none to keep");
-            out.trailer = gis::GeoreferenceTrailer(*read->georeference);
-        }
-        if (!read->recoding.sourceCells.empty() || read->recoding.sourceNoData > 0) out.recoding = read->recoding;
-        out.locate = [read](const MapCentre& at) { return gis::CellAt(*read, at); };
-        *window = read->elevationWindow;
-        return out;
-    };
-}
-
 // The "elevation" entry of the lesson's JSON, relative to the JSON's folder; none for a flat lesson.
 std::optional<fs::path> ElevationPath(const std::string& input) {
     const std::vector<uint8_t> bytes = ReadBytes(input);
@@ -142,46 +127,6 @@ std::optional<fs::path> ElevationPath(const std::string& input) {
         throw InputError("elevation: expected the path of an elevation raster, or of a 256 x 256 .asc grid");
     const fs::path p = e->get<std::string>();
     return p.is_absolute() ? p : fs::path(input).parent_path() / p;
-}
-
-// The elevations under the map's cells. A 256 x 256 .asc under a map without a place on the ground is
-// read here, exactly as show writes it; everything else through GDAL.
-std::vector<float> ReadElevation(const fs::path& path, const gis::MapWindow& window, float mapCellM,
-                                 const std::string& input, std::string* said) {
-    const std::string name = path.string();
-    try {
-        std::error_code ec;
-        if (!fs::exists(path, ec)) throw UnreadableFile(name + ": does not exist");
-        if (Lower(path.extension().string()) == ".asc" && window.kind == gis::MapWindow::Kind::Whole) {
-            const std::vector<uint8_t> bytes = ReadBytes(path);
-            const std::string text(bytes.begin(), bytes.end());
-            const auto size = AscGridSize(text);
-            if (!size || (size->first == kMapSide && size->second == kMapSide)) {
-                ElevationGrid grid = ReadElevationAsc(text);
-                if (std::string why = ElevationFault(grid.metres); !why.empty()) throw InputError(why);
-                if (grid.cellSizeM > 0 && grid.cellSizeM != mapCellM)
-                    std::cerr << input << ": warning: " << name << ": its cellsize " << FloatText(grid.cellSizeM)
-                              << " m is not the map's " << FloatText(mapCellM)
-                              << " m; its values are taken one to a map cell\n";
-                *said = "elevation: " + ElevationRange(grid.metres) + " from " + name + ", taken as it lies\n";
-                return std::move(grid.metres);
-            }
-        }
-        gis::RasterElevation read = gis::ReadRasterElevation(name, window);
-        using Cut = gis::RasterElevation::Cut;
-        *said = "elevation: " + ElevationRange(read.metres) + " from " + name + ", " +
-                (read.cut == Cut::Average    ? "averaged over its cells"
-                 : read.cut == Cut::Bilinear ? "resampled bilinearly"
-                                             : "taken as it lies") +
-                "\n";
-        return std::move(read.metres);
-    } catch (const UnreadableFile&) {
-        throw;
-    } catch (const InputError& e) {
-        const std::string what = e.what();
-        if (what.rfind(name, 0) == 0) throw;
-        throw InputError(name + ": " + what);
-    }
 }
 
 std::string Padded(std::string s, size_t width) {
@@ -237,9 +182,13 @@ int Build(const std::string& input, const std::string& output) {
     std::string elevationSaid;
     try {
         gis::MapWindow window;  // a .asc or .bmp map: a whole one without a place
-        lesson = LessonFromJsonFile(input, RasterMapLoader(&window), &trailer, &recoding);
-        if (const auto elevation = ElevationPath(input))
-            lesson.Elevation = ReadElevation(*elevation, window, BitmapCellSize(lesson.MapBitmap), input, &elevationSaid);
+        lesson = LessonFromJsonFile(input, gis::RasterMapLoader(&window), &trailer, &recoding);
+        if (const auto elevation = ElevationPath(input)) {
+            gis::LessonElevation read = gis::ReadLessonElevation(*elevation, window, BitmapCellSize(lesson.MapBitmap));
+            if (!read.warning.empty()) std::cerr << input << ": warning: " << read.warning << "\n";
+            elevationSaid = std::move(read.said);
+            lesson.Elevation = std::move(read.metres);
+        }
     } catch (const UnreadableFile& e) {
         // The JSON itself is named once; a map it names, after the JSON that names it.
         const std::string what = e.what();
@@ -381,7 +330,7 @@ int Check(const std::string& input) {
     std::cout << input << ": ok: " << lesson->Classes.size() << " classes, " << lesson->Resources.size()
               << " resources, " << lesson->Events.size() << " events, 256 x 256 map of "
               << FloatText(BitmapCellSize(lesson->MapBitmap)) << " m cells";
-    if (!lesson->Elevation.empty()) std::cout << ", elevation " << ElevationRange(lesson->Elevation);
+    if (!lesson->Elevation.empty()) std::cout << ", elevation " << gis::ElevationRange(lesson->Elevation);
     std::cout << "\n";
     return kOk;
 }

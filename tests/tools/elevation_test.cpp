@@ -14,10 +14,13 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "lesson/lesson.h"
-#include "authoring/elevation_grid.h"
+#include "authoring/ascii_grid.h"
+#include "authoring/gis_elevation.h"
 #include "authoring/gis_map.h"
-#include "authoring/lesson_json.h"
+#include "authoring/input_error.h"
 
 namespace torvex::test {
 namespace {
@@ -183,7 +186,7 @@ TEST(Elevation, BuildShowAndBuildAgainGiveTheSameBytes) {
 
         const ToolRun check = RunTool("check '" + (dir / "a.fgl").string() + "'", dir);
         EXPECT_EQ(check.status, 0);
-        EXPECT_NE(check.out.find(", elevation " + ElevationRange(lesson->Elevation) + "\n"), std::string::npos) << check.out;
+        EXPECT_NE(check.out.find(", elevation " + gis::ElevationRange(lesson->Elevation) + "\n"), std::string::npos) << check.out;
 
         fs::create_directories(dir / "shown");
         const ToolRun show = RunTool("show '" + (dir / "a.fgl").string() + "' --map-out '" + (dir / "shown" / c.mapOut).string() +
@@ -211,9 +214,9 @@ TEST(Elevation, BuildShowAndBuildAgainGiveTheSameBytes) {
         EXPECT_EQ(found->transform, g.transform);
     }
 
-    // The grid's floats come back exactly as written.
+    // The grid's floats come back exactly as written, read through GDAL.
     EXPECT_EQ(ParseLesson(ReadBytes(dir / "a.fgl"), nullptr)->Elevation.size(), 65536u);
-    EXPECT_EQ(ReadElevationAsc(WriteElevationAsc(OddGround(), 30)).metres, OddGround());
+    EXPECT_EQ(gis::ReadRasterElevation((dir / "ground.asc").string(), gis::MapWindow{}).metres, OddGround());
 
     // A flat lesson has nothing to write; a terrain lesson shown without the option says what it leaves out.
     WriteJson(dir / "flat.json", LessonOn("grass.asc"));
@@ -280,7 +283,7 @@ TEST(Elevation, RasterIsCutWithTheFuelWindowAndResampled) {
     const gis::RasterMap map = gis::ReadRasterMap({(dir / "fuel.tif").string(), centre, 90.0});
     const std::vector<float> expected = gis::ReadRasterElevation((dir / "dem.tif").string(), map.elevationWindow).metres;
     EXPECT_EQ(ParseLesson(ReadBytes(dir / "a.fgl"), nullptr)->Elevation, expected);
-    EXPECT_NE(built.out.find("elevation: " + ElevationRange(expected) + " from " + (dir / "dem.tif").string() +
+    EXPECT_NE(built.out.find("elevation: " + gis::ElevationRange(expected) + " from " + (dir / "dem.tif").string() +
                              ", averaged over its cells\n"),
               std::string::npos)
         << built.out;
@@ -300,7 +303,15 @@ TEST(Elevation, RefusalsNameTheFileAndWriteNothing) {
         WriteText(dir / name, s);
     };
     grid("narrow.asc", [](int, int) { return "900"; }, 200);
-    grid("words.asc", [](int x, int y) { return x == 3 && y == 0 ? std::string("abc") : "900"; });
+    grid("short.asc", [](int, int) { return "900"; });
+    {
+        // Cut short in its 201st row.
+        std::ifstream in(dir / "short.asc");
+        std::string text(std::istreambuf_iterator<char>(in), {});
+        size_t end = 0;
+        for (int line = 0; line < 5 + 200; ++line) end = text.find('\n', end) + 1;
+        WriteText(dir / "short.asc", text.substr(0, end + 40));
+    }
     grid("holes.asc", [](int x, int y) { return (x == 4 || x == 9) && y == 2 ? "-9999" : "900"; }, 256,
          "NODATA_value -9999\n");
     grid("centimetres.asc", [](int x, int y) { return x == 5 && y == 1 ? "90000" : "900"; });
@@ -337,7 +348,8 @@ TEST(Elevation, RefusalsNameTheFileAndWriteNothing) {
         {"missing", on("grass.asc", "nowhere.tif"), 1, at + "nowhere.tif: does not exist"},
         {"wrong size", on("grass.asc", "narrow.asc"), 2,
          at + "narrow.asc: it is 200 x 256 cells; under a lesson map without a place on the ground"},
-        {"not a number", on("grass.asc", "words.asc"), 2, at + "words.asc: line 6: value \"abc\" in column 3 is not a number"},
+        {"cut short", on("grass.asc", "short.asc"), 2,
+         at + "short.asc: its values run out in row 200; a grid of 256 x 256 cells holds 65536 values"},
         {"nodata in a grid", on("grass.asc", "holes.asc"), 2,
          at + "holes.asc: 2 cells hold no elevation (NODATA_value), the first at column 4, row 2"},
         {"beyond any ground", on("grass.asc", "centimetres.asc"), 2,

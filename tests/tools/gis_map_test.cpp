@@ -15,9 +15,13 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "lesson/lesson.h"
+#include "authoring/ascii_grid.h"
+#include "authoring/fuel_map_bitmap.h"
 #include "authoring/gis_map.h"
-#include "authoring/lesson_json.h"
+#include "authoring/input_error.h"
 
 namespace torvex::test {
 namespace {

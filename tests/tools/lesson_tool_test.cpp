@@ -1,5 +1,8 @@
 // The lesson builder: JSON and fuel grids to lesson files and back, its refusals, and the demo lessons.
+#include <gdal.h>
+#include <gdal_utils.h>
 #include <gtest/gtest.h>
+#include <ogr_spatialref.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,8 +16,13 @@
 
 #include "fire/grid.h"
 #include "lesson/lesson.h"
-#include "authoring/lesson_json.h"
+#include "authoring/ascii_grid.h"
+#include "authoring/fuel_map_bitmap.h"
+#include "authoring/input_error.h"
+#include "authoring/lesson_check.h"
+#include "authoring/lesson_description.h"
 #include "authoring/map_png.h"
+#include "authoring/texts.h"
 
 namespace torvex::test {
 namespace {
@@ -105,9 +113,14 @@ std::string BuildError(const json& doc) {
     return "(built)";
 }
 
+// What reading the grid text as a grid of lesson codes says; a grid that may be a GIS raster is marked so.
 std::string GridError(const std::string& text) {
+    const fs::path p = TempDir() / "grid.asc";
+    WriteText(p, text);
     try {
-        ReadAscGrid(text);
+        ReadLessonGrid(p.string());
+    } catch (const NotLessonGrid& e) {
+        return std::string("not lesson codes: ") + e.what();
     } catch (const InputError& e) {
         return e.what();
     }
@@ -119,8 +132,9 @@ std::string GridError(const std::string& text) {
 
 TEST(LessonMap, GridAndBitmapKeepCodesOrientationAndCellSize) {
     const FuelMap m = PatternMap();
-    const std::string asc = WriteAscGrid(m);
-    const FuelMap back = ReadAscGrid(asc);
+    const fs::path asc = TempDir() / "pattern.asc";
+    WriteText(asc, WriteAscGrid(m));
+    const FuelMap back = ReadLessonGrid(asc.string());
     EXPECT_EQ(back.codes, m.codes);
     EXPECT_EQ(back.cellSizeM, 12.5f);
 
@@ -139,17 +153,21 @@ TEST(LessonMap, GridAndBitmapKeepCodesOrientationAndCellSize) {
     for (int i = 1; i <= 15; ++i) EXPECT_NE(bmp[54 + 4 * i] + bmp[54 + 4 * i + 1] + bmp[54 + 4 * i + 2], 0) << i;
 }
 
-TEST(LessonMap, GridReaderTakesHeaderVariantsNoDataAndCrLf) {
+TEST(LessonMap, GridReaderTakesHeaderVariantsNoDataWholeFloatsAndCrLf) {
     std::string text = "NCOLS 256\r\nnrows 256\r\nxllcenter 500.5\r\nyllcenter -20\r\ncellsize 25\r\nNODATA_value -9999\r\n";
     for (int y = 0; y < 256; ++y) {
-        for (int x = 0; x < 256; ++x) text += (x ? " " : "") + std::string(x == 3 ? "-9999" : "5");
+        // 5.0 is the code 5, as GDAL writes the codes of a floating-point raster.
+        for (int x = 0; x < 256; ++x) text += (x ? " " : "") + std::string(x == 3 ? "-9999" : x == 4 ? "5.0" : "5");
         text += "\r\n";
     }
+    const fs::path p = TempDir() / "variants.asc";
+    WriteText(p, text);
     Recoding recoding;
     GridPlace place;
-    const FuelMap m = ReadAscGrid(text, &recoding, &place);
+    const FuelMap m = ReadLessonGrid(p.string(), &recoding, &place);
     EXPECT_EQ(m.cellSizeM, 25.0f);
     EXPECT_EQ(m.At(2, 7), 5);
+    EXPECT_EQ(m.At(4, 7), 5);
     EXPECT_EQ(m.At(3, 7), 15);  // no data cannot burn: road or rock, as a GeoTIFF's no data
     // What the builder reports: the no-data cells among the road or rock.
     EXPECT_EQ(recoding.sourceNoData, 256);
@@ -162,7 +180,7 @@ TEST(LessonMap, GridReaderTakesHeaderVariantsNoDataAndCrLf) {
     EXPECT_EQ(place.yll, -20 - 12.5);
 }
 
-TEST(LessonMap, GridFaultsNameTheLine) {
+TEST(LessonMap, GridFaultsSayWhatAndWhere) {
     const std::string good = WriteAscGrid(PatternMap());
     std::vector<std::string> lines;
     for (size_t at = 0, nl; (nl = good.find('\n', at)) != std::string::npos; at = nl + 1)
@@ -173,37 +191,41 @@ TEST(LessonMap, GridFaultsNameTheLine) {
         for (const auto& l : ls) s += l + "\n";
         return s;
     };
-    auto edit = [&](size_t line, const std::string& text) {  // line numbers from 1
+    auto edit = [&](size_t line, const std::string& text) {  // line numbers from 1; the rows start at line 7
         auto ls = lines;
         ls[line - 1] = text;
         return join(ls);
     };
-    std::string row = lines[6];
-    const std::string shortRow = row.substr(0, row.rfind(' '));
+    const std::string row = lines[6];
     auto withValue = [&](const std::string& v) { return v + row.substr(row.find(' ')); };
     auto dropLast = lines;
     dropLast.pop_back();
-    auto extra = lines;
-    extra.push_back(row);
     auto noCellSize = lines;
     noCellSize.erase(noCellSize.begin() + 4);
+    auto notSquare = lines;
+    notSquare[4] = "dx 30";
+    notSquare.insert(notSquare.begin() + 5, "dy 20");
 
     const struct {
         std::string text, error;
     } cases[] = {
-        {edit(7, shortRow), "grid line 7: expected 256 values, found 255"},
-        {edit(9, withValue("16")), "grid line 9: value 16 in column 0 is not a fuel code 0-15 or 91-99"},
-        {edit(9, withValue("-1")), "grid line 9: value -1 in column 0 is not a fuel code 0-15 or 91-99"},
-        {edit(10, withValue("3.5")), "grid line 10: value \"3.5\" in column 0 is not a whole number"},
-        {edit(1, "ncols 300"), "grid line 1: ncols is 300, expected 256"},
-        {edit(2, "nrows 128"), "grid line 2: nrows is 128, expected 256"},
-        {edit(5, "cellsize -30"), "grid line 5: cellsize must be a positive number of metres"},
-        {edit(5, "cellsize 0"), "grid line 5: cellsize must be a positive number of metres"},
-        {edit(3, "colour red"), "grid line 3: unknown header key \"colour\""},
-        {join(noCellSize), "grid line 6: the header needs ncols, nrows and cellsize before the rows"},
-        {join(dropLast), "grid: 255 rows, expected 256"},
-        {join(extra), "grid line 263: more than 256 rows"},
-        {"", "grid: the header needs ncols, nrows and cellsize"},
+        {edit(9, withValue("16")), "value 16 at column 0, row 2 is not a fuel code 0-15 or 91-99"},
+        {edit(9, withValue("-1")), "value -1 at column 0, row 2 is not a fuel code 0-15 or 91-99"},
+        {edit(10, withValue("3.5")), "value 3.5 at column 0, row 3 is not a whole number"},
+        {edit(11, withValue("nan")), "value at column 0, row 4 is not a number"},
+        {edit(5, "cellsize -30"), "cellsize must be a positive number of metres"},
+        {edit(5, "cellsize 0"), "cellsize must be a positive number of metres"},
+        {join(notSquare), "its cells are 30 by 20; a grid of lesson codes has square cells of one cellsize"},
+        {join(dropLast), "its values run out in row 255; a grid of 256 x 256 cells holds 65536 values"},
+        // What a GIS raster may be goes to GDAL's warper when the builder has one.
+        {edit(1, "ncols 300"), "not lesson codes: it is 300 x 256 cells, expected 256 x 256"},
+        {edit(2, "nrows 128"), "not lesson codes: it is 256 x 128 cells, expected 256 x 256"},
+        {edit(8, withValue("102")),
+         "not lesson codes: value 102 at column 0, row 1 is a code of the 40 Scott and Burgan fuel models"},
+        {join(noCellSize), "not lesson codes: not an ESRI ASCII grid GDAL can read: it needs a header of ncols, nrows, "
+                           "xllcorner, yllcorner and cellsize, then the values"},
+        {"", "not lesson codes: not an ESRI ASCII grid GDAL can read: it needs a header of ncols, nrows, xllcorner, "
+             "yllcorner and cellsize, then the values"},
     };
     for (const auto& c : cases) EXPECT_EQ(GridError(c.text), c.error);
 }
@@ -295,7 +317,7 @@ TEST(LessonJson, Windows1252TextsComeBackAsTheSameBytes) {
     json doc = SmallLesson();
     LessonFile lesson = LessonFromJson(doc, GrassLoader);
     lesson.Resources[0].Name = "\xC9quipe 1";
-    lesson.Classes[0].ClassName = detail::PadTo("Bulld\xF6zer \x80", 32);
+    lesson.Classes[0].ClassName = PadTo("Bulld\xF6zer \x80", 32);
     lesson.Resources[0].ClassName = lesson.Classes[0].ClassName;
     const std::vector<uint8_t> first = SerialiseLesson(lesson);
 
@@ -518,13 +540,18 @@ TEST(LessonTool, CheckAndBuildRefuseFaultyInput) {
     EXPECT_NE(off.err.find("lies outside the 256 x 256 map"), std::string::npos) << off.err;
     EXPECT_FALSE(fs::exists(dir / "off.fgl"));
 
-    // Grid faults reach the instructor with the grid's name and line.
-    WriteText(dir / "grass.asc", "ncols 256\nnrows 256\ncellsize 30\n1 2 3\n");
+    // Grid faults reach the instructor with the grid's name and where in it: here it ends after 100 rows.
+    std::string cut = WriteAscGrid(FuelMap{});
+    size_t end = 0;
+    for (int line = 0; line < 6 + 100; ++line) end = cut.find('\n', end) + 1;
+    WriteText(dir / "grass.asc", cut.substr(0, end));
     doc["events"][0]["IgniteX"] = 3;
     WriteText(dir / "bad-grid.json", doc.dump());
     const ToolRun grid = Tool("build " + (dir / "bad-grid.json").string() + " -o " + (dir / "x.fgl").string(), dir);
     EXPECT_EQ(grid.status, 2);
-    EXPECT_NE(grid.err.find("grass.asc: grid line 4: expected 256 values, found 3"), std::string::npos) << grid.err;
+    EXPECT_NE(grid.err.find("grass.asc: its values run out in row 100; a grid of 256 x 256 cells holds 65536 values"),
+              std::string::npos)
+        << grid.err;
 
     // A file that cannot be read is status 1, whether the lesson, the builder's JSON or the map it names.
     EXPECT_EQ(Tool("check " + (dir / "missing.fgl").string(), dir).status, 1);
@@ -547,6 +574,68 @@ TEST(LessonTool, CheckAndBuildRefuseFaultyInput) {
         EXPECT_EQ(help.status, 0) << args;
         EXPECT_NE(help.out.find("Usage: torvex-lesson"), std::string::npos) << args;
     }
+}
+
+// Writes the raster at src again as an ESRI ASCII grid, as gdal_translate -of AAIGrid (with args) does.
+void TranslateToGrid(const fs::path& src, const fs::path& out, std::vector<const char*> args) {
+    GDALDatasetH in = GDALOpen(src.c_str(), GA_ReadOnly);
+    ASSERT_NE(in, nullptr);
+    args.insert(args.begin(), {"-of", "AAIGrid"});
+    args.push_back(nullptr);
+    GDALTranslateOptions* options = GDALTranslateOptionsNew(const_cast<char**>(args.data()), nullptr);
+    int failed = 0;
+    GDALDatasetH written = GDALTranslate(out.c_str(), in, options, &failed);
+    GDALTranslateOptionsFree(options);
+    ASSERT_NE(written, nullptr);
+    GDALClose(written);
+    GDALClose(in);
+}
+
+// GDAL writes a floating-point raster's codes as 9.0 and 9 (its first value with a point, so that
+// it reads back as floating point); such a grid is the same map as the integer grid of the raster.
+TEST(LessonTool, GdalWrittenFloatGridBuildsAsItsIntegerGrid) {
+    const fs::path dir = TempDir();
+    GDALAllRegister();
+    {
+        // A fuel raster on the ground: the 13 models, open water, urban and cells without data.
+        GDALDatasetH ds = GDALCreate(GDALGetDriverByName("GTiff"), (dir / "fuel.tif").c_str(), 256, 256, 1, GDT_Int16,
+                                     nullptr);
+        ASSERT_NE(ds, nullptr);
+        double gt[6] = {500000, 30, 0, 4000000, 0, -30};
+        GDALSetGeoTransform(ds, gt);
+        OGRSpatialReference utm;
+        utm.importFromEPSG(32611);
+        char* wkt = nullptr;
+        utm.exportToWkt(&wkt);
+        GDALSetProjection(ds, wkt);
+        CPLFree(wkt);
+        GDALRasterBandH band = GDALGetRasterBand(ds, 1);
+        GDALSetRasterNoDataValue(band, -9999);
+        std::vector<int16_t> codes(256 * 256);
+        for (int y = 0; y < 256; ++y)
+            for (int x = 0; x < 256; ++x)
+                codes[size_t(y) * 256 + x] = static_cast<int16_t>(y < 8 ? 98 : y < 12 ? 91 : x < 4 ? -9999 : (x / 16 + y / 16) % 13 + 1);
+        ASSERT_EQ(GDALRasterIO(band, GF_Write, 0, 0, 256, 256, codes.data(), 256, 256, GDT_Int16, 0, 0), CE_None);
+        GDALClose(ds);
+    }
+    TranslateToGrid(dir / "fuel.tif", dir / "int.asc", {});
+    TranslateToGrid(dir / "fuel.tif", dir / "float.asc", {"-ot", "Float32"});
+    const std::vector<uint8_t> text = Slurp(dir / "float.asc");
+    const std::string floats(text.begin(), text.end());
+    ASSERT_NE(floats.find(" 98.0 98 98"), std::string::npos) << floats.substr(0, 300);
+
+    json doc = SmallLesson();
+    ToolRun built[2];
+    for (int i = 0; i < 2; ++i) {
+        doc["map"] = i ? "float.asc" : "int.asc";
+        WriteText(dir / "lesson.json", doc.dump());
+        built[i] = Tool("build " + (dir / "lesson.json").string() + " -o " + (dir / (i ? "float.fgl" : "int.fgl")).string(), dir);
+        ASSERT_EQ(built[i].status, 0) << built[i].err;
+    }
+    EXPECT_EQ(Slurp(dir / "float.fgl"), Slurp(dir / "int.fgl"));
+    // The same account of what became what: water, urban as road or rock, no data.
+    EXPECT_EQ(built[1].out, built[0].out);
+    EXPECT_NE(built[0].out.find("map: codes recoded:\n   91 NB1 urban"), std::string::npos) << built[0].out;
 }
 
 // --------------------------------------------------------------------------------------------

@@ -23,7 +23,7 @@
 #include "lesson/lesson.h"
 #include "support/fake_ui.h"
 #include "support/lesson_bytes.h"
-#include "authoring/lesson_json.h"
+#include "authoring/lesson_description.h"
 #include "ui/qt/main_window.h"
 #include "ui/qt/map_widget.h"
 #include "ui/qt/qt_ui.h"

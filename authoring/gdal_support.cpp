@@ -1,0 +1,97 @@
+// What the readers and writers of rasters through GDAL share.
+#include "authoring/gdal_support.h"
+
+#include <cpl_conv.h>
+#include <cpl_error.h>
+
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+
+#include "authoring/input_error.h"
+#include "authoring/texts.h"
+
+namespace torvex::gis {
+
+using lessontool::InputError;
+
+void UseGdal() {
+    static std::once_flag once;
+    std::call_once(once, [] { GDALAllRegister(); });
+}
+
+QuietErrors::QuietErrors() {
+    CPLPushErrorHandler(CPLQuietErrorHandler);
+    CPLErrorReset();
+}
+
+QuietErrors::~QuietErrors() { CPLPopErrorHandler(); }
+
+std::string QuietErrors::Last(const std::string& fallback) {
+    const char* m = CPLGetLastErrorMsg();
+    return m && *m ? std::string(m) : fallback;
+}
+
+void DatasetCloser::operator()(void* ds) const {
+    if (ds) GDALClose(ds);
+}
+
+bool IsAsciiGrid(GDALDatasetH ds) {
+    GDALDriverH d = GDALGetDatasetDriver(ds);
+    return d && std::string(GDALGetDriverShortName(d)) == "AAIGrid";
+}
+
+Dataset OpenRaster(const std::string& path) {
+    UseGdal();
+    const char* const asciiGrid[] = {"AAIGrid", nullptr};
+    const char* const asDoubles[] = {"DATATYPE=Float64", nullptr};
+    if (GDALIdentifyDriverEx(path.c_str(), GDAL_OF_RASTER, asciiGrid, nullptr)) {
+        Dataset ds(GDALOpenEx(path.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, asciiGrid, asDoubles, nullptr));
+        if (ds) return ds;
+    } else if (Dataset ds{GDALOpenEx(path.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, nullptr, nullptr, nullptr)}) {
+        return ds;
+    }
+    if (lessontool::Lower(std::filesystem::path(path).extension().string()) == ".asc")
+        throw InputError("not an ESRI ASCII grid GDAL can read: it needs a header of ncols, nrows, xllcorner, yllcorner "
+                         "and cellsize, then the values");
+    throw InputError("cannot be read as a raster (" + QuietErrors::Last("no GDAL driver knows it") + ")");
+}
+
+std::string ReadFailure(GDALDatasetH ds, int row) {
+    if (!IsAsciiGrid(ds)) return "cannot read its cells (" + QuietErrors::Last("read error") + ")";
+    const int w = GDALGetRasterXSize(ds), h = GDALGetRasterYSize(ds);
+    // GDAL's words tell a grid cut short from a value too long to be one.
+    if (std::strstr(CPLGetLastErrorMsg(), "short"))
+        return "its values run out in row " + std::to_string(row) + "; a grid of " + std::to_string(w) + " x " +
+               std::to_string(h) + " cells holds " + std::to_string(static_cast<long long>(w) * h) + " values";
+    return "row " + std::to_string(row) + " of its values cannot be read";
+}
+
+void ReadCells(GDALDatasetH ds, GDALRasterBandH band, int c0, int r0, int w, int h, double* out) {
+    for (int r = 0; r < h; ++r)
+        if (GDALRasterIO(band, GF_Read, c0, r0 + r, w, 1, out + static_cast<size_t>(r) * w, w, 1, GDT_Float64, 0, 0) !=
+            CE_None)
+            throw InputError(ReadFailure(ds, r0 + r));
+}
+
+std::string Wkt(const OGRSpatialReference& srs) {
+    char* text = nullptr;
+    const char* options[] = {"FORMAT=WKT2_2018", nullptr};
+    srs.exportToWkt(&text, options);
+    std::string s = text ? text : "";
+    CPLFree(text);
+    return s;
+}
+
+bool Transform::Apply(double& x, double& y) const {
+    if (!ct) return true;
+    return ct->Transform(1, &x, &y) != 0;
+}
+
+Transform MakeTransform(const OGRSpatialReference& from, const OGRSpatialReference& to) {
+    Transform t;
+    if (!from.IsSame(&to)) t.ct.reset(OGRCreateCoordinateTransformation(&from, &to));
+    return t;
+}
+
+}  // namespace torvex::gis
