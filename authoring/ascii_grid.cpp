@@ -25,6 +25,7 @@ FuelMap ReadLessonGrid(const std::string& path, Recoding* recoding, GridPlace* p
     const int w = GDALGetRasterXSize(ds), h = GDALGetRasterYSize(ds);
     if (w != kMapSide || h != kMapSide)
         throw NotLessonGrid("it is " + std::to_string(w) + " x " + std::to_string(h) + " cells, expected 256 x 256");
+    gis::CheckAsciiGridValues(path, w, h);
     double gt[6];
     if (GDALGetGeoTransform(ds, gt) != CE_None || gt[2] != 0 || gt[4] != 0)
         throw InputError("its cells are not laid north up; a grid of lesson codes gives xllcorner, yllcorner and "

@@ -4,8 +4,11 @@
 #include <cpl_conv.h>
 #include <cpl_error.h>
 
+#include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 
 #include "authoring/input_error.h"
@@ -47,7 +50,10 @@ Dataset OpenRaster(const std::string& path) {
     const char* const asDoubles[] = {"DATATYPE=Float64", nullptr};
     if (GDALIdentifyDriverEx(path.c_str(), GDAL_OF_RASTER, asciiGrid, nullptr)) {
         Dataset ds(GDALOpenEx(path.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, asciiGrid, asDoubles, nullptr));
-        if (ds) return ds;
+        if (ds) {
+            CheckAsciiGridValues(path, GDALGetRasterXSize(ds.get()), GDALGetRasterYSize(ds.get()));
+            return ds;
+        }
     } else if (Dataset ds{GDALOpenEx(path.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, nullptr, nullptr, nullptr)}) {
         return ds;
     }
@@ -65,6 +71,44 @@ std::string ReadFailure(GDALDatasetH ds, int row) {
         return "its values run out in row " + std::to_string(row) + "; a grid of " + std::to_string(w) + " x " +
                std::to_string(h) + " cells holds " + std::to_string(static_cast<long long>(w) * h) + " values";
     return "row " + std::to_string(row) + " of its values cannot be read";
+}
+
+namespace {
+
+// A word of a file as a message may show it.
+std::string Printable(std::string s) {
+    for (char& c : s)
+        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7f) c = '?';
+    return s;
+}
+
+}  // namespace
+
+void CheckAsciiGridValues(const std::string& path, int w, int h) {
+    if (path.rfind("/vsi", 0) == 0 || w <= 0 || h <= 0) return;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return;  // GDAL has just read it; whatever fails now fails again in the read
+    std::string word;
+    // The header: a keyword and its value a line, up to the first value.
+    while (in >> word) {
+        if (!std::isalpha(static_cast<unsigned char>(word[0]))) break;
+        if (!(in >> word)) return;
+    }
+    const long long cells = static_cast<long long>(w) * h;
+    long long n = 0;
+    for (bool more = !word.empty() && in; more; more = static_cast<bool>(in >> word)) {
+        if (n == cells) throw InputError("it holds more values than the " + std::to_string(w) + " x " +
+                                         std::to_string(h) + " cells its header gives");
+        char* end = nullptr;
+        std::strtod(word.c_str(), &end);
+        if (end == word.c_str() || *end != '\0')
+            throw InputError("value \"" + Printable(word.substr(0, 24)) + "\" at column " +
+                             std::to_string(n % w) + ", row " + std::to_string(n / w) + " is not a number");
+        ++n;
+    }
+    if (n < cells)
+        throw InputError("its values run out in row " + std::to_string(n / w) + "; a grid of " + std::to_string(w) +
+                         " x " + std::to_string(h) + " cells holds " + std::to_string(cells) + " values");
 }
 
 void ReadCells(GDALDatasetH ds, GDALRasterBandH band, int c0, int r0, int w, int h, double* out) {

@@ -44,6 +44,11 @@ void ReadCells(GDALDatasetH ds, GDALRasterBandH band, int c0, int r0, int w, int
 // Why GDAL could not read row `row` of the dataset, as ReadCells says it.
 std::string ReadFailure(GDALDatasetH ds, int row);
 
+// GDAL reads a word that is no number in an ESRI ASCII grid as 0 and a value missing at the end as
+// 0 too; this pass over the text refuses both, and values past the last cell, with where they are.
+// w x h: the cells the header gives. Throws InputError. Paths GDAL opens itself (/vsi...) pass.
+void CheckAsciiGridValues(const std::string& path, int w, int h);
+
 // The coordinate system as WKT 2.
 std::string Wkt(const OGRSpatialReference& srs);
 

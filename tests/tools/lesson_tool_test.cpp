@@ -200,6 +200,8 @@ TEST(LessonMap, GridFaultsSayWhatAndWhere) {
     auto withValue = [&](const std::string& v) { return v + row.substr(row.find(' ')); };
     auto dropLast = lines;
     dropLast.pop_back();
+    auto oneShort = lines;
+    oneShort.back() = oneShort.back().substr(0, oneShort.back().rfind(' '));
     auto noCellSize = lines;
     noCellSize.erase(noCellSize.begin() + 4);
     auto notSquare = lines;
@@ -217,6 +219,10 @@ TEST(LessonMap, GridFaultsSayWhatAndWhere) {
         {edit(5, "cellsize 0"), "cellsize must be a positive number of metres"},
         {join(notSquare), "its cells are 30 by 20; a grid of lesson codes has square cells of one cellsize"},
         {join(dropLast), "its values run out in row 255; a grid of 256 x 256 cells holds 65536 values"},
+        // GDAL itself would read these as 0 and build the lesson.
+        {edit(12, withValue("abc")), "value \"abc\" at column 0, row 5 is not a number"},
+        {join(oneShort), "its values run out in row 255; a grid of 256 x 256 cells holds 65536 values"},
+        {join(lines) + "0\n", "it holds more values than the 256 x 256 cells its header gives"},
         // What a GIS raster may be goes to GDAL's warper when the builder has one.
         {edit(1, "ncols 300"), "not lesson codes: it is 300 x 256 cells, expected 256 x 256"},
         {edit(2, "nrows 128"), "not lesson codes: it is 256 x 128 cells, expected 256 x 256"},
