@@ -29,11 +29,45 @@ public:
     static QString UnknownStep(const QString& steps);
 
 private:
+    // A step as written, its words, and its first argument.
+    struct Step {
+        const QString& line;
+        QStringList words;
+        QString arg;
+        double Number(int i) const { return i < words.size() ? words[i].toDouble() : 0.0; }
+    };
+    // Each step's handler: true once it is done, false to run it again on the next tick.
+    using Handler = bool (ConsoleScript::*)(const Step& step);
+    struct Kind {
+        const char* word;
+        Handler run;
+        bool needsServer;  // only once the exercise listens
+    };
+    static const Kind* KindOf(const QString& word);
+
     void Tick();
-    bool RunStep(const QString& step);  // false: not done yet, run it again on the next tick
+    bool RunStep(const QString& line);  // false: not done yet, run it again on the next tick
     void Fail(const QString& why);
+    bool TimedOut(double seconds) const;
     bool Shot(const QString& path);
     int SeatArg(const QString& arg);    // index, -1 for "all", -2 unknown
+
+    bool Wait(const Step& s);
+    bool StartAll(const Step& s);
+    bool PauseAll(const Step& s);
+    bool ResumeAll(const Step& s);
+    bool End(const Step& s);
+    bool WaitCount(const Step& s);  // wait-seats, wait-minute, wait-records
+    bool WaitDropped(const Step& s);
+    bool SaveMaps(const Step& s);
+    bool SendInject(const Step& s);
+    bool Select(const Step& s);
+    bool ShotSeats(const Step& s);
+    bool ClassStep(const Step& s);  // shot-class, save-report: once the class is retold
+    bool SaveRecords(const Step& s);
+    bool Latency(const Step& s);
+    bool Figures(const Step& s);
+    bool Quit(const Step& s);
 
     ConsoleWindow& console_;
     QStringList steps_;

@@ -1,9 +1,6 @@
 // The instructor's console window.
 #include "instructor/console_window.h"
 
-#include <QApplication>
-#include <QButtonGroup>
-#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateTime>
@@ -11,10 +8,8 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -22,33 +17,25 @@
 #include <QNetworkInterface>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRadioButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QSplitter>
-#include <QStackedWidget>
 #include <QTabWidget>
-#include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <algorithm>
 #include <cstdio>
-#include <limits>
 
-#include "driver/inject.h"
-#include "instructor/class_view.h"
 #include "exercise/qt/console_server.h"
-#include "base/formats.h"
+#include "instructor/class_view.h"
+#include "instructor/inject_panel.h"
 #include "instructor/seat_map_view.h"
+#include "instructor/seat_table.h"
 #include "ui/qt/about.h"
 
 namespace torvex {
 
 namespace {
-constexpr int kThumb = 64;
-enum Column { ColMap, ColName, ColConnection, ColState, ColClock, ColHectares, ColCost, ColOnSite, ColOverruns, ColCount };
-
 QString Q(const std::string& s) { return QString::fromStdString(s); }
-
 
 // What a trainee types: an interface's address, or when listening everywhere the first outside one.
 QString ReachableAddress(const QHostAddress& listen) {
@@ -162,6 +149,22 @@ QWidget* ConsoleWindow::BuildSeatsTab() {
     // The exercise: lesson, where it listens, the code, and the controls of every seat.
     auto* exercise = new QGroupBox("Exercise");
     auto* ex = new QVBoxLayout(exercise);
+    ex->addLayout(BuildSetupRow());
+    ex->addLayout(BuildJoinRow());
+    outer->addWidget(exercise);
+
+    // Seats and the log on the left; the selected seat's map and the injects on the right.
+    split_ = new QSplitter(Qt::Horizontal);
+    split_->addWidget(BuildSeatsAndLog());
+    split_->addWidget(BuildLivePane());
+    // The table keeps its columns at 1024 pixels; the map takes its share of a wider window.
+    split_->setStretchFactor(0, 7);
+    split_->setStretchFactor(1, 3);
+    outer->addWidget(split_, 1);
+    return page;
+}
+
+QHBoxLayout* ConsoleWindow::BuildSetupRow() {
     auto* setup = new QHBoxLayout;
     lessonLabel_ = new QLabel("No lesson: File > Open Lesson...");
     setup->addWidget(lessonLabel_, 1);
@@ -199,8 +202,10 @@ QWidget* ConsoleWindow::BuildSeatsTab() {
     startExercise_->setEnabled(false);
     connect(startExercise_, &QPushButton::clicked, this, [this] { StartExercise(); });
     setup->addWidget(startExercise_);
-    ex->addLayout(setup);
+    return setup;
+}
 
+QHBoxLayout* ConsoleWindow::BuildJoinRow() {
     auto* joinRow = new QHBoxLayout;
     joinLine_ = new QLabel;
     QFont big = joinLine_->font();
@@ -225,37 +230,13 @@ QWidget* ConsoleWindow::BuildSeatsTab() {
         if (QMessageBox::question(this, "End Exercise", "End the exercise for every seat?") == QMessageBox::Yes)
             server_->EndExercise();
     });
-    ex->addLayout(joinRow);
-    outer->addWidget(exercise);
+    return joinRow;
+}
 
-    // Seats and the log on the left; the selected seat's map and the injects on the right.
-    auto* split = split_ = new QSplitter(Qt::Horizontal);
+QWidget* ConsoleWindow::BuildSeatsAndLog() {
     auto* leftSplit = new QSplitter(Qt::Vertical);
-    table_ = new QTableWidget(0, ColCount);
-    table_->setObjectName("tblSeats");
-    table_->setHorizontalHeaderLabels(
-        {"Map", "Seat", "Link", "State", "Clock", "Hectares", "Cost", "On site", "Overruns"});
-    table_->verticalHeader()->setDefaultSectionSize(kThumb + 4);
-    table_->verticalHeader()->setVisible(false);
-    table_->setIconSize(QSize(kThumb, kThumb));
-    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    table_->setSelectionMode(QAbstractItemView::SingleSelection);
-    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    // Widths fixed from typical texts: fitting the columns to their contents would measure every
-    // row again at each of the many changes a class of seats makes each second.
-    table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    table_->horizontalHeader()->setStretchLastSection(true);
-    {
-        const QFontMetrics fm(table_->font());
-        const char* widest[ColCount] = {"", "30  Dara Quinn", "dropped", "running", "13:59 (1 hr 00)",
-                                        "Hectares", "$12,345", "On site", "Overruns"};
-        table_->setColumnWidth(ColMap, kThumb + 8);
-        for (int c = 1; c < ColCount; ++c) table_->setColumnWidth(c, fm.horizontalAdvance(widest[c]) + 10);
-    }
-    connect(table_, &QTableWidget::itemSelectionChanged, this, [this] {
-        const auto rows = table_->selectionModel()->selectedRows();
-        if (!rows.isEmpty()) SelectSeat(rows.first().row());
-    });
+    table_ = new SeatTable;
+    connect(table_, &SeatTable::SeatSelected, this, &ConsoleWindow::SelectSeat);
     leftSplit->addWidget(table_);
     log_ = new QPlainTextEdit;
     log_->setObjectName("txtLog");
@@ -264,8 +245,10 @@ QWidget* ConsoleWindow::BuildSeatsTab() {
     leftSplit->addWidget(log_);
     leftSplit->setStretchFactor(0, 3);
     leftSplit->setStretchFactor(1, 1);
-    split->addWidget(leftSplit);
+    return leftSplit;
+}
 
+QWidget* ConsoleWindow::BuildLivePane() {
     auto* right = new QWidget;
     auto* rv = new QVBoxLayout(right);
     rv->setContentsMargins(0, 0, 0, 0);
@@ -273,110 +256,11 @@ QWidget* ConsoleWindow::BuildSeatsTab() {
     liveCaption_->setMinimumWidth(1);  // a long caption is cut, it does not widen the panel
     rv->addWidget(liveCaption_);
     live_ = new SeatMapView;
-    live_->onCellClicked = [this](int x, int y) {
-        spotX_->setValue(x);
-        spotY_->setValue(y);
-        kind_->setCurrentIndex(0);
-        live_->MarkCell(x, y);
-    };
     rv->addWidget(live_, 1);
-
-    auto* injectBox = new QGroupBox("Inject");
-    auto* iv = new QVBoxLayout(injectBox);
-    auto* target = new QHBoxLayout;
-    toSelected_ = new QRadioButton("This seat");
-    toSelected_->setToolTip("The seat selected in the table");
-    toAll_ = new QRadioButton("All");
-    toAll_->setObjectName("optAll");
-    toAll_->setToolTip("Every seat of the exercise");
-    toSelected_->setChecked(true);
-    kind_ = new QComboBox;
-    kind_->setObjectName("cmbInjectKind");
-    kind_->addItems({"Spot fire", "Wind change", "Failure", "Delayed arrival", "Message"});
-    target->addWidget(kind_);
-    target->addWidget(toSelected_);
-    target->addWidget(toAll_);
-    target->addStretch();
-    send_ = new QPushButton("Send");
-    send_->setObjectName("cmdSend");
-    send_->setEnabled(false);
-    connect(send_, &QPushButton::clicked, this, &ConsoleWindow::SendFromPanel);
-    target->addWidget(send_);
-    iv->addLayout(target);
-    kindPage_ = new QStackedWidget;
-    auto spin = [](int lo, int hi, int value, const QString& suffix = {}) {
-        auto* s = new QSpinBox;
-        s->setRange(lo, hi);
-        s->setValue(value);
-        s->setSuffix(suffix);
-        return s;
-    };
-    auto row = [this](std::initializer_list<QWidget*> widgets) {
-        auto* w = new QWidget;
-        auto* h = new QHBoxLayout(w);
-        h->setContentsMargins(0, 0, 0, 0);
-        for (QWidget* x : widgets) h->addWidget(x);
-        h->addStretch();
-        kindPage_->addWidget(w);
-    };
-    spotX_ = spin(0, 255, 128);
-    spotY_ = spin(0, 255, 128);
-    spotX_->setToolTip("Click the map to choose the cell");
-    spotY_->setToolTip("Click the map to choose the cell");
-    row({new QLabel("Cell x"), spotX_, new QLabel("y"), spotY_});
-    windSpeed_ = spin(0, kInjectMaxWindSpeed, 20, " mi/h");
-    windDirection_ = spin(0, 360, 270, "°");
-    row({new QLabel("Speed"), windSpeed_, new QLabel("from"), windDirection_});
-    failResource_ = new QComboBox;
-    // From 0, so that a 0 typed stays in the box and Send says why it is refused, rather than the box
-    // putting the last value back without a word.
-    failMinutes_ = spin(0, kInjectMaxMinutes, 60, " min");
-    failMinutes_->setObjectName("spnFailMinutes");
-    failMinutes_->setToolTip(QString("1 to %1 minutes, or Permanent").arg(kInjectMaxMinutes));
-    permanent_ = new QCheckBox("Permanent");
-    connect(permanent_, &QCheckBox::toggled, failMinutes_, &QWidget::setDisabled);
-    row({failResource_, failMinutes_, permanent_});
-    delayResource_ = new QComboBox;
-    // Roster names can be long: the combos do not widen the panel for them.
-    for (QComboBox* c : {failResource_, delayResource_}) {
-        c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-        c->setMinimumContentsLength(10);
-    }
-    delayMinutes_ = spin(0, kInjectMaxMinutes, 30, " min");
-    delayMinutes_->setObjectName("spnDelayMinutes");
-    delayMinutes_->setToolTip(QString("1 to %1 minutes").arg(kInjectMaxMinutes));
-    row({delayResource_, new QLabel("by"), delayMinutes_});
-    // The limit is in bytes of UTF-8, as the seat counts them, not in characters: the box shows the
-    // count and Send refuses a longer text rather than cutting it.
-    message_ = new QLineEdit;
-    message_->setObjectName("txtMessage");
-    message_->setPlaceholderText("Radio: ...");
-    messageBytes_ = new QLabel;
-    messageBytes_->setObjectName("lblMessageBytes");
-    const auto countBytes = [this](const QString& text) {
-        const qsizetype bytes = text.toUtf8().size();
-        messageBytes_->setText(QString("%1/%2 bytes").arg(bytes).arg(kInjectMaxText));
-        messageBytes_->setStyleSheet(bytes > static_cast<qsizetype>(kInjectMaxText) ? "color: #c00000" : "");
-    };
-    connect(message_, &QLineEdit::textChanged, this, countBytes);
-    countBytes({});
-    {
-        auto* w = new QWidget;
-        auto* h = new QHBoxLayout(w);
-        h->setContentsMargins(0, 0, 0, 0);
-        h->addWidget(message_);
-        h->addWidget(messageBytes_);
-        kindPage_->addWidget(w);
-    }
-    connect(kind_, &QComboBox::currentIndexChanged, kindPage_, &QStackedWidget::setCurrentIndex);
-    iv->addWidget(kindPage_);
-    rv->addWidget(injectBox);
-    split->addWidget(right);
-    // The table keeps its columns at 1024 pixels; the map takes its share of a wider window.
-    split->setStretchFactor(0, 7);
-    split->setStretchFactor(1, 3);
-    outer->addWidget(split, 1);
-    return page;
+    injects_ = new InjectPanel(*this);
+    injects_->AimWith(*live_);
+    rv->addWidget(injects_);
+    return right;
 }
 
 void ConsoleWindow::Log(const QString& line) {
@@ -411,19 +295,9 @@ bool ConsoleWindow::OpenLesson(const QString& path) {
     lessonBytes_ = std::move(bytes);
     lessonLabel_->setText("Lesson: " + QFileInfo(path).fileName());
     startExercise_->setEnabled(true);
-    FillRosterCombos();
+    injects_->FillRoster(*sim_);
     Log("Lesson " + QFileInfo(path).fileName() + " opened");
     return true;
-}
-
-void ConsoleWindow::FillRosterCombos() {
-    failResource_->clear();
-    delayResource_->clear();
-    for (int i = 1; i <= sim_->roster.ResourceCount; ++i) {
-        const QString name = Q(sim_->roster.Roster[i].Name);
-        failResource_->addItem(name);
-        delayResource_->addItem(name);
-    }
 }
 
 QHostAddress ConsoleWindow::ListenAddress() const {
@@ -466,7 +340,7 @@ bool ConsoleWindow::StartExercise() {
     for (QWidget* w : {static_cast<QWidget*>(interface_), static_cast<QWidget*>(port_),
                        static_cast<QWidget*>(code_), static_cast<QWidget*>(startExercise_)})
         w->setEnabled(false);
-    send_->setEnabled(true);
+    injects_->EnableSend();
     UpdateButtons();
     Log(QString("Listening on %1:%2, code %3").arg(at.toString()).arg(server_->Port()).arg(code));
     UpdateExerciseLine();
@@ -506,17 +380,12 @@ void ConsoleWindow::SelectSeat(int seat) {
 void ConsoleWindow::Refresh() {
     if (!server_) return;
     const auto& seats = server_->Book().Seats();
-    if (table_->rowCount() < static_cast<int>(seats.size())) {
-        const int from = table_->rowCount();
-        table_->setRowCount(static_cast<int>(seats.size()));
-        thumbMinute_.resize(seats.size(), -1);
-        for (int r = from; r < table_->rowCount(); ++r) {
-            for (int c = 0; c < ColCount; ++c) table_->setItem(r, c, new QTableWidgetItem);
-            dirty_.insert(r);
-        }
+    const int from = table_->Grow(static_cast<int>(seats.size()));
+    if (from < table_->rowCount()) {
+        for (int r = from; r < table_->rowCount(); ++r) dirty_.insert(r);
         if (selected_ < 0) SelectSeat(0);
     }
-    for (int seat : dirty_) RefreshRow(seat);
+    for (int seat : dirty_) table_->ShowSeat(seat, seats[seat], &relief_);
     dirty_.clear();
     UpdateButtons();
     if (liveDirty_ && selected_ >= 0) {
@@ -530,103 +399,9 @@ void ConsoleWindow::Refresh() {
     }
 }
 
-void ConsoleWindow::RefreshRow(int seat) {
-    const exercise::ConsoleSeat& s = server_->Book().Seats()[seat];
-    const exercise::Status& f = s.figures;
-    if (thumbMinute_[seat] != s.mapMinute || table_->item(seat, ColMap)->icon().isNull()) {
-        table_->item(seat, ColMap)->setIcon(QIcon(QPixmap::fromImage(PictureThumbnail(s.map, kThumb, &relief_))));
-        thumbMinute_[seat] = s.mapMinute;
-    }
-    table_->item(seat, ColName)->setText(QString("%1  %2").arg(s.number).arg(Q(s.name)));
-    // A seat whose record came (and was acknowledged) has done its part when it goes.
-    table_->item(seat, ColConnection)->setText(s.connection ? "on" : s.record.empty() ? "dropped" : "left");
-    table_->item(seat, ColConnection)->setToolTip(Q(s.address));
-    table_->item(seat, ColState)->setText(s.reported ? exercise::StateWord(f.state) : "joined");
-    table_->item(seat, ColClock)->setText(s.reported && !f.time.empty() ? Q(f.time) + " (" + Q(f.elapsed) + ")" : "");
-    // Written as the trainee's panel writes them, so that the instructor reads the same figures.
-    table_->item(seat, ColHectares)->setText(s.reported ? Q(HectaresText(f.hectares)) : "");
-    table_->item(seat, ColCost)->setText(
-        s.reported ? Q(CostText(static_cast<int32_t>(std::clamp<int64_t>(f.cost, 0, std::numeric_limits<int32_t>::max())))) : "");
-    table_->item(seat, ColOnSite)->setText(s.reported ? QString::number(f.onSite) : "");
-    table_->item(seat, ColOverruns)->setText(s.reported ? QString::number(f.overruns) : "");
-}
+const std::vector<int>& ConsoleWindow::ThumbnailMinutes() const { return table_->ThumbnailMinutes(); }
 
-bool ConsoleWindow::Inject(int seat, const torvex::Inject& inject) {
-    if (!server_) {
-        Log("Start the exercise first");
-        return false;
-    }
-    std::string error;
-    if (!CheckInject(*sim_, inject, &error)) {
-        Log("Inject not sent: " + Q(error));
-        return false;
-    }
-    if (seat < 0 && server_->Book().Seats().empty()) {
-        Log("Inject not sent: no seat has joined yet");
-        return false;
-    }
-    QString why;
-    if (!server_->SendInject(seat, inject, &why)) {
-        Log("Inject not sent: " + why);
-        return false;
-    }
-    return true;
-}
-
-void ConsoleWindow::SendFromPanel() {
-    torvex::Inject in;
-    switch (kind_->currentIndex()) {
-    case 0:
-        in.kind = Inject::Spot;
-        in.x = static_cast<int16_t>(spotX_->value());
-        in.y = static_cast<int16_t>(spotY_->value());
-        break;
-    case 1:
-        in.kind = Inject::Wind;
-        in.windSpeed = static_cast<int16_t>(windSpeed_->value());
-        in.windDirection = static_cast<int16_t>(windDirection_->value());
-        break;
-    case 2:
-        in.kind = Inject::Failure;
-        in.resource = failResource_->currentText().toStdString();
-        in.permanent = permanent_->isChecked();
-        if (!in.permanent) in.minutes = static_cast<int16_t>(failMinutes_->value());
-        if (!in.permanent && in.minutes < 1) {
-            Log(QString("Failure not sent: give 1 to %1 minutes, or tick Permanent").arg(kInjectMaxMinutes));
-            return;
-        }
-        break;
-    case 3:
-        in.kind = Inject::Delay;
-        in.resource = delayResource_->currentText().toStdString();
-        in.minutes = static_cast<int16_t>(delayMinutes_->value());
-        if (in.minutes < 1) {
-            Log(QString("Delay not sent: a delay is 1 to %1 minutes").arg(kInjectMaxMinutes));
-            return;
-        }
-        break;
-    default:
-        in.kind = Inject::Message;
-        in.text = message_->text().toStdString();
-        if (in.text.empty()) {
-            Log("Type the message first");
-            return;
-        }
-        if (in.text.size() > kInjectMaxText) {
-            Log(QString("Message not sent: it takes %1 bytes, and a message may take at most %2 "
-                        "(letters such as é take 2 bytes, some signs 3 or 4)")
-                    .arg(in.text.size())
-                    .arg(kInjectMaxText));
-            return;
-        }
-        break;
-    }
-    if (toSelected_->isChecked() && selected_ < 0) {
-        Log("Select a seat, or send to all seats");
-        return;
-    }
-    Inject(toAll_->isChecked() ? -1 : selected_, in);
-}
+bool ConsoleWindow::Inject(int seat, const torvex::Inject& inject) { return injects_->Send(seat, inject); }
 
 bool ConsoleWindow::SaveRecords(const QString& dir) {
     if (!server_) return false;

@@ -1,5 +1,6 @@
-// The instructor's console: the exercise's address and code, a row per seat with a live thumbnail,
-// the selected seat's map, the controls and injects, the log, and the class view.
+// The instructor's console: the exercise's address and code, a row per seat with a live thumbnail
+// (seat_table.h), the selected seat's map, the controls and injects (inject_panel.h), the log, and the
+// class view.
 #pragma once
 
 #include <QHostAddress>
@@ -15,24 +16,23 @@
 #include "instructor/seat_map_view.h"
 #include "ui/clock.h"
 
-class QCheckBox;
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
-class QRadioButton;
 class QSpinBox;
 class QSplitter;
-class QStackedWidget;
 class QTabWidget;
-class QTableWidget;
 class QTimer;
 
 namespace torvex {
 
 class ClassView;
 class ConsoleServer;
+class InjectPanel;
+class SeatTable;
 struct Inject;
 
 struct ConsoleOptions {
@@ -68,7 +68,7 @@ public:
     // An inject from the panel or a script: to one seat, or to all (-1). False with the reason logged.
     bool Inject(int seat, const torvex::Inject& inject);
     // The minute of each seat's status last drawn into its thumbnail.
-    const std::vector<int>& ThumbnailMinutes() const { return thumbMinute_; }
+    const std::vector<int>& ThumbnailMinutes() const;
     ClassView* Classes() const { return classView_; }
     QTabWidget* Tabs() const { return tabs_; }
     bool SaveRecords(const QString& dir);
@@ -83,14 +83,20 @@ protected:
 
 private:
     void BuildMenus();
+    // The Seats tab: the exercise's box over the seats and the log, beside the live map and the injects.
     QWidget* BuildSeatsTab();
+    // The lesson, where the exercise listens and its code, and Start Exercise.
+    QHBoxLayout* BuildSetupRow();
+    // The join line in large type, and the controls of every seat.
+    QHBoxLayout* BuildJoinRow();
+    // The seat table over the log.
+    QWidget* BuildSeatsAndLog();
+    // The selected seat's map and caption over the Inject panel.
+    QWidget* BuildLivePane();
     void Refresh();
-    void RefreshRow(int seat);
-    void SendFromPanel();
     void UpdateButtons();
     void UpdateExerciseLine();
     QHostAddress ListenAddress() const;
-    void FillRosterCombos();
     // Asks first when closing would cost something (CloseWarning); true to close.
     bool ConfirmClose();
 
@@ -112,20 +118,10 @@ private:
     QPushButton* startExercise_ = nullptr;
     QLabel* joinLine_ = nullptr;
     QPushButton *startAll_ = nullptr, *pauseAll_ = nullptr, *resumeAll_ = nullptr, *end_ = nullptr;
-    QTableWidget* table_ = nullptr;
+    SeatTable* table_ = nullptr;
     SeatMapView* live_ = nullptr;
     QLabel* liveCaption_ = nullptr;
-    QRadioButton* toSelected_ = nullptr;
-    QRadioButton* toAll_ = nullptr;
-    QComboBox* kind_ = nullptr;
-    QStackedWidget* kindPage_ = nullptr;
-    QSpinBox *spotX_ = nullptr, *spotY_ = nullptr, *windSpeed_ = nullptr, *windDirection_ = nullptr;
-    QComboBox *failResource_ = nullptr, *delayResource_ = nullptr;
-    QSpinBox *failMinutes_ = nullptr, *delayMinutes_ = nullptr;
-    QCheckBox* permanent_ = nullptr;
-    QLineEdit* message_ = nullptr;
-    QLabel* messageBytes_ = nullptr;
-    QPushButton* send_ = nullptr;
+    InjectPanel* injects_ = nullptr;
     QPlainTextEdit* log_ = nullptr;
     ClassView* classView_ = nullptr;
     QTimer* refresh_ = nullptr;
@@ -133,7 +129,6 @@ private:
     bool sized_ = false;
 
     std::set<int> dirty_;
-    std::vector<int> thumbMinute_;
     int selected_ = -1;
     bool liveDirty_ = false;
 };

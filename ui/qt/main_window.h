@@ -1,4 +1,5 @@
-// frmAttack: the main window with every control at its design place, the layout rule and its handlers.
+// frmAttack: the main window with every control at its design place, the layout rule and its handlers
+// (built in main_window_build.cpp, run in main_window.cpp).
 #pragma once
 
 #include <QLabel>
@@ -153,11 +154,32 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
-    void BuildControls();
+    // ---- construction (main_window_build.cpp) ----
     void BuildMenus();
+    void BuildControls();
+    // Run control, and the replay controls and the Debrief button that take their place once a run has stopped.
+    void BuildRunControls(QWidget* client);
+    // The clock, hectares and cost, and the wind under them.
+    void BuildStatusPanels(QWidget* client);
+    // Frame1: the deployment buttons over the active-fuel picture.
+    void BuildResourceButtons(QWidget* client);
+    // The Resource panel that covers the picture while a deployment is open, and its intent line.
+    void BuildResourcePanel();
+    // The map's viewport, its scroll bars and the message line.
+    void BuildMapArea(QWidget* client);
+
+    // ---- behaviour (main_window.cpp) ----
+    void WireMenus();
+    // Play, Pause and Stop, replay's controls, Debrief and Try Again From Here.
+    void WireRunControls();
+    // The deployment buttons, the Resource panel and the active-fuel picture.
+    void WireDeployment();
+    // Presses and drags on the map, and its scroll bars.
+    void WireMap();
+    // A trainee's input, run through the recorder, which notes what it changed in the run.
+    void AsTrainee(TraineeInput in, const std::function<void()>& handler, float x = 0, float y = 0);
     // The map shows the relief the View menu asks for.
     void ApplyGroundView();
-    void Wire();
     void ApplySizeLimits();
     void WheelScroll(const QWheelEvent& e);
     void RemoveSizeLimits();
@@ -175,6 +197,11 @@ private:
     std::array<QWidget*, static_cast<size_t>(Control::Count)> controls_{};
     QMenu* fileMenu_ = nullptr;
     QMenu* showMenu_ = nullptr;
+    // The menus' items, built in one place and wired in another.
+    struct MenuItems {
+        QAction *open = nullptr, *join = nullptr, *reset = nullptr, *saveDebrief = nullptr, *exit = nullptr;
+        QAction *legend = nullptr, *initCond = nullptr, *debrief = nullptr;
+    } items_;
     QAction* hillshade_ = nullptr;
     QAction* contours_ = nullptr;
     // The trainee's last choices, kept for the next lesson with terrain.
