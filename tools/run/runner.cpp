@@ -25,7 +25,6 @@
 #include "review/class_report.h"
 #include "review/report_html.h"
 #include "review/why_html.h"
-#include "tools/run/join.h"
 #include "tools/run/outputs.h"
 #include "ui/clock.h"
 
@@ -154,7 +153,8 @@ void DescribeOptions(CLI::App& app, HeadlessOptions& o) {
     app.add_flag("--json", o.json, "print one JSON object instead of text lines (with the resources)");
     app.add_option("--join", o.join,
                    "join the exercise a console runs at HOST:PORT as a trainee without a window (no LESSON: the "
-                   "console sends it); with --code and --name, and --actions for the trainee's plan")
+                   "console sends it); with --code and --name, and --actions for the trainee's plan. torvex-run "
+                   "becomes torvex-seat for it: torvex-seat --help lists what it takes")
         ->type_name("HOST:PORT");
     app.add_option("--code", o.code, "the exercise's join code (with --join)")->type_name("CODE");
     app.add_option("--name", o.name, "the trainee's name (with --join)")->type_name("NAME");
@@ -410,11 +410,31 @@ int ClassMain(const std::string& name, const HeadlessOptions& o, const std::stri
     return status;
 }
 
+// torvex-run --join ...: what only torvex-run takes is refused here, in its terms; the rest is the seat's.
+int HandOffJoin(const std::string& name, const HeadlessOptions& o, const std::vector<std::string>& args,
+                const SeatHandOff& seat, std::ostream& out, std::ostream& err) {
+    auto bad = [&](const std::string& why) {
+        err << name << ": " << why << " (try --help)\n";
+        return 2;
+    };
+    if (!o.lessonPath.empty()) return bad("--join takes the lesson from the console: give no LESSON");
+    const std::pair<bool, const char*> others[] = {
+        {!o.comparePath.empty(), "--compare"}, {o.baseline, "--baseline"}, {!o.reportPath.empty(), "--report"},
+        {!o.animationPath.empty(), "--animation"}, {!o.classPaths.empty(), "--class"}, {o.json, "--json"},
+        {!o.arrivalGridPath.empty(), "--arrival-grid"}, {o.minutes > 0, "--minutes"}, {o.paced, "--paced"},
+        {o.why, "--why"}, {o.ensemble.Any(), "--ensemble and --merge"}};
+    for (const auto& [given, option] : others)
+        if (given) return bad(std::string("--join does not go with ") + option);
+    if (!seat) return bad("--join is played by torvex-seat, which this caller cannot start");
+    out.flush();
+    return seat(args);
+}
+
 }  // namespace
 
 
 int HeadlessMain(std::string_view program, const std::vector<std::string>& args, const std::string& programDir,
-                 std::ostream& out, std::ostream& err, bool progress) {
+                 std::ostream& out, std::ostream& err, bool progress, const SeatHandOff& seat) {
     const std::string name(program);
     HeadlessOptions o;
     std::string error;
@@ -427,7 +447,7 @@ int HeadlessMain(std::string_view program, const std::vector<std::string>& args,
         return 0;
     }
 
-    if (!o.join.empty()) return JoinMain(name, o, programDir, out, err);
+    if (!o.join.empty()) return HandOffJoin(name, o, args, seat, out, err);
     if (!o.classPaths.empty()) return ClassMain(name, o, programDir, out, err);
     if (o.ensemble.Any()) return EnsembleMain(name, o, programDir, out, err);
 

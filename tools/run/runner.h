@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -38,9 +39,10 @@ struct HeadlessOptions : PlanOptions {
     std::vector<std::string> classPaths;  // seats' records, retold and ranked (the report is the class's)
     bool json = false;
     bool help = false;
-    // A trainee without a window: joins the exercise at HOST:PORT with the code, as the name.
+    // A trainee without a window (torvex-seat, which checks them): the exercise at HOST:PORT, the
+    // code, the name, how long to wait for the console.
     std::string join, code, name;
-    int32_t waitSeconds = 0;  // how long to wait for the console at each step (0: as long as it takes)
+    int32_t waitSeconds = 0;
     EnsembleArgs ensemble;    // --ensemble, --merge and theirs (tools/run/ensemble.h)
 };
 
@@ -48,10 +50,15 @@ struct HeadlessOptions : PlanOptions {
 bool ParseHeadlessArgs(const std::vector<std::string>& args, HeadlessOptions& options, std::string* error);
 std::string HeadlessUsage(std::string_view program);
 
+// What --join does with the whole command line once torvex-run has checked that nothing of its own
+// goes with it: torvex-run becomes torvex-seat (tools/run/seat_hand_off.h). Returns the exit status.
+using SeatHandOff = std::function<int(const std::vector<std::string>& args)>;
+
 // `torvex-run`: parse, run, print. progress: stderr is a terminal, so a
 // progress indicator may be shown there once the run takes longer than a second. Returns the exit
-// status: 0 after a run, 1 when an output file cannot be written, 2 for bad arguments or lessons.
+// status: 0 after a run, 1 when an output file cannot be written, 2 for bad arguments or lessons
+// (--join without a hand-off among them).
 int HeadlessMain(std::string_view program, const std::vector<std::string>& args, const std::string& programDir,
-                 std::ostream& out, std::ostream& err, bool progress = false);
+                 std::ostream& out, std::ostream& err, bool progress = false, const SeatHandOff& seat = {});
 
 }  // namespace torvex
