@@ -234,7 +234,8 @@ TEST_F(SeatLinkTest, TorvexRunHandsJoinToTheSeat) {
         args.insert(args.end(), r.more.begin(), r.more.end());
         handed.clear();
         std::ostringstream o, e;
-        EXPECT_EQ(HeadlessMain("torvex-run", args, TORVEX_PROGRAM_DIR, o, e, false, r.more.empty() ? SeatHandOff{} : seat), 2);
+        const SeatHandOff given = r.more.empty() ? SeatHandOff{} : seat;
+        EXPECT_EQ(HeadlessMain("torvex-run", args, TORVEX_PROGRAM_DIR, o, e, false, given), 2);
         EXPECT_NE(e.str().find(std::string("torvex-run: ") + r.said), std::string::npos) << e.str();
         EXPECT_TRUE(handed.empty());
     }
