@@ -1,6 +1,7 @@
 // torvex-run: the run of a lesson, what it prints and what it writes; --join handed to torvex-seat.
 #include "tools/run/runner.h"
 
+#include <memory>
 #include <utility>
 #include <nlohmann/json.hpp>
 
@@ -109,14 +110,18 @@ int HeadlessMain(std::string_view program, const std::vector<std::string>& args,
     RunStory storyB;
     if (comparing) storyB = TellRun(b.session->sim, b.record, b.planName, withPictures);
 
-    Baseline unfought;
-    const bool scored = o.baseline || !o.reportPath.empty();
-    if (scored && !RunUnfought(sim, Round32(result.simTime), unfought, &error)) {
-        err << name << ": " << error << "\n";
-        return 2;
+    // The unfought fire only when asked for: it holds a map picture of its own, a megabyte that a
+    // plain run need not touch.
+    std::unique_ptr<Baseline> unfought;
+    if (o.baseline || !o.reportPath.empty()) {
+        unfought = std::make_unique<Baseline>();
+        if (!RunUnfought(sim, Round32(result.simTime), *unfought, &error)) {
+            err << name << ": " << error << "\n";
+            return 2;
+        }
     }
     // The difference of the two figures shown, as the page and the debrief give it.
-    const double saved = HectaresSaved(storyA.headline, unfought);
+    const double saved = unfought ? HectaresSaved(storyA.headline, *unfought) : 0;
 
     if (o.json) {
         nlohmann::ordered_json j = RunJson(result);
@@ -125,7 +130,7 @@ int HeadlessMain(std::string_view program, const std::vector<std::string>& args,
         j["final"]["cost"] = storyA.headline.cost;
         j["final"]["resources"] = ResourcesJson(sim);
         if (o.baseline) {
-            j["final"]["baseline"] = {{"hectares", JsonNumber(unfought.hectares)}, {"burned_cells", unfought.burnedCells}};
+            j["final"]["baseline"] = {{"hectares", JsonNumber(unfought->hectares)}, {"burned_cells", unfought->burnedCells}};
             j["final"]["hectares_saved"] = saved;
         }
         if (comparing) j["compare"] = CompareJson(a, storyA.headline.cost, b, storyB.headline.cost);
@@ -139,8 +144,8 @@ int HeadlessMain(std::string_view program, const std::vector<std::string>& args,
             out << SummaryLine(result) << "\n";
         }
         if (o.baseline)
-            out << "baseline: unfought fire " << ShortestText(unfought.hectares) << " hectares, "
-                << unfought.burnedCells << " cells burned; hectares saved " << NumberText(saved) << "\n";
+            out << "baseline: unfought fire " << ShortestText(unfought->hectares) << " hectares, "
+                << unfought->burnedCells << " cells burned; hectares saved " << NumberText(saved) << "\n";
         if (o.why)
             for (const std::string& line : WhyLines(storyA)) out << line << "\n";
     }
@@ -179,7 +184,7 @@ int HeadlessMain(std::string_view program, const std::vector<std::string>& args,
     if (!o.arrivalGridPath.empty() && !WriteArrivalGrid(sim.fire, stage(o.arrivalGridPath), &error))
         return failed(o.arrivalGridPath);
     if (!o.reportPath.empty() &&
-        !WriteReport(storyA, &unfought, comparing ? &storyB : nullptr, stage(o.reportPath), &error))
+        !WriteReport(storyA, unfought.get(), comparing ? &storyB : nullptr, stage(o.reportPath), &error))
         return failed(o.reportPath);
     if (!o.animationPath.empty() && !WriteAnimation(sim, stage(o.animationPath), o.frameMinutes, &error))
         return failed(o.animationPath);
