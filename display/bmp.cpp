@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <system_error>
 
 namespace torvex {
 
@@ -192,6 +194,10 @@ bool ReadFileBytes(const std::string& path, std::vector<uint8_t>& out, size_t ma
     // Read through the stream, not its buffer: a folder or a failing device then sets the stream's
     // bad bit instead of throwing, and a device that never ends is read only up to maxBytes.
     std::vector<uint8_t> bytes;
+    // A file's size is known: one allocation, not a vector grown and copied chunk by chunk (the
+    // textures alone are megabytes, read at every start).
+    std::error_code ec;
+    if (const auto size = std::filesystem::file_size(path, ec); !ec) bytes.reserve(std::min<uintmax_t>(size, maxBytes));
     char chunk[65536];
     while (bytes.size() < maxBytes) {
         in.read(chunk, static_cast<std::streamsize>(std::min(sizeof chunk, maxBytes - bytes.size())));

@@ -3,22 +3,20 @@
 #include "review/class_report.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <iterator>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <sstream>
-#include <thread>
 
 #include "review/story.h"
 #include "base/common.h"
 #include "base/formats.h"
+#include "base/worker_pool.h"
 #include "display/ground_view.h"
 #include "review/plan_run.h"
 
@@ -190,29 +188,12 @@ void Retell(const std::string& lessonPath, const SeatRecord& record, const Class
     work.fits = true;
 }
 
-int Threads(const ClassOptions& options, size_t jobs) {
-    const int threads = options.threads > 0
-                            ? options.threads
-                            : std::min<int>(kMaxThreads, static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
-    return std::max(1, std::min<int>(threads, static_cast<int>(jobs)));
-}
-
-// job(i) for every i below n, on at most `threads` threads at once. job must not throw.
-void AtOnce(size_t n, int threads, const std::function<void(size_t)>& job) {
-    std::atomic<size_t> next{0};
-    auto worker = [&] {
-        for (size_t i; (i = next.fetch_add(1)) < n;) job(i);
-    };
-    if (threads <= 1) return worker();
-    std::vector<std::thread> pool;
-    for (int t = 0; t < threads; ++t) pool.emplace_back(worker);
-    for (std::thread& t : pool) t.join();
-}
+int Threads(const ClassOptions& options, size_t jobs) { return WorkerThreads(options.threads, jobs, kMaxThreads); }
 
 void RetellAll(const std::string& lessonPath, const std::vector<SeatRecord>& records, const ClassOptions& options,
                std::vector<SeatWork>& work) {
     work.resize(records.size());
-    AtOnce(records.size(), Threads(options, records.size()), [&](size_t i) {
+    RunJobs(records.size(), Threads(options, records.size()), [&](size_t i, int) {
         try {
             Retell(lessonPath, records[i], options, work[i]);
         } catch (const std::exception& e) {
@@ -348,7 +329,7 @@ bool BuildClassResults(const std::string& lessonPath, const std::vector<SeatReco
 
     r.unfoughtFires = Scenarios(r.seats);
     std::vector<std::string> errors(r.unfoughtFires.size());
-    AtOnce(r.unfoughtFires.size(), Threads(options, r.unfoughtFires.size()), [&](size_t i) {
+    RunJobs(r.unfoughtFires.size(), Threads(options, r.unfoughtFires.size()), [&](size_t i, int) {
         UnfoughtFire& fire = r.unfoughtFires[i];
         try {
             // The unfought run takes the lesson and the injects from the run it stands beside.

@@ -6,14 +6,14 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
-#include <mutex>
 #include <sstream>
-#include <thread>
+#include <stdexcept>
 
 #include "app/headless.h"
 #include "app/sim.h"
 #include "base/common.h"
 #include "base/formats.h"
+#include "base/worker_pool.h"
 #include "display/bmp.h"
 #include "lesson/lesson.h"
 #include "ui/clock.h"
@@ -182,65 +182,52 @@ bool RunEnsemble(const EnsembleInput& in, const EnsembleOptions& o, EnsembleResu
     out.planBurned.assign(cells, 0);
     out.unfoughtBurned.assign(cells, 0);
 
-    int jobs = o.jobs > 0 ? o.jobs : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    jobs = std::clamp(jobs, 1, n);
-    std::atomic<int> next{0}, done{0};
-    std::mutex lock;
-    int failedAt = n;  // the lowest variant that failed, so the message does not depend on the jobs
-    std::string failure;
+    const int jobs = WorkerThreads(o.jobs, static_cast<size_t>(n));
+    std::atomic<int> done{0};
+    // The burned counts per worker, summed at the end: whole numbers, so the order does not matter.
     std::vector<std::vector<int32_t>> planBurned(static_cast<size_t>(jobs)), unfoughtBurned(static_cast<size_t>(jobs));
+    for (int t = 0; t < jobs; ++t) {
+        planBurned[static_cast<size_t>(t)].assign(cells, 0);
+        unfoughtBurned[static_cast<size_t>(t)].assign(cells, 0);
+    }
 
-    auto worker = [&](int job) {
-        std::vector<int32_t>& pb = planBurned[static_cast<size_t>(job)];
-        std::vector<int32_t>& ub = unfoughtBurned[static_cast<size_t>(job)];
-        pb.assign(cells, 0);
-        ub.assign(cells, 0);
-        for (int k; (k = next.fetch_add(1)) < n;) {
-            if (o.cancel && o.cancel->load()) return;
-            const WeatherDraw draw = DrawWeather(o.seed, o.first + k, o.spread);
-            std::string why;
-            std::vector<uint8_t> bytes;
-            std::unique_ptr<Quiet> planRun, unfoughtRun;
-            if (VaryLesson(in.lesson, draw, bytes, &why)) planRun = Load(in, bytes, &why);
-            if (planRun) unfoughtRun = Load(in, bytes, &why);
-            if (!unfoughtRun) {
-                std::lock_guard<std::mutex> g(lock);
-                if (k < failedAt) failedAt = k, failure = why;
-                continue;
-            }
-            VariantResult& v = out.variants[static_cast<size_t>(k)];
-            v.index = o.first + k;
-            const InitialConditions& c = planRun->sim.lesson.Conditions;
-            v.windMph = c.StartWindSpeed;
-            v.windDirection = c.StartWindDirection;
-            v.moisture1Hour = c.Moisture1Hour;
-            const RunOutcome p = Run(*planRun, plan, in.minuteLimit, pb);
-            v.planTenths = Tenths(p.result.hectares);
-            v.stopMinute = Round32(p.result.simTime);
-            v.cost = p.cost;
-            v.skipped = p.skipped;
-            planRun.reset();
-            // Scored as the debrief scores the plan: the unfought fire to the same minute, with the
-            // instructor's injects (an instructor's end stops it where it stopped the plan).
-            const RunOutcome u = Run(*unfoughtRun, injects, ended ? 0 : std::max(v.stopMinute, 1), ub);
-            v.unfoughtTenths = Tenths(u.result.hectares);
-            const int finished = done.fetch_add(1) + 1;
-            if (o.progress) o.progress(finished, n);
-        }
+    auto variant = [&](size_t index, int worker) {
+        const int k = static_cast<int>(index);
+        const WeatherDraw draw = DrawWeather(o.seed, o.first + k, o.spread);
+        std::string why;
+        std::vector<uint8_t> bytes;
+        std::unique_ptr<Quiet> planRun, unfoughtRun;
+        if (VaryLesson(in.lesson, draw, bytes, &why)) planRun = Load(in, bytes, &why);
+        if (planRun) unfoughtRun = Load(in, bytes, &why);
+        // The lowest variant that failed is the one named, whatever the threads.
+        if (!unfoughtRun) throw std::runtime_error("variant " + std::to_string(o.first + k) + ": " + why);
+        VariantResult& v = out.variants[index];
+        v.index = o.first + k;
+        const InitialConditions& c = planRun->sim.lesson.Conditions;
+        v.windMph = c.StartWindSpeed;
+        v.windDirection = c.StartWindDirection;
+        v.moisture1Hour = c.Moisture1Hour;
+        const RunOutcome p = Run(*planRun, plan, in.minuteLimit, planBurned[static_cast<size_t>(worker)]);
+        v.planTenths = Tenths(p.result.hectares);
+        v.stopMinute = Round32(p.result.simTime);
+        v.cost = p.cost;
+        v.skipped = p.skipped;
+        planRun.reset();
+        // Scored as the debrief scores the plan: the unfought fire to the same minute, with the
+        // instructor's injects (an instructor's end stops it where it stopped the plan).
+        const int32_t until = ended ? 0 : std::max(v.stopMinute, 1);
+        const RunOutcome u = Run(*unfoughtRun, injects, until, unfoughtBurned[static_cast<size_t>(worker)]);
+        v.unfoughtTenths = Tenths(u.result.hectares);
+        const int finished = done.fetch_add(1) + 1;
+        if (o.progress) o.progress(finished, n);
     };
-    if (jobs == 1) {
-        worker(0);
-    } else {
-        std::vector<std::thread> pool;
-        for (int t = 0; t < jobs; ++t) pool.emplace_back(worker, t);
-        for (std::thread& t : pool) t.join();
-    }
-    if (o.cancel && o.cancel->load()) {
-        if (error) *error = "cancelled";
-        return false;
-    }
-    if (failedAt < n) {
-        if (error) *error = "variant " + std::to_string(o.first + failedAt) + ": " + failure;
+    try {
+        if (!RunJobs(static_cast<size_t>(n), jobs, variant, o.cancel)) {
+            if (error) *error = "cancelled";
+            return false;
+        }
+    } catch (const std::exception& e) {
+        if (error) *error = e.what();
         return false;
     }
     for (int t = 0; t < jobs; ++t)

@@ -8,7 +8,6 @@
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
-#include <thread>
 
 #include "app/actions.h"
 #include "app/headless.h"
@@ -16,6 +15,7 @@
 #include "app/sim.h"
 #include "base/common.h"
 #include "base/formats.h"
+#include "base/worker_pool.h"
 #include "resources/drops.h"
 #include "ui/clock.h"
 
@@ -260,28 +260,16 @@ bool RunWhatIf(const WhatIfInput& in, int jobs, std::vector<ActionEffect>& out, 
             return false;
         }
     std::vector<Retold> runs(n);
-    if (jobs <= 0) jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    jobs = std::max(1, std::min(jobs, static_cast<int>(n)));
-    std::atomic<size_t> next{0};
-    auto worker = [&] {
-        for (size_t i; (i = next.fetch_add(1)) < n;) {
-            if (cancel && cancel->load()) return;
-            try {
-                runs[i] = RetellWithout(in, record, in.effects[i].entry, cancel);
-            } catch (const std::exception& e) {
-                runs[i].error = std::string("a run without an action failed: ") + e.what();
-            }
+    try {
+        const bool done = RunJobs(
+            n, WorkerThreads(jobs, n),
+            [&](size_t i, int) { runs[i] = RetellWithout(in, record, in.effects[i].entry, cancel); }, cancel);
+        if (!done) {
+            if (error) *error = "cancelled";
+            return false;
         }
-    };
-    if (jobs == 1) {
-        worker();
-    } else {
-        std::vector<std::thread> pool;
-        for (int t = 0; t < jobs; ++t) pool.emplace_back(worker);
-        for (std::thread& t : pool) t.join();
-    }
-    if (cancel && cancel->load()) {
-        if (error) *error = "cancelled";
+    } catch (const std::exception& e) {
+        if (error) *error = std::string("a run without an action failed: ") + e.what();
         return false;
     }
     for (const Retold& r : runs)

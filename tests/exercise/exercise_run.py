@@ -266,8 +266,10 @@ def main():
 
         proxy = Proxy(port)
         seat = lambda name, p, extra: subprocess.Popen(
-            # Ben types the code in lower case: the case is not part of it.
-            [os.path.join(program, "torvex-run"), "--join", "127.0.0.1:%d" % p, "--code",
+            # Ben types the code in lower case: the case is not part of it. Ana joins through torvex-run
+            # --join, which becomes torvex-seat; the others start torvex-seat itself.
+            [os.path.join(program, "torvex-run" if name == "Ana" else "torvex-seat"),
+             "--join", "127.0.0.1:%d" % p, "--code",
              CODE.lower() if name == "Ben" else CODE, "--name", name,
              "--png", os.path.join(work, name + "-seat.png")] + extra,
             stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)

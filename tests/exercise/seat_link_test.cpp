@@ -1,4 +1,4 @@
-// A trainee without a window (torvex-run --join, in this process) against a tiny console written with
+// A trainee without a window (torvex-seat, in this process) against a tiny console written with
 // the protocol code on a loopback TCP server: a wrong code, a malformed line, a cut connection, injects
 // taken once, pause and resume, the record confirmed.
 #include <gtest/gtest.h>
@@ -18,7 +18,9 @@
 #include "exercise/protocol.h"
 #include "base/formats.h"
 #include "exercise/qt/seat_link.h"
+#include "support/run_tool.h"
 #include "tools/run/runner.h"
+#include "tools/seat/seat_main.h"
 
 namespace torvex::exercise {
 namespace {
@@ -160,7 +162,7 @@ Joined Join(const std::string& address, const std::string& code, const std::stri
     args.insert(args.end(), more.begin(), more.end());
     std::ostringstream out, err;
     Joined j;
-    j.status = HeadlessMain("torvex-run", args, TORVEX_PROGRAM_DIR, out, err);
+    j.status = SeatMain("torvex-seat", args, TORVEX_PROGRAM_DIR, out, err);
     j.out = out.str();
     j.err = err.str();
     return j;
@@ -197,15 +199,52 @@ TEST_F(SeatLinkTest, BadArgumentsAndAWrongCodeExitWithTwo) {
         {"--join", "127.0.0.1:1", "--code", "ABCD", "--name", "Ana", kLesson},
         {"--join", "127.0.0.1:1", "--code", "ABCD", "--name", "Ana", "--json"},
         {"--join", "127.0.0.1:1", "--code", "ABCD", "--name", "Ana", "--wait", "0"},
+        {"--code", "ABCD", "--name", "Ana"},
     };
     for (const auto& args : bad) {
         std::ostringstream out, err;
-        EXPECT_EQ(HeadlessMain("torvex-run", args, TORVEX_PROGRAM_DIR, out, err), 2) << ::testing::PrintToString(args);
-        EXPECT_NE(err.str().find("torvex-run: "), std::string::npos);
+        EXPECT_EQ(SeatMain("torvex-seat", args, TORVEX_PROGRAM_DIR, out, err), 2) << ::testing::PrintToString(args);
+        EXPECT_NE(err.str().find("torvex-seat: "), std::string::npos) << err.str();
     }
     std::ostringstream out, err;
-    HeadlessMain("torvex-run", {"--join", "127.0.0.1", "--code", "ABCD", "--name", "Ana"}, TORVEX_PROGRAM_DIR, out, err);
+    SeatMain("torvex-seat", {"--join", "127.0.0.1", "--code", "ABCD", "--name", "Ana"}, TORVEX_PROGRAM_DIR, out, err);
     EXPECT_NE(err.str().find("has no port: give the console's address as HOST:PORT"), std::string::npos) << err.str();
+}
+
+// torvex-run --join refuses what is torvex-run's alone and hands the rest to torvex-seat as it came.
+TEST_F(SeatLinkTest, TorvexRunHandsJoinToTheSeat) {
+    const std::vector<std::string> join{"--join", "127.0.0.1:1", "--code", "abcd", "--name", "Ana", "--wait", "5"};
+    std::vector<std::string> handed;
+    const SeatHandOff seat = [&](const std::vector<std::string>& args) {
+        handed = args;
+        return 7;
+    };
+    std::ostringstream out, err;
+    EXPECT_EQ(HeadlessMain("torvex-run", join, TORVEX_PROGRAM_DIR, out, err, false, seat), 7);
+    EXPECT_EQ(handed, join);
+    const struct {
+        std::vector<std::string> more;
+        const char* said;
+    } refused[] = {{{kLesson}, "--join takes the lesson from the console"},
+                   {{"--json"}, "--join does not go with --json"},
+                   {{"--ensemble", "5"}, "--join does not go with --ensemble"},
+                   {{}, "--join is played by torvex-seat"}};
+    for (const auto& r : refused) {
+        std::vector<std::string> args = join;
+        args.insert(args.end(), r.more.begin(), r.more.end());
+        handed.clear();
+        std::ostringstream o, e;
+        const SeatHandOff given = r.more.empty() ? SeatHandOff{} : seat;
+        EXPECT_EQ(HeadlessMain("torvex-run", args, TORVEX_PROGRAM_DIR, o, e, false, given), 2);
+        EXPECT_NE(e.str().find(std::string("torvex-run: ") + r.said), std::string::npos) << e.str();
+        EXPECT_TRUE(handed.empty());
+    }
+    // The program itself becomes the torvex-seat beside it, which reads the arguments.
+    const std::string errFile = ::testing::TempDir() + "torvex-run-join.err";
+    const test::Ran ran = test::RunTorvexRun(::testing::TempDir(), errFile, "--join 127.0.0.1 --code ABCD --name Ana");
+    std::remove(errFile.c_str());
+    EXPECT_EQ(ran.status, 2);
+    EXPECT_NE(ran.err.find("torvex-seat: '127.0.0.1' has no port"), std::string::npos) << ran.err;
 }
 
 TEST_F(SeatLinkTest, NobodyAnsweringIsSaidWhileTheSeatKeepsTrying) {

@@ -10,9 +10,9 @@ mkdir -p "$work/run" "$work/maps"
 prefix=$work/prefix
 cmake --install "$build" --prefix "$prefix" >"$work/install.log"
 
-programs=(torvex-run torvex-lesson torvex-behave)
+programs=(torvex-run torvex-seat torvex-lesson torvex-behave)
 [ -x "$build/torvex/torvex" ] && programs+=(torvex torvex-instructor)
-expect=(bin/torvex-run bin/torvex-lesson bin/torvex-behave
+expect=(bin/torvex-run bin/torvex-seat bin/torvex-lesson bin/torvex-behave
         share/torvex/FuelMap.cfg share/torvex/Fuels.cfg share/torvex/Ostrel.Pal share/torvex/Splash.bmp
         share/torvex/TorvexIntroSound.wav share/torvex/textures/ShortGrass.bmp share/torvex/photos/RoadRock.bmp
         share/torvex/lessons/01-grass-fire.fgl share/torvex/lessons/actions/01-grass-fire.actions.json
@@ -67,6 +67,13 @@ cmp installed.png built.png || { echo "the installed runner drew a different map
 cmp installed.txt built.txt
 # The runner wrote what it was asked for, and the program only its map.
 [ "$(ls "$work/maps")" = "Current.Fue" ] || { echo "unexpected files: $(ls "$work/maps")"; exit 1; }
+# torvex-run --join becomes the installed torvex-seat, which reads the arguments; torvex-run itself
+# links no Qt.
+status=0
+"$prefix/bin/torvex-run" --join 127.0.0.1 --code ABCD --name Ana >join.out 2>join.err || status=$?
+[ $status -eq 2 ] && grep -q "^torvex-seat: '127.0.0.1' has no port" join.err ||
+  { echo "torvex-run --join did not hand over to torvex-seat: status $status, $(cat join.err)"; exit 1; }
+if ldd "$prefix/bin/torvex-run" | grep -q libQt6; then echo "the installed torvex-run links Qt"; exit 1; fi
 
 if [ -x "$prefix/bin/torvex" ]; then
   "$prefix/bin/torvex" --help >/dev/null

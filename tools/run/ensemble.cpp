@@ -16,7 +16,7 @@
 #include "tools/cli.h"
 #include "review/report_html.h"
 #include "tools/run/outputs.h"
-#include "tools/run/runner.h"
+#include "tools/run/options.h"
 
 namespace torvex {
 

@@ -1,15 +1,79 @@
-// torvex-run's output files: checked before the run, written beside their places and put there
-// only once every one of them has been written.
+// torvex-run's outputs: the run's JSON and arrival grid; the output files checked before the run,
+// written beside their places and put there only once every one of them has been written.
 #include "tools/run/outputs.h"
 
 #include <unistd.h>
 
+#include <charconv>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
+
+#include "fire/grid.h"
 
 namespace torvex {
 
 namespace fs = std::filesystem;
+
+std::string ShortestText(float v) {
+    char buf[32];
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, r.ptr);
+}
+
+double JsonNumber(float v) { return std::stod(ShortestText(v)); }
+
+nlohmann::ordered_json RunJson(const HeadlessResult& r) {
+    nlohmann::ordered_json minutes = nlohmann::ordered_json::array();
+    for (const MinuteLine& l : r.minutes)
+        minutes.push_back({{"minute", l.minute},
+                           {"day", l.day},
+                           {"time", l.time},
+                           {"elapsed", l.elapsed},
+                           {"hectares", l.hectares},
+                           {"cost", l.cost},
+                           {"wind_kph", l.windKph},
+                           {"wind_direction", l.windDirection}});
+    nlohmann::ordered_json j;
+    j["minutes"] = std::move(minutes);
+    j["final"] = {{"sim_time", JsonNumber(r.simTime)},
+                  {"burned_cells", r.burnedCells},
+                  {"burning_cells", r.burningCells},
+                  {"hectares", JsonNumber(r.hectares)},
+                  {"stop", r.stop}};
+    return j;
+}
+
+void WriteArrivalGrid(const FireEngine& fire, std::ostream& out) {
+    out << "ncols " << fire.GridWidth << "\n"
+        << "nrows " << fire.GridHeight << "\n"
+        << "xllcorner 0\n"
+        << "yllcorner 0\n"
+        << "cellsize " << ShortestText(fire.CellSize) << "\n"
+        << "NODATA_value -9999\n";
+    std::string row;
+    for (int y = 0; y < fire.GridHeight; ++y) {
+        row.clear();
+        for (int x = 0; x < fire.GridWidth; ++x) {
+            if (x) row += ' ';
+            // Ignited cells hold minus their ignition time; claimed-only and untouched ones never burned.
+            const float a = fire.Cell(x, y).ArrivalTime;
+            row += a < 0 ? ShortestText(-a) : "-9999";
+        }
+        out << row << "\n";
+    }
+}
+
+bool WriteArrivalGrid(const FireEngine& fire, const std::string& path, std::string* error) {
+    std::ofstream f(path, std::ios::trunc);
+    if (f) WriteArrivalGrid(fire, f);
+    if (f) f.close();
+    if (!f) {
+        if (error) *error = "cannot write " + path;
+        return false;
+    }
+    return true;
+}
 
 bool CheckOutputPath(const std::string& path, std::string* error) {
     std::error_code ec;

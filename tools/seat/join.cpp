@@ -1,6 +1,5 @@
-// torvex-run --join: a trainee without a window in an exercise. The network is serviced where the
-// loop gives the window system its turn, so a paced run waits in the event loop, never spinning.
-#include "tools/run/join.h"
+// torvex-seat: a trainee without a window in an exercise. The network is serviced where the loop
+// gives the window system its turn, so a paced run waits in the event loop, never spinning.
 
 #include <unistd.h>
 
@@ -22,7 +21,7 @@
 #include "exercise/protocol.h"
 #include "exercise/qt/seat_link.h"
 #include "exercise/seat.h"
-#include "tools/run/runner.h"
+#include "tools/seat/seat_main.h"
 #include "ui/clock.h"
 
 namespace torvex {
@@ -77,20 +76,13 @@ std::string FileSafe(const std::string& name) {
 
 }  // namespace
 
-int JoinMain(const std::string& program, const HeadlessOptions& o, const std::string& programDir, std::ostream& out,
-             std::ostream& err) {
+int JoinExercise(const std::string& program, const SeatOptions& o, const std::string& programDir, std::ostream& out,
+                 std::ostream& err) {
     const std::string& name = program;
     auto bad = [&](const std::string& why) {
         err << name << ": " << why << " (try --help)\n";
         return 2;
     };
-    if (!o.lessonPath.empty()) return bad("--join takes the lesson from the console: give no LESSON");
-    const std::pair<bool, const char*> others[] = {
-        {!o.comparePath.empty(), "--compare"}, {o.baseline, "--baseline"}, {!o.reportPath.empty(), "--report"},
-        {!o.animationPath.empty(), "--animation"}, {!o.classPaths.empty(), "--class"}, {o.json, "--json"},
-        {!o.arrivalGridPath.empty(), "--arrival-grid"}, {o.minutes > 0, "--minutes"}, {o.paced, "--paced"}};
-    for (const auto& [given, option] : others)
-        if (given) return bad(std::string("--join does not go with ") + option);
     if (o.code.empty()) return bad("--join needs --code");
     if (o.name.empty()) return bad("--join needs --name");
     // Read out by the instructor and typed by a person: the case is not part of the code.
@@ -102,7 +94,7 @@ int JoinMain(const std::string& program, const HeadlessOptions& o, const std::st
     if (trainee.empty()) return bad(error);
 
     int argc = 1;
-    char arg0[] = "torvex-run";
+    char arg0[] = "torvex-seat";
     char* argv[] = {arg0, nullptr};
     std::unique_ptr<QCoreApplication> app;
     if (!QCoreApplication::instance()) app = std::make_unique<QCoreApplication>(argc, argv);
