@@ -3,6 +3,8 @@
 #pragma once
 
 #include <CLI/CLI.hpp>
+#include <charconv>
+#include <cstdint>
 
 #include <algorithm>
 #include <functional>
@@ -19,6 +21,19 @@ inline constexpr int kBadCommandLine = 2;
 // An option's value checked by `why`, which returns what is wrong with it or nothing.
 inline CLI::Validator Check(std::function<std::string(const std::string&)> why) {
     return CLI::Validator([why = std::move(why)](std::string& value) { return why(value); }, "");
+}
+
+// A whole number from 1 up, read into `into`; anything else is refused as "needs a whole number of
+// UNIT from 1 up, not 'V'".
+inline CLI::Validator WholeFromOne(int32_t& into, std::string unit) {
+    return Check([&into, unit = std::move(unit)](const std::string& v) -> std::string {
+        int32_t n = 0;
+        auto r = std::from_chars(v.data(), v.data() + v.size(), n);
+        if (r.ec != std::errc() || r.ptr != v.data() + v.size() || n < 1)
+            return "needs a whole number of " + unit + " from 1 up, not '" + v + "'";
+        into = n;
+        return {};
+    });
 }
 
 // What `program --version` prints.

@@ -13,18 +13,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Whole minutes from 1 up, as --minutes and --frame-minutes take them.
-CLI::Validator WholeMinutes(int32_t& into) {
-    return cli::Check([&into](const std::string& v) -> std::string {
-        int32_t n = 0;
-        auto r = std::from_chars(v.data(), v.data() + v.size(), n);
-        if (r.ec != std::errc() || r.ptr != v.data() + v.size() || n < 1)
-            return "needs a whole number of minutes from 1 up, not '" + v + "'";
-        into = n;
-        return {};
-    });
-}
-
 // The runner's command line, read into o.
 void DescribeOptions(CLI::App& app, HeadlessOptions& o) {
     app.description("Runs a lesson without a window and prints the panel minute by minute.");
@@ -33,7 +21,9 @@ void DescribeOptions(CLI::App& app, HeadlessOptions& o) {
                "does not fit it (one with an action the run never reached, unless --minutes cut the run short).\n"
                "Outputs are written only when the run succeeded and all of them could be.");
     app.add_option("LESSON.fgl", o.lessonPath, "the lesson to run");
-    app.add_option("--minutes", "stop after N simulated minutes")->type_name("N")->check(WholeMinutes(o.minutes));
+    app.add_option("--minutes", "stop after N simulated minutes")
+        ->type_name("N")
+        ->check(cli::WholeFromOne(o.minutes, "minutes"));
     app.add_flag("--paced", o.paced, "keep the lesson's time ratio after arrival, as the window does");
     app.add_option("--png", o.pngPath, "write the final map picture as a PNG")->type_name("FILE");
     app.add_option("--arrival-grid", o.arrivalGridPath,
@@ -60,7 +50,7 @@ void DescribeOptions(CLI::App& app, HeadlessOptions& o) {
         }));
     app.add_option("--frame-minutes", "one animation frame every N simulated minutes")
         ->type_name("N")
-        ->check(WholeMinutes(o.frameMinutes));
+        ->check(cli::WholeFromOne(o.frameMinutes, "minutes"));
     app.add_option("--compare", o.comparePath, "run a second plan too and print the differences minute by minute")
         ->type_name("FILE");
     app.add_flag("--json", o.json, "print one JSON object instead of text lines (with the resources)");
@@ -75,14 +65,7 @@ void DescribeOptions(CLI::App& app, HeadlessOptions& o) {
                              "a run under way is stopped, and an unconfirmed record is written to a file named on "
                              "stderr)")
         ->type_name("SECONDS")
-        ->check(cli::Check([&o](const std::string& v) -> std::string {
-            int32_t n = 0;
-            auto r = std::from_chars(v.data(), v.data() + v.size(), n);
-            if (r.ec != std::errc() || r.ptr != v.data() + v.size() || n < 1)
-                return "needs a whole number of seconds from 1 up, not '" + v + "'";
-            o.waitSeconds = n;
-            return {};
-        }));
+        ->check(cli::WholeFromOne(o.waitSeconds, "seconds"));
     app.add_option("--class", o.classPaths,
                    "retell the seats' records (the files their recorders wrote) on the lesson, rank them and "
                    "print one line per seat; --report then writes the class report. Give the records after "

@@ -26,14 +26,7 @@ void DescribeOptions(CLI::App& app, SeatOptions& o) {
     app.add_option("--wait", "give up on a console silent or gone for N seconds (exit status 1; a run under way is "
                              "stopped, and an unconfirmed record is written to a file named on stderr)")
         ->type_name("SECONDS")
-        ->check(cli::Check([&o](const std::string& v) -> std::string {
-            int32_t n = 0;
-            auto r = std::from_chars(v.data(), v.data() + v.size(), n);
-            if (r.ec != std::errc() || r.ptr != v.data() + v.size() || n < 1)
-                return "needs a whole number of seconds from 1 up, not '" + v + "'";
-            o.waitSeconds = n;
-            return {};
-        }));
+        ->check(cli::WholeFromOne(o.waitSeconds, "seconds"));
 }
 
 }  // namespace
