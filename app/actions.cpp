@@ -5,11 +5,14 @@
 #include <climits>
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <sstream>
 
 #include "app/run_control.h"
 #include "app/sim.h"
 #include "base/common.h"
+#include "base/json_fields.h"
+#include "base/plain_text.h"
 #include "display/bmp.h"
 #include "driver/clock.h"
 #include "lesson/code_page.h"
@@ -29,12 +32,6 @@ bool IsDeployment(const std::string& what) {
 bool KnownAction(const std::string& what) {
     return IsDeployment(what) || what == "callup" || what == "release" || what == "abort" || what == "marker" ||
            what == "stop";
-}
-
-bool ReadPoint(const json& j, std::array<float, 2>& p) {
-    if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number()) return false;
-    p = {j[0].get<float>(), j[1].get<float>()};
-    return std::isfinite(p[0]) && std::isfinite(p[1]);
 }
 
 bool OnMap(const std::array<float, 2>& p) { return p[0] >= 0 && p[1] >= 0 && p[0] < 512 && p[1] < 512; }
@@ -104,41 +101,28 @@ std::string AnswerList(ResourceListWindow& w, const ScriptedAction& a, const std
 }
 
 // An instructor's inject in a record: {"what": "inject", "minute": M, "id": N, "inject": {...}} and,
-// read with the other entries, its "point". False with the reason.
-bool ReadInjectEntry(const json& e, ScriptedAction& a, std::string& why) {
-    for (const auto& [key, value] : e.items())
-        if (key != "what" && key != "minute" && key != "id" && key != "inject" && key != "point") {
-            why = "an inject entry has no \"" + key + "\"";
-            return false;
-        }
-    if (!e["what"].is_string() || e["what"] != "inject") {
-        why = "\"what\" must be \"inject\"";
+// read with the other entries, its "point".
+bool ReadInjectEntry(const JsonFields& f, ScriptedAction& a) {
+    size_t what = 0;
+    if (!f.OnlyKeys({"what", "minute", "id", "inject", "point"}, "an inject entry") ||
+        !f.Word("what", {"inject"}, what, "\"inject\""))
         return false;
-    }
     a.what = "inject";
-    if (e.contains("id")) {
-        if (!e["id"].is_number_unsigned() || e["id"].get<uint64_t>() < 1 || e["id"].get<uint64_t>() > UINT32_MAX) {
-            why = "\"id\" must be a whole number from 1 to " + std::to_string(UINT32_MAX);
-            return false;
-        }
-        a.inject.id = static_cast<uint32_t>(e["id"].get<uint64_t>());
-    }
-    if (!e.contains("inject")) {
-        why = "\"inject\" is missing";
-        return false;
-    }
-    if (!ParseInject(e["inject"], a.inject, &why)) {
-        why = "\"inject\": " + why;
-        return false;
-    }
+    if (f.Has("id") && !f.Whole("id", 1, UINT32_MAX, a.inject.id)) return false;
+    const json* inject = f.Find("inject");
+    if (!inject) return f.Missing("inject");
+    std::string why;
+    if (!ParseInject(*inject, a.inject, &why)) return f.Fail("\"inject\": " + why);
     return true;
 }
 
-// Characters of UTF-8 text: bytes that do not continue one.
-size_t Characters(std::string_view text) {
-    return static_cast<size_t>(std::count_if(text.begin(), text.end(),
-                                             [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
-}
+// The texts of an entry and of a record, as a refusal names them.
+static_assert(kMaxTraineeName == 40 && kMaxIntent == 100);
+constexpr TextBounds kTraineeName{0, kMaxTraineeName, SIZE_MAX, true, "a name of at most 40 bytes",
+                                  "a name without control characters"};
+constexpr TextBounds kResourceName{0, SIZE_MAX, SIZE_MAX, true, "a text", "a resource name without control characters"};
+constexpr TextBounds kActionWord{0, SIZE_MAX, SIZE_MAX, true, "a text", "a text without control characters"};
+constexpr TextBounds kIntent{0, SIZE_MAX, kMaxIntent, true, "one line of text of at most 100 characters"};
 
 constexpr const char* kNotOnSite = "resources are not on site yet";
 
@@ -240,9 +224,7 @@ std::string DescribeAction(const ScriptedAction& a) {
 }
 
 std::string OneLineIntent(std::string_view typed) {
-    std::string line;
-    for (char c : typed) line += static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? ' ' : c;
-    line = Trim(line);
+    std::string line = Trim(PlainTextOf(typed, " "));
     size_t chars = 0, end = 0;
     for (; end < line.size(); ++end)
         if ((static_cast<unsigned char>(line[end]) & 0xC0) != 0x80 && ++chars > kMaxIntent) break;
@@ -295,15 +277,11 @@ bool ParseActions(std::string_view text, ActionScript& script, std::string* erro
     int64_t version = 0;
     std::string trainee;
     if (j.is_object()) {
-        if (!j.contains("version") || !j["version"].is_number_integer() || j["version"].get<int64_t>() < 1)
-            return fail("\"version\" must be a whole number, 1 or more");
-        version = j["version"].get<int64_t>();
-        if (!j.contains("actions") || !j["actions"].is_array()) return fail("\"actions\" must be a JSON array");
-        if (j.contains("trainee")) {
-            const json& t = j["trainee"];
-            if (!t.is_string() || t.get_ref<const std::string&>().size() > kMaxTraineeName)
-                return fail("\"trainee\" must be a name of at most " + std::to_string(kMaxTraineeName) + " bytes");
-            trainee = t.get<std::string>();
+        {
+            const JsonFields top(j, error, Wording::WhatItMustBe);
+            if (!top.Whole("version", 1, INT64_MAX, version, "a whole number, 1 or more") ||
+                !top.Array("actions", "a JSON array") || (top.Has("trainee") && !top.Text("trainee", kTraineeName, trainee)))
+                return false;
         }
         json list = std::move(j["actions"]);
         j = std::move(list);
@@ -315,90 +293,67 @@ bool ParseActions(std::string_view text, ActionScript& script, std::string* erro
         const json& e = j[k];
         ScriptedAction a;
         a.number = static_cast<int>(k + 1);
-        std::string where = "action #" + std::to_string(k + 1);
-        if (!e.is_object()) return fail(where + " is not an object");
+        const std::string where = "action #" + std::to_string(k + 1);
+        const JsonFields f(e, error, Wording::WhatItMustBe, where);
+        if (!f.IsObject()) return false;
         // What a recorder noted beside the actions (events, the stop) only tells the story.
-        if (!e.contains("do") && e.contains("note")) continue;
-        if (!e.contains("minute") || !e["minute"].is_number() || !(e["minute"].get<double>() >= 0))
-            return fail(where + ": \"minute\" must be a number of minutes, 0 or more");
-        a.minute = e["minute"].get<double>();
-        const bool isInject = e.contains("what");
+        if (!f.Has("do") && f.Has("note")) continue;
+        if (!f.Number("minute", 0, std::numeric_limits<double>::infinity(), a.minute, "a number of minutes, 0 or more"))
+            return false;
+        const bool isInject = f.Has("what");
         if (isInject) {
-            std::string why;
-            if (e.contains("do")) return fail(where + ": an entry has \"do\" or \"what\", not both");
-            if (!ReadInjectEntry(e, a, why)) return fail(where + ": " + why);
+            if (f.Has("do")) return f.Fail("an entry has \"do\" or \"what\", not both");
+            if (!ReadInjectEntry(f, a)) return false;
         } else {
-            if (!e.contains("do") || !e["do"].is_string()) return fail(where + ": \"do\" must be a text");
-            a.what = e["do"].get<std::string>();
+            if (!f.Text("do", kActionWord, a.what)) return false;
             if (!KnownAction(a.what))
-                return fail(where + ": unknown \"do\" \"" + a.what +
-                            "\" (callup, release, abort, crew, equipment, tanker, helicopter, marker or stop)");
+                return f.Fail("unknown \"do\" \"" + a.what +
+                              "\" (callup, release, abort, crew, equipment, tanker, helicopter, marker or stop)");
         }
-        if (a.what != "stop" && a.what != "inject") {
-            if (!e.contains("resource") || !e["resource"].is_string())
-                return fail(where + ": \"resource\" must be a text");
-            a.resource = e["resource"].get<std::string>();
-        }
+        if (a.what != "stop" && a.what != "inject" && !f.Text("resource", kResourceName, a.resource)) return false;
 
         if (a.what == "crew" || a.what == "equipment" || a.what == "tanker" || a.what == "marker") {
-            if (!e.contains("points") || !e["points"].is_array() || e["points"].empty())
-                return fail(where + ": \"points\" must be a list of [x, y] map pixels");
-            for (const json& p : e["points"]) {
-                std::array<float, 2> xy{};
-                if (!ReadPoint(p, xy)) return fail(where + ": each point must be [x, y] with two numbers");
-                a.points.push_back(xy);
-            }
-            if (a.what == "tanker" && a.points.size() != 2)
-                return fail(where + ": a tanker line takes exactly two points");
+            if (!f.Points("points", 1, a.points, "a list of [x, y] map pixels", "[x, y] with two numbers")) return false;
+            if (a.what == "tanker" && a.points.size() != 2) return f.Fail("a tanker line takes exactly two points");
             if (a.what == "marker" && a.points.size() != 2)
-                return fail(where + ": a marker move takes exactly two points (from, to)");
+                return f.Fail("a marker move takes exactly two points (from, to)");
         }
         if (a.what == "helicopter") {
             std::array<float, 2> xy{};
-            if (!e.contains("at") || !ReadPoint(e["at"], xy)) return fail(where + ": \"at\" must be [x, y]");
+            if (!f.Point("at", xy)) return false;
             a.points.push_back(xy);
         }
         for (const auto& p : a.points)
             if (!OnMap(p))
-                return fail(where + ": the point [" + NumberText(p[0]) + ", " + NumberText(p[1]) +
-                            "] is off the map (0 to 511)");
-        if (e.contains("point")) {
+                return f.Fail("the point [" + NumberText(p[0]) + ", " + NumberText(p[1]) + "] is off the map (0 to 511)");
+        if (const json* point = f.Find("point")) {
             if (!version)
-                return fail(where + ": an exact \"point\" needs the file's \"version\" (a recorded run has it); "
-                                    "without it the point may name another place in this engine's run");
+                return f.Fail("an exact \"point\" needs the file's \"version\" (a recorded run has it); "
+                              "without it the point may name another place in this engine's run");
             if (version != kPointVersion)
-                return fail(where + ": its point was recorded by another version of the engine (version " +
-                            std::to_string(version) + ", this one is " + std::to_string(kPointVersion) +
-                            ") and would fall at another place in the run; record the run again, or remove the "
-                            "\"point\" entries to apply the actions at their minutes");
-            if (!ParsePoint(e["point"], a.point))
-                return fail(where + ": \"point\" must be {\"after_step\": S} (with \"pacing\": true) or "
-                                    "{\"step\": S, \"element\": E, \"yield\": Y}, whole numbers");
+                return f.Fail("its point was recorded by another version of the engine (version " +
+                              std::to_string(version) + ", this one is " + std::to_string(kPointVersion) +
+                              ") and would fall at another place in the run; record the run again, or remove the "
+                              "\"point\" entries to apply the actions at their minutes");
+            if (!ParsePoint(*point, a.point))
+                return f.Fail("\"point\" must be {\"after_step\": S} (with \"pacing\": true) or "
+                              "{\"step\": S, \"element\": E, \"yield\": Y}, whole numbers");
             // An inject is carried out by the pass, so it is queued at the turn before it.
             if (isInject && a.point.place != ExactPoint::BetweenPasses)
-                return fail(where + ": an inject's \"point\" must be {\"after_step\": S}");
+                return f.Fail("an inject's \"point\" must be {\"after_step\": S}");
             for (auto it = out.actions.rbegin(); it != out.actions.rend(); ++it)
                 if (it->point.Set()) {
                     if (PointBefore(a.point, it->point))
-                        return fail(where + ": its point comes before that of action #" + std::to_string(it->number));
+                        return f.Fail("its point comes before that of action #" + std::to_string(it->number));
                     break;
                 }
         }
-        if (e.contains("intent")) {
-            const json& i = e["intent"];
-            const std::string* t = i.is_string() ? &i.get_ref<const std::string&>() : nullptr;
-            if (!t || Characters(*t) > kMaxIntent ||
-                std::any_of(t->begin(), t->end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; }))
-                return fail(where + ": \"intent\" must be one line of text of at most " + std::to_string(kMaxIntent) +
-                            " characters");
-            a.intent = *t;
-        }
-        if (e.contains("burnout")) {
-            if (a.what != "crew" && a.what != "equipment")
-                return fail(where + ": \"burnout\" is only for crew and equipment lines");
-            if (!e["burnout"].is_string() || (e["burnout"] != "left" && e["burnout"] != "right"))
-                return fail(where + ": \"burnout\" must be \"left\" or \"right\"");
-            a.burnout = e["burnout"].get<std::string>();
+        if (f.Has("intent") && !f.Text("intent", kIntent, a.intent)) return false;
+        if (f.Has("burnout")) {
+            if (a.what != "crew" && a.what != "equipment") return f.Fail("\"burnout\" is only for crew and equipment lines");
+            size_t side = 0;
+            if (!f.Word("burnout", {"left", "right"}, side, "\"left\" or \"right\"")) return false;
+            a.burnout = side ? "right" : "left";
         }
         out.actions.push_back(std::move(a));
     }

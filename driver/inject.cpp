@@ -3,10 +3,12 @@
 #include "driver/inject.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <utility>
 
 #include "base/common.h"
+#include "base/json_fields.h"
 #include "behaviour/ignition.h"
 #include "driver/events.h"
 #include "driver/state.h"
@@ -23,98 +25,30 @@ constexpr int16_t kInjectMaxDirection = 360;
 constexpr size_t kInjectMaxName = 40;
 constexpr int16_t kNever = 32767;  // BusyUntil's "never": a delay stops short of it
 
-const char* KindWord(Inject::Kind k) {
-    switch (k) {
-        case Inject::Spot: return "spot";
-        case Inject::Wind: return "wind";
-        case Inject::Failure: return "failure";
-        case Inject::Delay: return "delay";
-        case Inject::Message: return "message";
-        case Inject::End: return "end";
-    }
-    return "message";
-}
+// In the order of Inject::Kind.
+constexpr std::array<const char*, 6> kKindWords{"spot", "wind", "failure", "delay", "message", "end"};
 
-bool KindOf(const std::string& word, Inject::Kind& kind) {
-    for (Inject::Kind k : {Inject::Spot, Inject::Wind, Inject::Failure, Inject::Delay, Inject::Message, Inject::End})
-        if (word == KindWord(k)) {
-            kind = k;
-            return true;
-        }
-    return false;
-}
+const char* KindWord(Inject::Kind k) { return k < kKindWords.size() ? kKindWords[k] : "message"; }
 
-bool KnownKey(Inject::Kind kind, const std::string& key) {
-    if (key == "kind") return true;
+// The words of the limits above, as a refusal names them.
+static_assert(kInjectMaxName == 40 && kInjectMaxText == 500);
+constexpr TextBounds kResourceName{1, kInjectMaxName, SIZE_MAX, true,
+                                   "a resource name of 1 to 40 bytes of UTF-8 without control characters"};
+constexpr TextBounds kMessageText{1, kInjectMaxText, SIZE_MAX, true,
+                                  "a text of 1 to 500 bytes of UTF-8 without control characters"};
+
+bool OnlyItsKeys(const JsonFields& f, Inject::Kind kind) {
+    const std::string owner = std::string("an inject of kind ") + KindWord(kind);
     switch (kind) {
-        case Inject::Spot: return key == "x" || key == "y";
-        case Inject::Wind: return key == "speed" || key == "direction";
-        case Inject::Failure: return key == "resource" || key == "minutes" || key == "permanent";
-        case Inject::Delay: return key == "resource" || key == "minutes";
-        case Inject::Message: return key == "text";
-        case Inject::End: return false;
+        case Inject::Spot: return f.OnlyKeys({"kind", "x", "y"}, owner);
+        case Inject::Wind: return f.OnlyKeys({"kind", "speed", "direction"}, owner);
+        case Inject::Failure: return f.OnlyKeys({"kind", "resource", "minutes", "permanent"}, owner);
+        case Inject::Delay: return f.OnlyKeys({"kind", "resource", "minutes"}, owner);
+        case Inject::Message: return f.OnlyKeys({"kind", "text"}, owner);
+        case Inject::End: return f.OnlyKeys({"kind"}, owner);
     }
     return false;
 }
-
-// UTF-8 without control characters (C0, DEL, C1): the text goes on the trainee's screen as it is.
-bool PlainText(const std::string& s) {
-    if (!IsUtf8(s)) return false;
-    for (size_t i = 0; i < s.size(); ++i) {
-        const auto b = static_cast<unsigned char>(s[i]);
-        if (b < 0x20 || b == 0x7F) return false;
-        if (b == 0xC2 && i + 1 < s.size() && static_cast<unsigned char>(s[i + 1]) < 0xA0) return false;
-    }
-    return true;
-}
-
-// Reads the inject's fields, each checked; `why` names the first fault.
-class Reader {
-public:
-    Reader(const json& j, std::string& why) : j_(j), why_(why) {}
-
-    bool Whole(const char* key, int16_t low, int16_t high, int16_t& out) {
-        const json* v = Find(key);
-        int64_t n = 0;
-        bool ok = false;
-        if (v && v->is_number_unsigned()) {
-            ok = v->get<uint64_t>() <= static_cast<uint64_t>(high);
-            n = ok ? static_cast<int64_t>(v->get<uint64_t>()) : 0;
-        } else if (v && v->is_number_integer()) {
-            n = v->get<int64_t>();
-            ok = true;
-        }
-        if (!ok || n < low || n > high)
-            return Fail("\"" + std::string(key) + "\" must be a whole number from " + std::to_string(low) + " to " +
-                        std::to_string(high));
-        out = static_cast<int16_t>(n);
-        return true;
-    }
-
-    bool Text(const char* key, size_t most, std::string& out, const char* what) {
-        const json* v = Find(key);
-        if (!v || !v->is_string() || v->get_ref<const std::string&>().empty() ||
-            v->get_ref<const std::string&>().size() > most || !PlainText(v->get_ref<const std::string&>()))
-            return Fail("\"" + std::string(key) + "\" must be " + what + " of 1 to " + std::to_string(most) +
-                        " bytes of UTF-8 without control characters");
-        out = v->get<std::string>();
-        return true;
-    }
-
-    bool Fail(const std::string& why) {
-        why_ = why;
-        return false;
-    }
-
-    const json* Find(const char* key) const {
-        auto it = j_.find(key);
-        return it == j_.end() ? nullptr : &*it;
-    }
-
-private:
-    const json& j_;
-    std::string& why_;
-};
 
 // The roster entry an inject names: by its Name's bytes, or by the text the trainee is shown for it.
 const Resource* RosterEntry(const DriverState& sim, const std::string& name) {
@@ -173,50 +107,39 @@ std::string CarryOut(DriverState& sim, const Inject& in) {
 
 }  // namespace
 
-bool ParseInject(const json& j, Inject& inject, std::string* error) {
-    std::string why;
-    auto fail = [&](const std::string& reason) {
-        if (error) *error = reason;
+bool ParseInject(const json& j, Inject& inject, std::string* error, UnknownFields unknown) {
+    if (!j.is_object()) {
+        if (error) *error = "an inject must be a JSON object";
         return false;
-    };
-    if (!j.is_object()) return fail("an inject must be a JSON object");
+    }
+    const JsonFields f(j, error, Wording::WhatItMustBe);
     Inject in;
-    if (!j.contains("kind") || !j["kind"].is_string() || !KindOf(j["kind"].get<std::string>(), in.kind))
-        return fail("\"kind\" must be spot, wind, failure, delay, message or end");
-    for (const auto& [key, value] : j.items())
-        if (!KnownKey(in.kind, key))
-            return fail("an inject of kind " + std::string(KindWord(in.kind)) + " has no \"" + key + "\"");
-
-    Reader r(j, why);
+    if (!f.Word("kind", kKindWords, in.kind, "spot, wind, failure, delay, message or end")) return false;
+    if (unknown == UnknownFields::Refuse && !OnlyItsKeys(f, in.kind)) return false;
     bool ok = true;
     switch (in.kind) {
         case Inject::Spot:
-            ok = r.Whole("x", 0, kInjectMaxCell, in.x) && r.Whole("y", 0, kInjectMaxCell, in.y);
+            ok = f.Whole("x", 0, kInjectMaxCell, in.x) && f.Whole("y", 0, kInjectMaxCell, in.y);
             break;
         case Inject::Wind:
-            ok = r.Whole("speed", 0, kInjectMaxWindSpeed, in.windSpeed) &&
-                 r.Whole("direction", 0, kInjectMaxDirection, in.windDirection);
+            ok = f.Whole("speed", 0, kInjectMaxWindSpeed, in.windSpeed) &&
+                 f.Whole("direction", 0, kInjectMaxDirection, in.windDirection);
             break;
         case Inject::Failure:
-            ok = r.Text("resource", kInjectMaxName, in.resource, "a resource name");
-            if (ok && r.Find("permanent")) {
-                if (!r.Find("permanent")->is_boolean()) ok = r.Fail("\"permanent\" must be true or false");
-                else in.permanent = r.Find("permanent")->get<bool>();
-            }
-            if (ok && in.permanent && r.Find("minutes")) ok = r.Fail("a permanent failure has no \"minutes\"");
-            if (ok && !in.permanent) ok = r.Whole("minutes", 1, kInjectMaxMinutes, in.minutes);
+            ok = f.Text("resource", kResourceName, in.resource) && (!f.Has("permanent") || f.Bool("permanent", in.permanent));
+            if (ok && in.permanent && f.Has("minutes")) ok = f.Fail("a permanent failure has no \"minutes\"");
+            if (ok && !in.permanent) ok = f.Whole("minutes", 1, kInjectMaxMinutes, in.minutes);
             break;
         case Inject::Delay:
-            ok = r.Text("resource", kInjectMaxName, in.resource, "a resource name") &&
-                 r.Whole("minutes", 1, kInjectMaxMinutes, in.minutes);
+            ok = f.Text("resource", kResourceName, in.resource) && f.Whole("minutes", 1, kInjectMaxMinutes, in.minutes);
             break;
         case Inject::Message:
-            ok = r.Text("text", kInjectMaxText, in.text, "a text");
+            ok = f.Text("text", kMessageText, in.text);
             break;
         case Inject::End:
             break;
     }
-    if (!ok) return fail(why);
+    if (!ok) return false;
     in.id = inject.id;  // the id travels beside the inject, not in it
     inject = std::move(in);
     return true;

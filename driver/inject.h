@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "base/json_fields.h"
+
 namespace torvex {
 
 struct DriverState;
@@ -42,8 +44,10 @@ constexpr size_t kInjectMaxText = 500;         // bytes of UTF-8
 // {"kind": "spot", "x": X, "y": Y} | {"kind": "wind", "speed": MPH, "direction": DEG} |
 // {"kind": "failure", "resource": NAME, "minutes": M} or with "permanent": true |
 // {"kind": "delay", "resource": NAME, "minutes": M} | {"kind": "message", "text": T} | {"kind": "end"}.
-// Unknown kinds and keys, wrong types and values out of range are refused with a one-line reason.
-bool ParseInject(const nlohmann::json& j, Inject& inject, std::string* error);
+// Unknown kinds, wrong types and values out of range are refused with a one-line reason; so are
+// unknown keys, unless `unknown` says to ignore them (the exercise protocol, which grows by adding fields).
+bool ParseInject(const nlohmann::json& j, Inject& inject, std::string* error,
+                 UnknownFields unknown = UnknownFields::Refuse);
 nlohmann::ordered_json InjectJson(const Inject& inject);
 
 // What only the loaded lesson can say: the cell lies on the grid, the resource is on the roster.

@@ -7,6 +7,7 @@
 #include "app/sim.h"
 #include "base/common.h"
 #include "base/formats.h"
+#include "base/plain_text.h"
 
 namespace torvex::exercise {
 
@@ -165,7 +166,8 @@ Status Seat::StatusNow(const Sim& sim, std::string_view messageLine) const {
         if (roster[j].Status == "Active" && sim.run.OnSite && !OnItsWay(roster[j], s.minute)) ++s.onSite;
         if (roster[j].Status == "Fatality") ++s.overruns;
     }
-    s.message = std::string(messageLine.substr(0, 2000));
+    // The message line may show a lesson's texts, which no rule holds: the console takes only plain text.
+    s.message = std::string(CutUtf8(PlainTextOf(messageLine), kMaxMessageLine));
     s.windSpeed = std::max<int32_t>(0, MphToKph(sim.run.WindSpeed));
     s.windDirection = std::clamp<int32_t>(sim.run.WindDirection, 0, 360);
     return s;

@@ -7,7 +7,8 @@
 // TORVEX_FUZZ_MINUTES simulated minutes (4 unless set), and loading the good lesson again must
 // bring back exactly the first state.
 // The map is drawn from the build's textures only when TORVEX_FUZZ_PROGRAM_DIR=1.
-// actions: the scripted-actions reader; a refused script leaves the one held before untouched.
+// actions: the scripted-actions reader; a refused script leaves the one held before untouched, and
+// the names and texts of a taken one are plain text.
 // fuel_map: "FuelMap.cfg" and the fuel list it names (the input holds both, split at its first
 // NUL byte), then a small map drawn with the textures the list names.
 // palette: "Ostrel.Pal".
@@ -15,8 +16,8 @@
 // written back, and as the map copy the legend reads.
 // exercise_messages: the bytes as a connection's stream, through the line framer (whole, and cut in
 // two at a place the first byte picks) and both sides' parsers and order: a taken message is built
-// again into a line that reads back the same, a refused one says why in one line, and the framer
-// never holds more than its limit.
+// again into a line that reads back the same and holds only plain text in its names and texts, a
+// refused one says why in one line, and the framer never holds more than its limit.
 #include "fuzz/checks.h"
 
 #include <unistd.h>
@@ -37,6 +38,7 @@
 #include "app/actions.h"
 #include "app/headless.h"
 #include "app/sim.h"
+#include "base/plain_text.h"
 #include "base/terrain.h"
 #include "display/bmp.h"
 #include "display/map_image.h"
@@ -59,6 +61,16 @@ namespace fs = std::filesystem;
 
 [[noreturn]] void Fail(const std::string& what, const std::string& detail = {}) {
     throw Fault(detail.empty() ? what : what + "\n" + detail);
+}
+
+// Names and texts a reader took are held to the text rule.
+void CheckPlain(const std::string& text, const char* what) {
+    if (!IsPlainText(text)) Fail(std::string(what) + " that is not plain text was taken", text);
+}
+
+void CheckPlain(const Inject& in) {
+    CheckPlain(in.resource, "an inject's resource");
+    CheckPlain(in.text, "an inject's text");
 }
 
 // The standard library's hash runs uninstrumented: hashing a megabyte per state stays cheap.
@@ -382,6 +394,7 @@ void Actions(const uint8_t* data, size_t size) {
         return;
     }
     if (script.trainee.size() > kMaxTraineeName) Fail("a trainee's name longer than the record holds was taken");
+    CheckPlain(script.trainee, "a trainee's name");
     int number = 0;
     for (const ScriptedAction& a : script.actions) {
         if (a.number != ++number) Fail("actions are not numbered in file order");
@@ -411,6 +424,9 @@ void Actions(const uint8_t* data, size_t size) {
         if (w == "helicopter" && a.points.size() != 1) Fail("a helicopter drop without its point was taken");
         if (!a.burnout.empty() && a.burnout != "left" && a.burnout != "right") Fail("an unknown burn-out side was taken");
         if (a.done) Fail("a read action is already done");
+        CheckPlain(a.resource, "a resource's name");
+        CheckPlain(a.intent, "an intent");
+        CheckPlain(a.inject);
         DescribeAction(a);
     }
 }
@@ -644,6 +660,22 @@ void Texture(const uint8_t* data, size_t size) {
 }
 
 // One stream's lines through both parsers; a small limit of the framer makes faults common.
+// The names and texts of a message taken.
+void CheckPlainTexts(const exercise::ConsoleMessage& m) {
+    using namespace exercise;
+    if (const auto* w = std::get_if<Welcome>(&m)) CheckPlain(w->lessonName, "a lesson's name");
+    if (const auto* r = std::get_if<Refuse>(&m)) CheckPlain(r->reason, "a refusal's reason");
+    if (const auto* b = std::get_if<Bye>(&m)) CheckPlain(b->reason, "a bye's reason");
+    if (const auto* i = std::get_if<InjectMessage>(&m)) CheckPlain(i->inject);
+}
+void CheckPlainTexts(const exercise::SeatMessage& m) {
+    using namespace exercise;
+    if (const auto* h = std::get_if<Hello>(&m)) CheckPlain(h->name, "a trainee's name");
+    if (const auto* s = std::get_if<Status>(&m))
+        for (const std::string* t : {&s->day, &s->time, &s->elapsed, &s->message}) CheckPlain(*t, "a status's text");
+    if (const auto* a = std::get_if<Applied>(&m)) CheckPlain(a->effect, "an effect");
+}
+
 void ExerciseStream(std::string_view bytes, size_t cut, size_t limit) {
     using namespace exercise;
     LineFramer framer(limit);
@@ -663,6 +695,7 @@ void ExerciseStream(std::string_view bytes, size_t cut, size_t limit) {
             std::string again;
             auto back = ParseConsoleMessage(std::string_view(built).substr(0, built.size() - 1), &again);
             if (!back || Line(*back) != built) Fail("a console message does not read back as built", built + again);
+            CheckPlainTexts(*m);
             seat.Judge(*m, &why);
         } else if (why.empty() || why.find('\n') != std::string::npos) {
             Fail("a refused console message gives no one-line reason", why);
@@ -673,6 +706,7 @@ void ExerciseStream(std::string_view bytes, size_t cut, size_t limit) {
             std::string again;
             auto back = ParseSeatMessage(std::string_view(built).substr(0, built.size() - 1), &again);
             if (!back || Line(*back) != built) Fail("a seat message does not read back as built", built + again);
+            CheckPlainTexts(*m);
             const int64_t held = console.PaintHeld();
             if (console.Judge(*m, &why) && console.PaintHeld() < held) Fail("the console's paint count went back");
         } else if (why.empty() || why.find('\n') != std::string::npos) {

@@ -29,40 +29,6 @@ void AppendUtf8(std::string& out, char32_t c) {
 
 }  // namespace
 
-bool IsUtf8(std::string_view bytes) {
-    size_t i = 0;
-    const size_t n = bytes.size();
-    while (i < n) {
-        const auto b = static_cast<uint8_t>(bytes[i]);
-        if (b < 0x80) {
-            ++i;
-            continue;
-        }
-        int more;
-        uint8_t lo = 0x80, hi = 0xBF;  // bounds of the second byte
-        if (b >= 0xC2 && b <= 0xDF) {
-            more = 1;
-        } else if (b >= 0xE0 && b <= 0xEF) {
-            more = 2;
-            if (b == 0xE0) lo = 0xA0;  // overlong
-            if (b == 0xED) hi = 0x9F;  // surrogates
-        } else if (b >= 0xF0 && b <= 0xF4) {
-            more = 3;
-            if (b == 0xF0) lo = 0x90;  // overlong
-            if (b == 0xF4) hi = 0x8F;  // past U+10FFFF
-        } else {
-            return false;
-        }
-        if (n - i <= static_cast<size_t>(more)) return false;
-        for (int k = 1; k <= more; ++k) {
-            const auto c = static_cast<uint8_t>(bytes[i + static_cast<size_t>(k)]);
-            if (k == 1 ? (c < lo || c > hi) : (c < 0x80 || c > 0xBF)) return false;
-        }
-        i += static_cast<size_t>(more) + 1;
-    }
-    return true;
-}
-
 std::string ShownText(std::string_view bytes) {
     if (IsUtf8(bytes)) return std::string(bytes);
     return Windows1252ToUtf8(bytes);

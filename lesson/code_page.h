@@ -5,10 +5,9 @@
 #include <string>
 #include <string_view>
 
-namespace torvex {
+#include "base/plain_text.h"  // IsUtf8
 
-// True when the bytes are well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
-bool IsUtf8(std::string_view bytes);
+namespace torvex {
 
 // The text to show, in UTF-8: valid UTF-8 as it is, anything else read as Windows-1252.
 std::string ShownText(std::string_view bytes);

@@ -8,6 +8,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include "base/plain_text.h"
+
 namespace torvex {
 
 namespace {
@@ -171,7 +173,8 @@ void ConsoleServer::Handle(Connection& c, const std::string& line) {
         const exercise::ConsoleSeat& s = book_.Seats()[a.seat];
         exercise::Welcome w;
         w.seat = s.number;
-        w.lessonName = lessonName_.toStdString();
+        // A file's name may hold what no seat takes in a name it shows.
+        w.lessonName = std::string(CutUtf8(PlainTextOf(lessonName_.toStdString()), exercise::kMaxLessonName));
         if (a.sendLesson) w.lessonBase64 = lessonBase64_.toStdString();
         w.lessonDigest = digest_.toStdString();
         w.timeRatio = timeRatio_;

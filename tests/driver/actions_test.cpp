@@ -112,6 +112,14 @@ TEST_F(ActionsTest, RefusedFilesSayWhichEntryIsWrong) {
          "action #1: \"intent\" must be one line of text of at most 100 characters"},
         {"[{\"minute\": 1, \"do\": \"callup\", \"resource\": \"A\", \"intent\": \"" + std::string(101, 'x') + "\"}]",
          "action #1: \"intent\" must be one line of text of at most 100 characters"},
+        // Names and what is shown of a plan or a record are plain text: no control characters, no
+        // direction overrides.
+        {"[{\"minute\": 1, \"do\": \"callup\", \"resource\": \"Crew\\u202e 1\"}]",
+         "action #1: \"resource\" must be a resource name without control characters"},
+        {"[{\"minute\": 1, \"do\": \"callup\", \"resource\": \"A\", \"intent\": \"hold \\u2067the flank\"}]",
+         "action #1: \"intent\" must be one line of text of at most 100 characters"},
+        {"{\"version\": 1, \"actions\": [], \"trainee\": \"Ana\\u0085\"}",
+         "\"trainee\" must be a name without control characters"},
     };
     for (const Case& c : cases) {
         ActionScript script;
@@ -365,6 +373,7 @@ TEST(Intent, TypedTextBecomesOneBoundedLine) {
         {"", ""},
         {"  hold the east flank  ", "hold the east flank"},
         {"hold\nthe\tflank\r", "hold the flank"},
+        {"hold\u202ethe\u0085flank", "hold the flank"},
         {std::string(120, 'x'), std::string(100, 'x')},
         // Cut between characters, never inside one.
         {std::string(99, 'x') + "\u00e9\u00e9", std::string(99, 'x') + "\u00e9"},

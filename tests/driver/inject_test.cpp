@@ -35,6 +35,11 @@ TEST(ParseInject, AcceptedInjectsComeBackAsWritten) {
     ASSERT_TRUE(ParseInject(json::parse(R"({"kind":"failure","resource":"D","permanent":false,"minutes":5})"), in,
                             nullptr));
     EXPECT_EQ(InjectJson(in).dump(), R"({"kind":"failure","resource":"D","minutes":5})");
+    // The exercise protocol grows by adding fields: there an inject's unknown keys are ignored.
+    std::string error;
+    ASSERT_TRUE(ParseInject(json::parse(R"({"kind":"spot","x":1,"y":2,"radius":3})"), in, &error,
+                            UnknownFields::Ignore)) << error;
+    EXPECT_EQ(InjectJson(in).dump(), R"({"kind":"spot","x":1,"y":2})");
 }
 
 TEST(ParseInject, RefusedInjectsSayWhyAndChangeNothing) {
@@ -79,6 +84,11 @@ TEST(ParseInject, RefusedInjectsSayWhyAndChangeNothing) {
          "\"text\" must be a text of 1 to 500 bytes of UTF-8 without control characters"},
         {R"({"kind":"message","text":["hi"]})",
          "\"text\" must be a text of 1 to 500 bytes of UTF-8 without control characters"},
+        // A direction override could make a message or a name read otherwise than it is.
+        {R"({"kind":"message","text":"Radio: \u202eevif ta pots"})",
+         "\"text\" must be a text of 1 to 500 bytes of UTF-8 without control characters"},
+        {R"({"kind":"delay","resource":"Crew\u2066 7","minutes":5})",
+         "\"resource\" must be a resource name of 1 to 40 bytes of UTF-8 without control characters"},
     };
     for (const Case& c : cases) {
         Inject in;

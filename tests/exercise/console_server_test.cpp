@@ -36,10 +36,8 @@ struct RawSeat {
         socket.connectToHost(QHostAddress::LocalHost, port);
         EXPECT_TRUE(socket.waitForConnected(5000));
     }
-    void Say(const SeatMessage& m) {
-        const std::string line = Line(m);
-        socket.write(line.data(), static_cast<qint64>(line.size()));
-    }
+    void Say(const SeatMessage& m) { SayLine(Line(m)); }
+    void SayLine(const std::string& line) { socket.write(line.data(), static_cast<qint64>(line.size())); }
     void Hello(const std::string& name, std::optional<std::string> digest = std::nullopt) {
         Say(exercise::Hello{"STOP22", name, std::move(digest), 0, std::nullopt});
     }
@@ -232,6 +230,43 @@ TEST_F(ConsoleServerTest, ClosingLetsSeatsComeBackUnlessTheirPartIsDone) {
         EXPECT_EQ(last && std::holds_alternative<Bye>(*last), c.bye);
         EXPECT_EQ(seat->socket.state(), QAbstractSocket::UnconnectedState);
     }
+}
+
+// A seat of a later version sends fields this console does not know: it is welcomed and its figures
+// are taken all the same.
+TEST_F(ConsoleServerTest, FieldsTheConsoleDoesNotKnowAreIgnored) {
+    RawSeat seat(server->Port());
+    seat.SayLine(R"({"v":1,"type":"hello","code":"STOP22","name":"Ana","lesson_digest":null,"last_inject":0,)"
+                 R"("client":{"version":9}})" "\n");
+    auto w = seat.Next();
+    ASSERT_TRUE(w && std::holds_alternative<Welcome>(*w)) << log.toStdString();
+    seat.SayLine(R"({"v":1,"type":"status","state":"running","day":"Day 1","time":"13:05","elapsed":"0:35",)"
+                 R"("minute":35,"hectares":3.4,"cost":5327,"on_site":3,"overruns":0,"message":"","wind_speed":16,)"
+                 R"("wind_direction":270,"gusts":40})" "\n");
+    Settle();
+    ASSERT_EQ(server->Book().Seats().size(), 1u);
+    EXPECT_TRUE(server->Book().Seats()[0].reported) << log.toStdString();
+    EXPECT_EQ(server->Book().Seats()[0].figures.minute, 35);
+    EXPECT_EQ(log.indexOf("Closed"), -1) << log.toStdString();
+}
+
+// A name or a message with a direction override could read otherwise than it is: the console refuses
+// such a name at the join, and sends no such message.
+TEST_F(ConsoleServerTest, ANameWithADirectionOverrideIsRefusedAtTheJoin) {
+    RawSeat seat(server->Port());
+    seat.Hello("Ana\u202eZ");
+    EXPECT_FALSE(seat.Next(2000));
+    EXPECT_NE(log.indexOf("hello: the name holds a bidirectional control character"), -1) << log.toStdString();
+    EXPECT_TRUE(server->Book().Seats().empty());
+
+    auto ana = Joined("Ana", 0);
+    Inject message;
+    message.kind = Inject::Message;
+    message.text = "Radio: \u202eevif ta pots";
+    QString why;
+    EXPECT_FALSE(server->SendInject(-1, message, &why));
+    EXPECT_EQ(why.toStdString(), "\"text\" must be a text of 1 to 500 bytes of UTF-8 without control characters");
+    EXPECT_TRUE(server->Book().Seats()[0].injects.empty());
 }
 
 }  // namespace

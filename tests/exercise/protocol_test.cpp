@@ -172,7 +172,6 @@ TEST(Messages, ASeatRefusesMalformedConsoleMessages) {
         {"{\"v\":1}", "without a type"},
         {"{\"v\":1,\"type\":7}", "type 7 is not a text"},
         {"{\"v\":1,\"type\":\"launch\"}", "unknown message type \"launch\""},
-        {"{\"v\":1,\"type\":\"start\",\"now\":true}", "start: unknown field \"now\""},
         {"{\"v\":1,\"type\":\"inject\",\"id\":0,\"inject\":{\"kind\":\"end\"}}", "inject: id 0 is out of range"},
         {"{\"v\":1,\"type\":\"inject\",\"id\":1.5,\"inject\":{\"kind\":\"end\"}}", "inject: \"id\" is not a whole number"},
         {"{\"v\":1,\"type\":\"inject\",\"id\":1}", "inject: missing field \"inject\""},
@@ -182,6 +181,13 @@ TEST(Messages, ASeatRefusesMalformedConsoleMessages) {
         {"{\"v\":1,\"type\":\"record_ack\",\"digest\":\"ABC\"}", "record_ack: \"digest\" is not a SHA-256 digest"},
         {"{\"v\":1,\"type\":\"refuse\",\"reason\":\"\"}", "refuse: \"reason\" is empty"},
         {"{\"v\":1,\"type\":\"bye\",\"reason\":\"a\\nb\"}", "bye: \"reason\" holds a control character"},
+        // A name or a message with a direction override could show other words than it holds.
+        {"{\"v\":1,\"type\":\"inject\",\"id\":1,\"inject\":{\"kind\":\"message\",\"text\":\"Ana\\u202eZ\"}}",
+         "inject: \"text\" must be a text of 1 to 500 bytes of UTF-8 without control characters"},
+        {"{\"v\":1,\"type\":\"inject\",\"id\":1,\"inject\":{\"kind\":\"delay\",\"resource\":\"\\u2067D\",\"minutes\":5}}",
+         "inject: \"resource\" must be a resource name of 1 to 40 bytes"},
+        {"{\"v\":1,\"type\":\"refuse\",\"reason\":\"Wrong\\u202ecode\"}",
+         "refuse: \"reason\" holds a bidirectional control character"},
         {welcome + "}", ""},
         {welcome + ",\"seat\":0}", "welcome: seat 0 is out of range"},
         {welcome + ",\"lesson\":\"not base64!\"}", "welcome: \"lesson\" is not base64"},
@@ -219,6 +225,8 @@ TEST(Messages, TheConsoleRefusesMalformedSeatMessages) {
         {hello + ",\"name\":\"" + std::string(41, 'n') + "\"}", "longer than 40 characters"},
         {hello + ",\"name\":\"a\\u0007b\"}", "control character"},
         {hello + ",\"name\":\"a\\u0085b\"}", "control character"},
+        {hello + ",\"name\":\"Ana\\u202eZ\"}", "hello: the name holds a bidirectional control character"},
+        {hello + ",\"name\":\"\\u2066Ana\\u2069\"}", "hello: the name holds a bidirectional control character"},
         {hello + ",\"lesson_digest\":\"abc\"}", "hello: \"lesson_digest\" is not a SHA-256 digest"},
         {hello + ",\"last_inject\":-1}", "hello: last_inject -1 is out of range 0..4294967295"},
         {R"({"v":1,"type":"hello","code":"K7P2QX","name":"Ana","last_inject":0})", "missing field \"lesson_digest\""},
@@ -236,7 +244,8 @@ TEST(Messages, TheConsoleRefusesMalformedSeatMessages) {
         {status + ",\"paint\":{\"from\":0,\"records\":[[40000,2,1]]}}", "record 0 is not [x, y, colour]"},
         {status + ",\"paint\":{\"from\":-3,\"records\":[]}}", "status paint: from -3 is out of range"},
         {status + ",\"paint\":{\"from\":0}}", "status paint: missing field \"records\""},
-        {status + ",\"paint\":{\"from\":0,\"records\":[],\"x\":1}}", "status paint: unknown field \"x\""},
+        {status + ",\"message\":\"Crew 1\\u2066 Overrun\"}", "status: \"message\" holds a bidirectional control character"},
+        {status + ",\"day\":\"Day\\u00851\"}", "status: \"day\" holds a control character"},
         {R"({"v":1,"type":"applied","id":1,"minute":3,"point":{"after_step":4},"effect":"done"})", ""},
         {R"({"v":1,"type":"applied","id":1,"minute":3,"point":{},"effect":"done"})", "applied: \"point\" is not an exact point"},
         {R"({"v":1,"type":"applied","id":1,"minute":3,"point":{"after_step":4},"effect":""})", "applied: \"effect\" is empty"},
@@ -253,6 +262,53 @@ TEST(Messages, TheConsoleRefusesMalformedSeatMessages) {
         EXPECT_FALSE(m) << line;
         EXPECT_NE(error.find(reason), std::string::npos) << line << "\n  gave: " << error;
     }
+}
+
+// The protocol grows by adding fields: a reader of version 1 takes a message with fields it does not
+// know and reads what it knows, at any depth; a type it does not know still closes the connection.
+TEST(Messages, FieldsAReaderDoesNotKnowAreIgnoredButTypesAreNot) {
+    const std::string digest = "\"" + kDigest + "\"";
+    const std::vector<std::pair<std::string, std::string>> console{
+        {R"({"v":1,"type":"start","at_minute":30})", R"({"v":1,"type":"start"})"},
+        {R"({"v":1,"type":"welcome","seat":1,"lesson_name":"a.fgl","lesson_digest":)" + digest +
+             R"(,"time_ratio":null,"paint_from":0,"state":"waiting","theme":{"colour":[1,2]}})",
+         R"({"v":1,"type":"welcome","seat":1,"lesson_name":"a.fgl","lesson_digest":)" + digest +
+             R"(,"time_ratio":null,"paint_from":0,"state":"waiting"})"},
+        {R"({"v":1,"type":"inject","id":1,"priority":"high","inject":{"kind":"spot","x":1,"y":2,"radius":3}})",
+         R"({"v":1,"type":"inject","id":1,"inject":{"kind":"spot","x":1,"y":2}})"},
+        {R"({"v":1,"type":"bye","reason":"Exercise ended","again":false})", R"({"v":1,"type":"bye","reason":"Exercise ended"})"},
+    };
+    for (const auto& [extra, known] : console) {
+        std::string error;
+        const auto read = ParseConsoleMessage(extra, &error);
+        ASSERT_TRUE(read) << extra << ": " << error;
+        EXPECT_EQ(Line(*read), Line(*ParseConsoleMessage(known, nullptr))) << extra;
+    }
+    const std::string status =
+        R"({"v":1,"type":"status","state":"running","day":"Day 1","time":"13:05","elapsed":"0:35","minute":35,)"
+        R"("hectares":3.4,"cost":5327,"on_site":3,"overruns":0,"message":"","wind_speed":16,"wind_direction":270)";
+    const std::vector<std::pair<std::string, std::string>> seat{
+        {R"({"v":1,"type":"hello","code":"K7P2QX","name":"Ana","lesson_digest":null,"last_inject":0,"client":"torvex 9"})",
+         R"({"v":1,"type":"hello","code":"K7P2QX","name":"Ana","lesson_digest":null,"last_inject":0})"},
+        {status + R"(,"gusts":40,"paint":{"from":0,"records":[[1,2,3]],"layer":"fire"}})",
+         status + R"(,"paint":{"from":0,"records":[[1,2,3]]}})"},
+    };
+    for (const auto& [extra, known] : seat) {
+        std::string error;
+        const auto read = ParseSeatMessage(extra, &error);
+        ASSERT_TRUE(read) << extra << ": " << error;
+        EXPECT_EQ(Line(*read), Line(*ParseSeatMessage(known, nullptr))) << extra;
+    }
+    // What a field it knows holds is still checked, and an unknown type or inject kind is refused.
+    std::string error;
+    EXPECT_FALSE(ParseConsoleMessage(R"({"v":1,"type":"launch","id":1})", &error));
+    EXPECT_EQ(error, "unknown message type \"launch\"");
+    EXPECT_FALSE(ParseSeatMessage(R"({"v":1,"type":"launch"})", &error));
+    EXPECT_EQ(error, "unknown message type \"launch\"");
+    EXPECT_FALSE(ParseConsoleMessage(R"({"v":1,"type":"inject","id":1,"inject":{"kind":"flood","x":1}})", &error));
+    EXPECT_EQ(error, "inject: \"kind\" must be spot, wind, failure, delay, message or end");
+    EXPECT_FALSE(ParseSeatMessage(status + R"(,"gusts":40,"minute":-1})", &error));
+    EXPECT_EQ(error, "status: minute -1 is out of range 0..2147483647");
 }
 
 TEST(Messages, SizeLimitsDependOnTheType) {
@@ -297,6 +353,12 @@ TEST(Messages, NamesLoseTheirBlanksAndCountCharacters) {
     for (int i = 0; i < 40; ++i) accented += "\u00e9";  // 80 bytes, 40 characters
     EXPECT_EQ(CleanName(accented), accented);
     EXPECT_EQ(CleanName(accented + "e"), "");
+    // The window's and the command line's names are held to the same rule as a hello's.
+    std::string why;
+    EXPECT_EQ(CleanName("Ana \xff", &why), "");
+    EXPECT_EQ(why, "the name is not UTF-8");
+    EXPECT_EQ(CleanName("Ana \u202eZ", &why), "");
+    EXPECT_EQ(why, "the name holds a bidirectional control character");
 }
 
 TEST(Colours, WireColoursHoldRedHighest) {

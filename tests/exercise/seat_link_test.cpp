@@ -192,6 +192,7 @@ TEST_F(SeatLinkTest, BadArgumentsAndAWrongCodeExitWithTwo) {
         {"--join", "127.0.0.1:1", "--code", "abc", "--name", "Ana"},
         {"--join", "127.0.0.1:1", "--code", "ABCD"},
         {"--join", "127.0.0.1:1", "--code", "ABCD", "--name", " "},
+        {"--join", "127.0.0.1:1", "--code", "ABCD", "--name", "Ana\u202eZ"},
         {"--join", "127.0.0.1:99999", "--code", "ABCD", "--name", "Ana"},
         {"--join", "127.0.0.1", "--code", "ABCD", "--name", "Ana"},
         {"--join", "127.0.0.1:", "--code", "ABCD", "--name", "Ana"},

@@ -106,6 +106,17 @@ TEST_F(ConsoleWindowTest, AMessageOverItsByteLimitIsRefusedAndNotCut) {
     }
 }
 
+// A message that would read otherwise than it is (a direction override) is not sent: no seat takes it.
+TEST_F(ConsoleWindowTest, AMessageWithADirectionOverrideIsNotSent) {
+    JoinSeat();
+    Find<QLineEdit>("txtMessage")->setText(QString::fromUtf8("Radio: \u202eevif ta pots"));
+    Send(4);
+    EXPECT_TRUE(LastLog().endsWith(
+        "Inject not sent: \"text\" must be a text of 1 to 500 bytes of UTF-8 without control characters"))
+        << LastLog().toStdString();
+    EXPECT_TRUE(console->Server()->Book().Seats()[0].injects.empty());
+}
+
 // A 0 typed into a minutes box stays there, and Send says why it is refused.
 TEST_F(ConsoleWindowTest, ZeroMinutesStaysInTheBoxAndIsRefusedWithTheRange) {
     JoinSeat();

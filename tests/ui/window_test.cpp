@@ -196,6 +196,10 @@ TEST_F(WindowTest, AJoinThatNobodyAnswersIsSaid) {
     EXPECT_FALSE(window.Exercise().Join("127.0.0.1", "ABCD", "Ana", &error));
     EXPECT_TRUE(error.contains("HOST:PORT")) << error.toStdString();
     EXPECT_FALSE(window.Exercise().Joined());
+    // A name that would read otherwise than it is (a direction override) is refused as the console would.
+    EXPECT_FALSE(window.Exercise().Join("127.0.0.1:9", "ABCD", QString::fromUtf8("Ana\u202eZ"), &error));
+    EXPECT_EQ(error.toStdString(), "the name holds a bidirectional control character");
+    EXPECT_FALSE(window.Exercise().Joined());
 
     QTcpServer closed;
     ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
