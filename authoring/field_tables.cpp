@@ -10,6 +10,7 @@
 #include "base/common.h"
 #include "lesson/code_page.h"
 #include "authoring/input_error.h"
+#include "base/json_fields.h"
 #include "authoring/texts.h"
 
 namespace torvex::lessontool {
@@ -112,42 +113,41 @@ bool EventNeeds(const ScenarioEvent& e, std::string_view f) {
 }
 bool ConditionNeeds(const InitialConditions&, std::string_view) { return true; }
 
+// One field of a record read through the JSON field reader, in the lesson description's wording
+// ("classes[0].ProductionRate: expected an integer from -32768 to 32767"); error: where the reader
+// writes its faults. Throws InputError.
 template <class R>
-void SetValue(const Field<R>& f, const nlohmann::json& v, const std::string& where, TextBytes bytes, R& out) {
-    auto integer = [&](int64_t lo, int64_t hi) -> int64_t {
-        if (v.is_number_integer()) {
-            // Unsigned values above the signed range are out of range too.
-            if (v.is_number_unsigned() && v.get<uint64_t>() > static_cast<uint64_t>(hi)) {
-            } else {
-                const int64_t n = v.get<int64_t>();
-                if (n >= lo && n <= hi) return n;
-            }
-        }
-        throw InputError(where + ": expected an integer from " + std::to_string(lo) + " to " + std::to_string(hi));
-    };
+void SetValue(const Field<R>& f, const JsonFields& fields, const std::string& error, TextBytes bytes, R& out) {
+    auto fail = [&] { throw InputError(error); };
     switch (f.kind) {
     case Kind::Int16:
-        if (f.i16) out.*f.i16 = static_cast<int16_t>(integer(-32768, 32767));
+        if (f.i16 && !fields.Whole(f.name, -32768, 32767, out.*f.i16)) fail();
         break;
     case Kind::Int32:
-        if (f.i32) out.*f.i32 = static_cast<int32_t>(
-            integer(std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+        if (f.i32 && !fields.Whole(f.name, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max(),
+                                   out.*f.i32))
+            fail();
         break;
     case Kind::Fixed:
     case Kind::Variable: {
         if constexpr (kHasTexts<R>) {
-        if (!v.is_string()) throw InputError(where + ": expected a text");
-        std::string s = v.get<std::string>();
+        // Lesson texts may hold what the trainee's window shows as it is; the width counts the bytes
+        // the lesson file stores.
+        std::string s;
+        if (!fields.Text(f.name, TextBounds{.plain = false}, s)) fail();
         if (bytes == TextBytes::Windows1252) {
             std::string coded;
-            if (!Utf8ToWindows1252(s, coded))
-                throw InputError(where + ": \"" + s + "\" has a character Windows-1252 cannot hold");
+            if (!Utf8ToWindows1252(s, coded)) {
+                fields.FailField(f.name, "\"" + s + "\" has a character Windows-1252 cannot hold");
+                fail();
+            }
             s = std::move(coded);
         }
         const size_t width = f.kind == Kind::Fixed ? static_cast<size_t>(f.width) : 32767;
-        if (s.size() > width)
-            throw InputError(where + ": " + std::to_string(s.size()) + " bytes do not fit its width of " +
-                             std::to_string(width));
+        if (s.size() > width) {
+            fields.FailField(f.name, std::to_string(s.size()) + " bytes do not fit its width of " + std::to_string(width));
+            fail();
+        }
         out.*f.text = f.kind == Kind::Fixed ? PadTo(s, f.width) : s;
         }
         break;
@@ -158,19 +158,20 @@ void SetValue(const Field<R>& f, const nlohmann::json& v, const std::string& whe
 template <class R, class Needs>
 R ReadRecord(const nlohmann::json& obj, const std::string& where, const std::vector<Field<R>>& fields,
              Needs needs, TextBytes bytes = TextBytes::Utf8) {
-    if (!obj.is_object()) throw InputError(where + ": expected an object");
-    for (auto it = obj.begin(); it != obj.end(); ++it) {
-        const bool known = std::any_of(fields.begin(), fields.end(), [&](const Field<R>& f) { return it.key() == f.name; });
-        if (!known) throw InputError(where + "." + it.key() + ": not a field of this record");
-    }
+    std::string error;
+    const JsonFields read(obj, &error, Wording::WhatWasExpected, where);
+    const auto known = [&](std::string_view key) {
+        return std::any_of(fields.begin(), fields.end(), [&](const Field<R>& f) { return key == f.name; });
+    };
+    if (!read.IsObject() || !read.OnlyKeysWhere(known, "this record")) throw InputError(error);
     R out{};
     for (const Field<R>& f : fields) {
         if constexpr (kHasTexts<R>)
             if (f.kind == Kind::Fixed) out.*f.text = PadTo("", f.width);
-        if (auto it = obj.find(f.name); it != obj.end()) SetValue(f, *it, where + "." + f.name, bytes, out);
+        if (read.Has(f.name)) SetValue(f, read, error, bytes, out);
     }
     for (const Field<R>& f : fields)
-        if (!obj.contains(f.name) && needs(out, f.name)) throw InputError(where + "." + f.name + ": missing");
+        if (!read.Has(f.name) && needs(out, f.name) && !read.Missing(f.name)) throw InputError(error);
     return out;
 }
 

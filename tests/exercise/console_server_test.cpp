@@ -243,9 +243,8 @@ TEST_F(ConsoleServerTest, FieldsTheConsoleDoesNotKnowAreIgnored) {
     seat.SayLine(R"({"v":1,"type":"status","state":"running","day":"Day 1","time":"13:05","elapsed":"0:35",)"
                  R"("minute":35,"hectares":3.4,"cost":5327,"on_site":3,"overruns":0,"message":"","wind_speed":16,)"
                  R"("wind_direction":270,"gusts":40})" "\n");
-    Settle();
-    ASSERT_EQ(server->Book().Seats().size(), 1u);
-    EXPECT_TRUE(server->Book().Seats()[0].reported) << log.toStdString();
+    ASSERT_TRUE(Until([&] { return server->Book().Seats().size() == 1 && server->Book().Seats()[0].reported; }))
+        << log.toStdString();
     EXPECT_EQ(server->Book().Seats()[0].figures.minute, 35);
     EXPECT_EQ(log.indexOf("Closed"), -1) << log.toStdString();
 }
