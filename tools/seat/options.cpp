@@ -23,7 +23,7 @@ void DescribeOptions(CLI::App& app, SeatOptions& o) {
     app.add_option("--actions", o.actionsPath, "carry out the trainee actions of a JSON file at their minutes")
         ->type_name("PLAN.json");
     app.add_option("--png", o.pngPath, "write the final map picture as a PNG")->type_name("FILE");
-    app.add_option("--wait", "give up on a console silent or gone for N seconds (exit status 1; a run under way is "
+    app.add_option("--wait", "give up on a console silent or gone for SECONDS seconds (exit status 1; a run under way is "
                              "stopped, and an unconfirmed record is written to a file named on stderr)")
         ->type_name("SECONDS")
         ->check(cli::WholeFromOne(o.waitSeconds, "seconds"));
