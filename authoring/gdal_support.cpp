@@ -5,6 +5,7 @@
 #include <cpl_error.h>
 
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -100,8 +101,8 @@ void CheckAsciiGridValues(const std::string& path, int w, int h) {
         if (n == cells) throw InputError("it holds more values than the " + std::to_string(w) + " x " +
                                          std::to_string(h) + " cells its header gives");
         char* end = nullptr;
-        std::strtod(word.c_str(), &end);
-        if (end == word.c_str() || *end != '\0')
+        const double value = std::strtod(word.c_str(), &end);
+        if (end == word.c_str() || *end != '\0' || !std::isfinite(value))
             throw InputError("value \"" + Printable(word.substr(0, 24)) + "\" at column " +
                              std::to_string(n % w) + ", row " + std::to_string(n / w) + " is not a number");
         ++n;

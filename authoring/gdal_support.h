@@ -45,7 +45,8 @@ void ReadCells(GDALDatasetH ds, GDALRasterBandH band, int c0, int r0, int w, int
 std::string ReadFailure(GDALDatasetH ds, int row);
 
 // GDAL reads a word that is no number in an ESRI ASCII grid as 0 and a value missing at the end as
-// 0 too; this pass over the text refuses both, and values past the last cell, with where they are.
+// 0 too; this pass over the text refuses both, a value that is not finite (nan, inf), and values past
+// the last cell, with where they are.
 // w x h: the cells the header gives. Throws InputError. Paths GDAL opens itself (/vsi...) pass.
 void CheckAsciiGridValues(const std::string& path, int w, int h);
 

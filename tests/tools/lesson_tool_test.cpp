@@ -214,7 +214,7 @@ TEST(LessonMap, GridFaultsSayWhatAndWhere) {
         {edit(9, withValue("16")), "value 16 at column 0, row 2 is not a fuel code 0-15 or 91-99"},
         {edit(9, withValue("-1")), "value -1 at column 0, row 2 is not a fuel code 0-15 or 91-99"},
         {edit(10, withValue("3.5")), "value 3.5 at column 0, row 3 is not a whole number"},
-        {edit(11, withValue("nan")), "value at column 0, row 4 is not a number"},
+        {edit(11, withValue("nan")), "value \"nan\" at column 0, row 4 is not a number"},
         {edit(5, "cellsize -30"), "cellsize must be a positive number of metres"},
         {edit(5, "cellsize 0"), "cellsize must be a positive number of metres"},
         {join(notSquare), "its cells are 30 by 20; a grid of lesson codes has square cells of one cellsize"},
