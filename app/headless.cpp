@@ -184,8 +184,8 @@ bool LoadHeadlessLesson(Sim& sim, HeadlessUi& ui, const std::string& lessonPath,
 }
 
 bool LoadHeadlessLessonBytes(Sim& sim, HeadlessUi& ui, const std::vector<uint8_t>& bytes, const std::string& name,
-                             std::string* error) {
-    return LoadHeadless(sim, ui, name, [&] { return ReadLessonBytes(sim, bytes, name, MapCopy::Scratch); }, error);
+                             std::string* error, MapCopy copy) {
+    return LoadHeadless(sim, ui, name, [&] { return ReadLessonBytes(sim, bytes, name, copy); }, error);
 }
 
 std::string ExecutableDir(const char* argv0) {

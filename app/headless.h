@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "lesson/lesson.h"
 #include "ui/ui.h"
 
 namespace torvex {
@@ -109,9 +110,9 @@ std::string SummaryLine(const HeadlessResult& r);
 // configuration that programDir/FuelMap.cfg names) and reads the lesson. False with a one-line reason when it cannot be read.
 bool LoadHeadlessLesson(Sim& sim, HeadlessUi& ui, const std::string& lessonPath, std::string* error);
 // The same for lesson bytes received rather than read (an exercise's); name stands for the file.
-// Refused bytes change nothing that was loaded.
+// Refused bytes change nothing that was loaded. copy: how the load writes its map copy.
 bool LoadHeadlessLessonBytes(Sim& sim, HeadlessUi& ui, const std::vector<uint8_t>& bytes, const std::string& name,
-                             std::string* error);
+                             std::string* error, MapCopy copy = MapCopy::Scratch);
 
 // Folder of the running executable (the program folder); argv0's folder if it cannot be read.
 std::string ExecutableDir(const char* argv0);

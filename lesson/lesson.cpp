@@ -156,7 +156,8 @@ bool TakeLesson(LessonState& sim, const std::string& name, const std::vector<uin
     std::optional<LessonFile> file;
     std::string mapPath;
     if (bytes) file = ParseLesson(*bytes, &why);
-    if (!file || !WriteMapCopy(file->MapBitmap, copy, &mapPath, &why)) {
+    if (file && copy == MapCopy::None) mapPath = name;
+    if (!file || (copy != MapCopy::None && !WriteMapCopy(file->MapBitmap, copy, &mapPath, &why))) {
         sim.ui.MessageBox("Cannot open lesson " + name + ": " + why);
         return false;
     }

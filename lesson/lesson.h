@@ -121,8 +121,9 @@ std::string MapCacheDir();
 
 // How a load writes its map copy. Always under a temporary name renamed over Current.Fue, so the
 // file is one whole map or the other; Durable also flushes it to disk before the rename, which the
-// program wants and a tool's throw-away run (a headless run, a fuzz target) can skip.
-enum class MapCopy { Durable, Scratch };
+// program wants and a tool's throw-away run (a headless run, a fuzz target) can skip. None writes no
+// copy: the editor's preview runs in the window's process, whose Current.Fue is the open lesson's.
+enum class MapCopy { Durable, Scratch, None };
 
 // Reads a lesson file and makes it the current lesson; a refused file changes nothing and
 // shows a message box naming the file and what is wrong. Returns true when it was loaded.

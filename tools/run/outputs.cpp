@@ -9,7 +9,7 @@
 #include <fstream>
 #include <system_error>
 
-#include "fire/grid.h"
+#include "app/arrival_grid.h"
 
 namespace torvex {
 
@@ -44,25 +44,7 @@ nlohmann::ordered_json RunJson(const HeadlessResult& r) {
     return j;
 }
 
-void WriteArrivalGrid(const FireEngine& fire, std::ostream& out) {
-    out << "ncols " << fire.GridWidth << "\n"
-        << "nrows " << fire.GridHeight << "\n"
-        << "xllcorner 0\n"
-        << "yllcorner 0\n"
-        << "cellsize " << ShortestText(fire.CellSize) << "\n"
-        << "NODATA_value -9999\n";
-    std::string row;
-    for (int y = 0; y < fire.GridHeight; ++y) {
-        row.clear();
-        for (int x = 0; x < fire.GridWidth; ++x) {
-            if (x) row += ' ';
-            // Ignited cells hold minus their ignition time; claimed-only and untouched ones never burned.
-            const float a = fire.Cell(x, y).ArrivalTime;
-            row += a < 0 ? ShortestText(-a) : "-9999";
-        }
-        out << row << "\n";
-    }
-}
+void WriteArrivalGrid(const FireEngine& fire, std::ostream& out) { WriteArrivalGrid(ArrivalGridOf(fire), out); }
 
 bool WriteArrivalGrid(const FireEngine& fire, const std::string& path, std::string* error) {
     std::ofstream f(path, std::ios::trunc);

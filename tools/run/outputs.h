@@ -23,7 +23,7 @@ double JsonNumber(float v);
 nlohmann::ordered_json RunJson(const HeadlessResult& r);
 
 // Each cell's ignition time (fire minutes) as an ESRI ASCII grid, north row first; -9999 where no
-// fire was lit.
+// fire was lit (the grid the editor's preview draws, written as app/arrival_grid writes it).
 void WriteArrivalGrid(const FireEngine& fire, std::ostream& out);
 bool WriteArrivalGrid(const FireEngine& fire, const std::string& path, std::string* error);
 

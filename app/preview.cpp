@@ -1,0 +1,61 @@
+// The editor's live preview: the lesson's unfought fire in a Sim of its own, newest preview wins.
+#include "app/preview.h"
+
+#include "app/session.h"
+
+namespace torvex {
+
+bool RunPreview(const LessonFile& lesson, const std::string& programDir, const PreviewOptions& options,
+                const CancelFlag& cancel, PreviewResult& out, std::string* error) {
+    auto fail = [&](const std::string& why) {
+        if (error) *error = why;
+        return false;
+    };
+    if (options.untilMinute < 1 || options.stepMinutes < 1)
+        return fail("the preview's time and step must be whole minutes from 1 up");
+    std::string why;
+    if (!CheckLessonLimits(lesson, &why)) return fail(why);
+    auto cancelled = [&] { return cancel && cancel->load(std::memory_order_relaxed); };
+    if (cancelled()) return fail("cancelled");
+
+    // Through the file's own bytes: the preview reads the lesson exactly as the saved file will be read.
+    auto session = std::make_unique<Session>(programDir);
+    Sim& sim = session->sim;
+    sim.unpaced = true;
+    if (!LoadHeadlessLessonBytes(sim, session->ui, SerialiseLesson(lesson), "(edited)", error, MapCopy::None))
+        return false;
+    HeadlessPlay play(sim, session->ui, options.untilMinute);
+    while (play.Pass()) {
+        if (options.afterPass) options.afterPass(sim.run.SimTime);
+        if (cancelled()) return fail("cancelled");
+    }
+
+    PreviewResult r;
+    r.arrival = ArrivalGridOf(sim.fire);
+    r.isochrones = Isochrones(r.arrival, options.stepMinutes, options.untilMinute);
+    r.simTime = play.Result().simTime;
+    r.stop = play.Result().stop;
+    out = std::move(r);
+    return true;
+}
+
+bool Previewer::Run(const LessonFile& lesson, const PreviewOptions& options, PreviewResult& out, std::string* error) {
+    CancelFlag mine = std::make_shared<std::atomic<bool>>(false);
+    {
+        std::lock_guard lock(mutex_);
+        if (current_) current_->store(true);
+        current_ = mine;
+    }
+    const bool ok = RunPreview(lesson, programDir_, options, mine, out, error);
+    std::lock_guard lock(mutex_);
+    if (current_ == mine) current_.reset();
+    return ok;
+}
+
+void Previewer::CancelAll() {
+    std::lock_guard lock(mutex_);
+    if (current_) current_->store(true);
+    current_.reset();
+}
+
+}  // namespace torvex
