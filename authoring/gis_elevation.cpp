@@ -10,10 +10,12 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "lesson/lesson.h"
 #include "authoring/fuel_map_bitmap.h"
 #include "authoring/gdal_support.h"
+#include "authoring/landscape.h"
 #include "authoring/input_error.h"
 #include "authoring/texts.h"
 
@@ -53,7 +55,7 @@ RasterElevation ReadRasterElevation(const std::string& path, const MapWindow& wi
     UseGdal();
     QuietErrors quiet;
     std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) throw InputError("does not exist");
+    if (path.rfind("/vsi", 0) != 0 && !std::filesystem::exists(path, ec)) throw InputError("does not exist");
     Dataset owner = OpenRaster(path);
     GDALDatasetH ds = owner.get();
     if (GDALGetRasterCount(ds) < 1) throw InputError("holds no raster band");
@@ -191,12 +193,15 @@ RasterElevation ReadRasterElevation(const std::string& path, const MapWindow& wi
     return out;
 }
 
-LessonElevation ReadLessonElevation(const std::filesystem::path& path, const MapWindow& window, float mapCellM) {
+LessonElevation ReadLessonElevation(const std::filesystem::path& path, const MapWindow& window, float mapCellM,
+                                    bool landscape) {
     const std::string name = path.string();
     try {
         std::error_code ec;
         if (!std::filesystem::exists(path, ec)) throw lessontool::UnreadableFile(name + ": does not exist");
-        RasterElevation read = ReadRasterElevation(name, window);
+        std::optional<LandscapeBand> band;
+        if (landscape) band.emplace(name, LandscapeLayer::Elevation);
+        RasterElevation read = ReadRasterElevation(band ? band->Path() : name, window);
         using Cut = RasterElevation::Cut;
         LessonElevation out;
         out.said = "elevation: " + ElevationRange(read.metres) + " from " + name + ", " +

@@ -33,9 +33,11 @@ struct LessonElevation {
     std::string warning;
 };
 
-// The elevations under a map of mapCellM metres whose cells lie as window says. Throws
-// lessontool::UnreadableFile for a file that is not there, lessontool::InputError naming the file otherwise.
-LessonElevation ReadLessonElevation(const std::filesystem::path& path, const MapWindow& window, float mapCellM);
+// The elevations under a map of mapCellM metres whose cells lie as window says; landscape: path is a
+// landscape file, whose elevation band is read. Throws lessontool::UnreadableFile for a file that is
+// not there, lessontool::InputError naming the file otherwise.
+LessonElevation ReadLessonElevation(const std::filesystem::path& path, const MapWindow& window, float mapCellM,
+                                    bool landscape = false);
 
 // "812-1460 m": the lowest and highest ground, to the metre.
 std::string ElevationRange(const std::vector<float>& metres);

@@ -19,6 +19,7 @@
 
 #include "lesson/lesson.h"
 #include "authoring/gdal_support.h"
+#include "authoring/landscape.h"
 #include "authoring/geotiff_out.h"
 #include "authoring/input_error.h"
 #include "authoring/texts.h"
@@ -521,8 +522,10 @@ std::optional<Georeference> ParseGeoreferenceTrailer(const std::vector<uint8_t>&
 
 lessontool::RasterLoader RasterMapLoader(MapWindow* window) {
     return [window](const std::filesystem::path& path, const lessontool::MapRequest& req) {
+        std::optional<LandscapeBand> fuels;
+        if (req.landscape) fuels.emplace(path.string(), LandscapeLayer::FuelModels);
         RasterRequest r;
-        r.path = path.string();
+        r.path = fuels ? fuels->Path() : path.string();
         r.centre = req.centre;
         if (req.cellSizeM) r.cellSizeM = *req.cellSizeM;
         auto read = std::make_shared<const RasterMap>(ReadRasterMap(r));

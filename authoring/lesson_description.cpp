@@ -73,7 +73,8 @@ LessonFile LessonFromJson(const nlohmann::json& doc, const MapLoader& loadMap, s
                           std::optional<Recoding>* recoding) {
     if (!doc.is_object()) throw InputError("lesson: expected an object");
     static const char* const kKeys[] = {"description", "encoding", "conditions", "classes",      "resources",
-                                        "events",      "map",      "cellsize",   "centre", "georeference", "elevation"};
+                                        "events",      "map",      "cellsize",   "centre", "georeference", "elevation",
+                                        "landscape"};
     for (auto it = doc.begin(); it != doc.end(); ++it)
         if (std::find(std::begin(kKeys), std::end(kKeys), it.key()) == std::end(kKeys))
             throw InputError(it.key() + ": not a part of a lesson (conditions, classes, resources, events, map)");
@@ -109,10 +110,20 @@ LessonFile LessonFromJson(const nlohmann::json& doc, const MapLoader& loadMap, s
         request.keepGeoreference = g->get<bool>();
     }
     auto m = doc.find("map");
-    if (m == doc.end()) throw InputError("map: missing");
-    if (!m->is_string() || m->get<std::string>().empty())
-        throw InputError("map: expected the path of a .asc grid, an 8-bit .bmp or a GIS raster");
-    request.ref = m->get<std::string>();
+    if (auto l = doc.find("landscape"); l != doc.end()) {
+        if (m != doc.end() || doc.contains("elevation"))
+            throw InputError("landscape: the landscape file gives the map and the elevations; give no \"map\" or "
+                             "\"elevation\" with it");
+        if (!l->is_string() || l->get<std::string>().empty())
+            throw InputError("landscape: expected the path of a FlamMap/FARSITE landscape file (.lcp)");
+        request.ref = l->get<std::string>();
+        request.landscape = true;
+    } else {
+        if (m == doc.end()) throw InputError("map: missing");
+        if (!m->is_string() || m->get<std::string>().empty())
+            throw InputError("map: expected the path of a .asc grid, an 8-bit .bmp or a GIS raster");
+        request.ref = m->get<std::string>();
+    }
     LoadedMap loaded = loadMap(request);
     for (const PlacedIgnition& p : placed) {
         const std::string where = "events[" + std::to_string(p.event) + "].at: ";

@@ -35,6 +35,11 @@ MapLoader FileMapLoader(std::filesystem::path baseDir, RasterLoader raster) {
         try {
             if (std::error_code ec; req.ref.rfind("/vsi", 0) != 0 && !std::filesystem::exists(p, ec))
                 throw UnreadableFile(p.string() + ": does not exist");
+            // A landscape is a GIS raster whatever its name ends in.
+            if (req.landscape) {
+                if (!raster) throw InputError("landscape: this build reads no GIS rasters");
+                return raster(p, req);
+            }
             const bool cut = req.centre || req.keepGeoreference || req.cellSizeM;
             if (ext == ".bmp" || (ext == ".asc" && !raster)) {
                 if (req.centre) throw InputError("centre: only a GIS raster map is cut around a centre");

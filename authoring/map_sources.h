@@ -26,6 +26,7 @@ struct MapRequest {
     std::optional<float> cellSizeM;   // "cellsize", metres
     std::optional<MapCentre> centre;  // "centre"
     bool keepGeoreference = false;    // "georeference": true
+    bool landscape = false;           // ref is a landscape file ("landscape"): its fuel-model band is the map
 };
 
 // The stored map bitmap and what the lesson file carries after it (nothing, or the georeference

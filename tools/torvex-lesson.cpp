@@ -19,6 +19,7 @@
 #include "authoring/gis_map.h"
 #include "authoring/input_error.h"
 #include "authoring/lesson_check.h"
+#include "authoring/lesson_build.h"
 #include "authoring/lesson_description.h"
 #include "authoring/map_png.h"
 #include "authoring/texts.h"
@@ -60,6 +61,9 @@ after the map, where the program does not look, so that show can write a placed 
 window as the fuels (same centre, cells and coordinate system) and resampled bilinearly, or
 averaged where the lesson's cell is larger than the raster's; or, under a 256 x 256 .asc or .bmp
 map, which has no place on the ground, a 256 x 256 grid such as a .asc. Every cell needs one.
+"landscape" names a FlamMap/FARSITE landscape file (.lcp) in place of "map" and "elevation": its
+fuel-model band is the map and its elevation band the ground, cut by the same rules (centre,
+cellsize, resampling, recoding); its canopy bands are not read.
 // comments are allowed. Fields an event type or class category does not use may be left out.
 
 )" + std::string(kExitStatus);
@@ -117,78 +121,11 @@ std::optional<LessonFile> LoadLesson(const std::string& name, int* status,
     return lesson;
 }
 
-// The "elevation" entry of the lesson's JSON, relative to the JSON's folder; none for a flat lesson.
-std::optional<fs::path> ElevationPath(const std::string& input) {
-    const std::vector<uint8_t> bytes = ReadBytes(input);
-    const nlohmann::json doc = ParseJsonText(std::string(bytes.begin(), bytes.end()));
-    auto e = doc.find("elevation");
-    if (e == doc.end()) return std::nullopt;
-    if (!e->is_string() || e->get<std::string>().empty())
-        throw InputError("elevation: expected the path of an elevation raster, or of a 256 x 256 .asc grid");
-    const fs::path p = e->get<std::string>();
-    return p.is_absolute() ? p : fs::path(input).parent_path() / p;
-}
-
-std::string Padded(std::string s, size_t width) {
-    if (s.size() < width) s.resize(width, ' ');
-    return s;
-}
-
-std::string LessonCodeName(int code) {
-    const std::string number = (code < 10 ? " " : "") + std::to_string(code) + " ";
-    if (code == kWaterCode) return number + "water";
-    if (code == kRockCode) return number + "road or rock";
-    if (code == 0) return number + "nothing";
-    return number + FuelModelName(code);
-}
-
-// What became what: each source code with its raster cells under the window and the lesson code
-// it became (for a grid of lesson codes only those it recoded), then the lesson's cells per code.
-void PrintRecoding(std::ostream& out, const std::string& mapName, const Recoding& r, float cellSizeM) {
-    long changed = r.sourceNoData;
-    for (const auto& [code, n] : r.sourceCells)
-        if (!r.grid || code > kHighestCode) changed += n;
-    if (changed == 0) return;
-    if (!r.grid)
-        out << mapName << ": " << SchemeName(r.scheme)
-            << (r.scheme == FuelScheme::ScottBurgan40 ? ", crosswalked to the 13" : "")
-            << "; raster cells under the window";
-    else
-        out << mapName << ": codes recoded";
-    out << ":\n";
-    for (const auto& [code, n] : r.sourceCells) {
-        if (r.grid && code <= kHighestCode) continue;
-        const SourceCode* c = FindCode(code, r.scheme);
-        const std::string label = c ? c->label : FuelModelName(code);
-        const int lesson = c ? c->lessonCode : code;
-        out << "  " << std::setw(3) << code << " " << Padded(label, 54) << std::setw(8) << n << "  -> "
-            << LessonCodeName(lesson) << "\n";
-    }
-    if (r.sourceNoData > 0)
-        out << "  " << Padded("    no data", 58) << std::setw(8) << r.sourceNoData << "  -> " << LessonCodeName(kRockCode)
-            << "\n";
-    out << mapName << ": the lesson's map, " << kMapSide * kMapSide << " cells of " << FloatText(cellSizeM) << " m:\n";
-    for (int code = 0; code <= kHighestCode; ++code) {
-        const long n = r.cells[static_cast<size_t>(code)] - (code == kRockCode ? r.noDataCells : 0);
-        if (n > 0) out << "  " << Padded(LessonCodeName(code), 30) << std::setw(8) << n << "\n";
-    }
-    if (r.noDataCells > 0) out << "  " << Padded("   no data (road or rock)", 30) << std::setw(8) << r.noDataCells << "\n";
-}
-
 int Build(const std::string& input, const std::string& output) {
-    LessonFile lesson;
-    std::vector<uint8_t> trailer;
-    std::optional<Recoding> recoding;
-    std::string elevationSaid;
+    BuiltLesson built;
     try {
-        gis::MapWindow window;  // a .asc or .bmp map: a whole one without a place
-        lesson = LessonFromJsonFile(input, gis::RasterMapLoader(&window), &trailer, &recoding);
-        if (const auto elevation = ElevationPath(input)) {
-            gis::LessonElevation read = gis::ReadLessonElevation(*elevation, window, BitmapCellSize(lesson.MapBitmap));
-            if (!read.warning.empty()) std::cerr << input << ": warning: " << read.warning << "\n";
-            elevationSaid = std::move(read.said);
-            lesson.Elevation = std::move(read.metres);
-        }
+        built = BuildLessonFile(input);
+        if (!built.elevationWarning.empty()) std::cerr << input << ": warning: " << built.elevationWarning << "\n";
     } catch (const UnreadableFile& e) {
         // The JSON itself is named once; a map it names, after the JSON that names it.
         const std::string what = e.what();
@@ -201,8 +138,9 @@ int Build(const std::string& input, const std::string& output) {
         std::cerr << input << ": error: " << e.what() << "\n";
         return kBadFile;
     }
-    if (recoding) PrintRecoding(std::cout, "map", *recoding, BitmapCellSize(lesson.MapBitmap));
-    std::cout << elevationSaid;
+    const LessonFile& lesson = built.lesson;
+    if (built.recoding) std::cout << RecodingSummary("map", *built.recoding, BitmapCellSize(lesson.MapBitmap));
+    std::cout << built.elevationSaid;
     const std::vector<Finding> findings = CheckLesson(lesson);
     Report(input, findings);
     if (AnyError(findings)) return kBadFile;
@@ -210,9 +148,7 @@ int Build(const std::string& input, const std::string& output) {
         std::cerr << input << ": error: " << why << "\n";
         return kBadFile;
     }
-    std::vector<uint8_t> bytes = SerialiseLesson(lesson);
-    bytes.insert(bytes.end(), trailer.begin(), trailer.end());
-    if (!WriteFile(output, bytes)) {
+    if (!WriteFile(output, built.Bytes())) {
         std::cerr << "torvex-lesson: " << output << ": cannot be written\n";
         return kUnreadable;
     }
