@@ -19,6 +19,7 @@
 #include "authoring/input_error.h"
 #include "authoring/lesson_build.h"
 #include "authoring/lesson_description.h"
+#include "authoring/raster_overview.h"
 #include "support/lesson_bytes.h"
 
 namespace torvex::test {
@@ -161,6 +162,19 @@ TEST_F(LandscapeTest, BuildWritesTheLessonTheLibraryBuilds) {
                             (dir / "out.txt").string() + "' 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << std::ifstream(dir / "out.txt").rdbuf();
     EXPECT_EQ(ReadFileBytes((dir / "out.fgl").string()), BuildLesson(doc, dir).Bytes());
+}
+
+TEST_F(LandscapeTest, OverviewIsTheOneItsBandsGiveAsSeparateRasters) {
+    WriteLandscape(dir, Landscape{});
+    const gis::RasterOverview land = gis::MakeOverview({(dir / "land.lcp").string(), "", true}, 150, 150);
+    const gis::RasterOverview separate =
+        gis::MakeOverview({(dir / "fuel.tif").string(), (dir / "dem.tif").string(), false}, 150, 150);
+    EXPECT_TRUE(land.shaded);
+    ASSERT_EQ(land.pixels.size(), separate.pixels.size());
+    for (size_t i = 0; i < land.pixels.size(); ++i) {
+        const Colour a = land.pixels[i], b = separate.pixels[i];
+        ASSERT_TRUE(a.r == b.r && a.g == b.g && a.b == b.b) << "pixel " << i;
+    }
 }
 
 TEST_F(LandscapeTest, RefusalsSayWhy) {

@@ -128,6 +128,16 @@ TEST(Preview, FiguresDoNotDependOnTheThread) {
     }
 }
 
+TEST(Preview, ALessonWithoutAnIgnitionBurnsNothing) {
+    // The editor's first state: a map, conditions, no events yet.
+    LessonFile blank = Demo("01-grass-fire");
+    blank.Events.clear();
+    const PreviewResult p = Preview(blank);
+    ASSERT_EQ(p.isochrones.size(), 16u);
+    EXPECT_EQ(p.isochrones.back().cells, 0);
+    EXPECT_FALSE(p.stop.empty());
+}
+
 TEST(Preview, RefusedLessonsAndOptionsSayWhy) {
     LessonFile noMap = Demo("01-grass-fire");
     noMap.MapBitmap.resize(100);
