@@ -12,6 +12,7 @@
 #include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -60,6 +61,15 @@ std::string S(const QString& s) { return s.toStdString(); }
 QColor CodeColour(int code) {
     const auto& c = lessontool::FuelColours()[static_cast<size_t>(code)];
     return QColor(c.r, c.g, c.b);
+}
+
+QIcon Swatch(int code) {
+    QPixmap swatch(14, 14);
+    swatch.fill(CodeColour(code));
+    QPainter p(&swatch);
+    p.setPen(QColor(120, 120, 120));
+    p.drawRect(0, 0, 13, 13);
+    return QIcon(swatch);
 }
 
 QString CodeName(int code) {
@@ -196,7 +206,8 @@ LessonEditor::LessonEditor(const std::string& programDir, LessonDraft draft, QSt
     scroll_ = new QScrollArea;
     scroll_->setWidget(map_);
     scroll_->setAlignment(Qt::AlignCenter);
-    scroll_->setMinimumSize(300, 300);
+    // The whole map at the trainee's scale fits beside the panels.
+    scroll_->setMinimumSize(MapPicture::kSize + 24, 300);
 
     auto* side = new QTabWidget;
     side->setObjectName("editorTabs");
@@ -211,6 +222,7 @@ LessonEditor::LessonEditor(const std::string& programDir, LessonDraft draft, QSt
     split->setStretchFactor(1, 3);
     split->setStretchFactor(2, 2);
     split->setChildrenCollapsible(false);
+    split->setSizes({170, MapPicture::kSize + 24, 560});
     setCentralWidget(split);
 
     status_ = new QLabel;
@@ -320,10 +332,9 @@ QWidget* LessonEditor::BuildPalette() {
         b->setCheckable(true);
         b->setChecked(code == fuel_);
         b->setAutoExclusive(true);
-        QPixmap swatch(14, 14);
-        swatch.fill(CodeColour(code));
-        b->setIcon(QIcon(swatch));
-        b->setStyleSheet("text-align: left; padding: 2px 6px;");
+        b->setIcon(Swatch(code));
+        b->setStyleSheet("QPushButton { text-align: left; padding: 2px 6px; }"
+                         "QPushButton:checked { background: #f0c040; font-weight: bold; }");
         b->setToolTip(code <= 13 ? QString("Fuel model %1").arg(code) : CodeName(code));
         connect(b, &QPushButton::clicked, this, [this, code] { fuel_ = static_cast<uint8_t>(code); });
         layout->addWidget(b);
@@ -372,13 +383,16 @@ QWidget* LessonEditor::BuildResources() {
     classes_ = MakeTable({"Class", "Category", "Kind", "Rate", "Rate units", "Drop length m", "Endurance", "Check"});
     classes_->setObjectName("tblClasses");
     layout->addWidget(classes_, 1);
-    auto* classButtons = new QHBoxLayout;
+    auto* classButtons = new QGridLayout;
     auto* addGround = new QPushButton("Add Ground Class");
     auto* addAir = new QPushButton("Add Air Class");
     auto* removeClass = new QPushButton("Remove Class");
     auto* copy = new QPushButton("Copy Classes from Lesson...");
     copy->setObjectName("cmdCopyClasses");
-    for (auto* b : {addGround, addAir, removeClass, copy}) classButtons->addWidget(b);
+    classButtons->addWidget(addGround, 0, 0);
+    classButtons->addWidget(addAir, 0, 1);
+    classButtons->addWidget(removeClass, 0, 2);
+    classButtons->addWidget(copy, 1, 0, 1, 2);
     layout->addLayout(classButtons);
     connect(addGround, &QPushButton::clicked, this, [this] {
         EditRecords("Add class", [](Records& r) {
@@ -461,14 +475,17 @@ QWidget* LessonEditor::BuildScript() {
                          "Minutes", "Check"});
     events_->setObjectName("tblEvents");
     layout->addWidget(events_, 1);
-    auto* buttons = new QHBoxLayout;
+    // Two rows, so that the script's buttons do not widen the panel over the map.
+    auto* buttons = new QGridLayout;
+    int placed = 0;
     for (const std::string& word : lessontool::EventWords()) {
         auto* b = new QPushButton(Q("Add " + word));
         connect(b, &QPushButton::clicked, this, [this, word] {
             const auto& ev = draft_.Events();
             AddEvent(word, ev.empty() ? 13 * 60 : ev.back().EventTime + (word == "IGNITE" ? 0 : 30));
         });
-        buttons->addWidget(b);
+        buttons->addWidget(b, placed / 3, placed % 3);
+        ++placed;
     }
     auto* remove = new QPushButton("Remove Event");
     connect(remove, &QPushButton::clicked, this, [this] {
@@ -478,7 +495,7 @@ QWidget* LessonEditor::BuildScript() {
             if (row < static_cast<int>(r.events.size())) r.events.erase(r.events.begin() + row);
         });
     });
-    buttons->addWidget(remove);
+    buttons->addWidget(remove, placed / 3, placed % 3);
     layout->addLayout(buttons);
     connect(events_, &QTableWidget::cellChanged, this, &LessonEditor::EventEdited);
     return page;
@@ -650,8 +667,8 @@ void LessonEditor::FillClasses() {
         SetCell(classes_, i, 0, Q(lessontool::TrimRight(c.ClassName)));
         SetCell(classes_, i, 1, Q(lessontool::TrimRight(c.Category)));
         SetCell(classes_, i, 2, Q(lessontool::TrimRight(air ? c.AirKind : c.GroundKind)));
-        SetCell(classes_, i, 3, QString::number(c.ProductionRate), !air);
-        SetCell(classes_, i, 4, Q(lessontool::TrimRight(c.RateUnits)), !air);
+        SetCell(classes_, i, 3, air ? QString() : QString::number(c.ProductionRate), !air);
+        SetCell(classes_, i, 4, air ? QString() : Q(lessontool::TrimRight(c.RateUnits)), !air);
         SetCell(classes_, i, 5, air ? QString::number(c.DropLength) : QString(), air);
         SetCell(classes_, i, 6, air ? QString::number(c.Endurance) : QString(), air);
         SetCell(classes_, i, 7, {}, false);
@@ -940,9 +957,7 @@ std::optional<LessonDraft> LessonEditor::AskBlankDraft(QWidget* over) {
     auto* fuel = new QComboBox;
     fuel->setObjectName("cboBlankFuel");
     for (int code = 1; code <= lessontool::kHighestCode; ++code) {
-        QPixmap swatch(14, 14);
-        swatch.fill(CodeColour(code));
-        fuel->addItem(QIcon(swatch), QString("%1 %2").arg(code).arg(CodeName(code)), code);
+        fuel->addItem(Swatch(code), QString("%1 %2").arg(code).arg(CodeName(code)), code);
     }
     auto* cell = new QDoubleSpinBox;
     cell->setObjectName("spnBlankCellSize");
@@ -1049,6 +1064,7 @@ void EditorMap::mousePressEvent(QMouseEvent* e) {
     switch (editor_.tool_) {
     case T::Brush: {
         pressed_ = true;
+        points_ = {c};
         stroke_ = d.Brush(c, editor_.brushSize_, fuel);
         editor_.MapChanged();
         break;
@@ -1098,8 +1114,17 @@ void EditorMap::mouseMoveEvent(QMouseEvent* e) {
     }
     LessonDraft& d = editor_.draft_;
     MapEdit more;
-    if (editor_.tool_ == T::Brush) {
-        more = d.Brush(c, editor_.brushSize_, editor_.fuel_);
+    if (editor_.tool_ == T::Brush && !points_.empty() && !(points_.back() == c)) {
+        // Moves come far apart on a fast drag: the brush goes along the whole way between them.
+        const CellPoint from = points_.back();
+        const int steps = std::max(std::abs(c.x - from.x), std::abs(c.y - from.y));
+        for (int i = 1; i <= steps; ++i) {
+            const CellPoint at{from.x + static_cast<int>(std::lround((c.x - from.x) * double(i) / steps)),
+                               from.y + static_cast<int>(std::lround((c.y - from.y) * double(i) / steps))};
+            const MapEdit step = d.Brush(at, editor_.brushSize_, editor_.fuel_);
+            more.cells.insert(more.cells.end(), step.cells.begin(), step.cells.end());
+        }
+        points_.push_back(c);
     } else if (editor_.tool_ == T::Freehand && !(points_.back() == c)) {
         more = d.Line(points_.back(), c, editor_.fuel_);
         points_.push_back(c);

@@ -204,7 +204,7 @@ private:
     void FinishStroke();
     LessonEditor& editor_;
     QImage picture_;
-    int cellPixels_ = 3;
+    int cellPixels_ = 2;  // the trainee's own scale: the whole map at once
     bool pressed_ = false;
     QPoint panFrom_;
     lessontool::MapEdit stroke_;  // the brush or freehand drag so far: one undo step
