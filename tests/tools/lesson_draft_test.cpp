@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "lesson/lesson.h"
+#include "authoring/fuel_behaviour_table.h"
 #include "authoring/fuel_codes.h"
 #include "authoring/input_error.h"
 #include "authoring/lesson_draft.h"
@@ -174,6 +175,31 @@ TEST(LessonDraft, EventFindingsStandAtTheirEvents) {
     EXPECT_EQ(said[1], "");
     EXPECT_EQ(said[2], "15:00 lies after the end at 13:30; it never happens");
     EXPECT_EQ(said[3], "no resource is named \"Crew 9\"; 14:00 lies after the end at 13:30; it never happens");
+}
+
+// The live table: one row per fuel model on the map, each as the library gives it, and its class.
+TEST(FuelBehaviourTable, RowsAreTheMapsFuelModelsUnderItsConditions) {
+    LessonDraft d = LessonDraft::Blank(1, 30.0f);
+    d.Brush({100, 100}, 21, 3);
+    d.Line({0, 5}, {255, 5}, kRockCode);
+    const auto rows = FuelBehaviourOnMap(d.Map(), d.Conditions());
+    ASSERT_EQ(rows.size(), 2u);  // road or rock is no fuel model
+    EXPECT_EQ(rows[0].model, 1);
+    EXPECT_EQ(rows[1].model, 3);
+    EXPECT_EQ(rows[0].cells + rows[1].cells, 256L * 256 - 256);
+    // Tall grass runs faster and burns taller than short grass in the same wind.
+    EXPECT_GT(rows[1].headRate, rows[0].headRate);
+    EXPECT_GT(rows[1].flameLength, rows[0].flameLength);
+    d.Conditions().StartWindSpeed = 0;
+    EXPECT_LT(FuelBehaviourOnMap(d.Map(), d.Conditions())[1].headRate, rows[1].headRate);
+    for (const auto& r : rows) EXPECT_EQ(r.intensityClass, IntensityClass(r.flameLength));
+
+    struct Case {
+        float flame;
+        int cls;
+    };
+    for (const Case& c : std::vector<Case>{{0.0f, 1}, {1.19f, 1}, {1.2f, 2}, {2.39f, 2}, {2.4f, 3}, {3.4f, 4}, {20.0f, 4}})
+        EXPECT_EQ(IntensityClass(c.flame), c.cls) << c.flame;
 }
 
 }  // namespace

@@ -183,5 +183,32 @@ TEST_F(LessonEditorTest, UndoAndRedoReturnTheMapAndTheEventsExactly) {
     EXPECT_EQ(editor->Draft().Events().back().EventTime, 16 * 60);
 }
 
+// An event that cannot happen is marked on its row at once, with why; a lesson the check refuses is
+// not written, and its refusal stands on its row.
+TEST_F(LessonEditorTest, MarksWhatCannotHappenAndSavesNothingWhileTheCheckRefuses) {
+    QTableWidget* script = editor->EventTable();
+    editor->SetTool(LessonEditor::Tool::Ignition);
+    QTest::mouseClick(&editor->MapView(), Qt::LeftButton, {}, At({20, 20}));
+    Click("Add END OF SIMULATION");
+    Click("Add INJURY/FAILURE");
+    Type(script, 2, 6, "Crew 9");
+    ASSERT_EQ(script->rowCount(), 3);
+    EXPECT_EQ(script->item(0, 9)->text(), "ok");
+    EXPECT_EQ(script->item(1, 9)->text(), "ok");
+    EXPECT_EQ(script->item(2, 9)->text(),
+              "no resource is named \"Crew 9\"; 14:00 lies after the end at 13:30; it never happens");
+
+    Type(script, 0, 2, "300");  // an ignition off the map
+    EXPECT_TRUE(script->item(0, 9)->text().contains("lies outside the 256 x 256 map"));
+    const fs::path path = EditorDir() / "refused.fgl";
+    EXPECT_FALSE(editor->SaveAs(QString::fromStdString(path.string())));
+    EXPECT_FALSE(fs::exists(path));
+    EXPECT_FALSE(editor->Undo().isClean());
+    // A time that is no clock time changes nothing.
+    Type(script, 1, 0, "half past one");
+    EXPECT_EQ(editor->Draft().Events()[1].EventTime, 13 * 60 + 30);
+    EXPECT_EQ(script->item(1, 0)->text(), "13:30");
+}
+
 }  // namespace
 }  // namespace torvex::test

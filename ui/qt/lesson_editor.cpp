@@ -888,12 +888,17 @@ bool LessonEditor::SaveAs(const QString& path) {
     const LessonDraft::Saved saved = draft_.Save(S(path), saveDescription_);
     findings_ = saved.findings;
     MarkFindings();
+    if (!saved.error.empty()) {
+        QMessageBox::warning(this, "Lesson not saved", Q(saved.error));
+        return false;
+    }
     if (!saved.ok) {
+        // The refusals stand on their rows and in the check line; the status bar says why nothing was written.
         QStringList why;
         for (const auto& f : saved.findings)
             if (f.error) why << Q(f.text);
-        QMessageBox::warning(this, "Lesson not saved",
-                             saved.error.empty() ? "The lesson is not saved: " + why.join("; ") : Q(saved.error));
+        checkLine_->setText("Lesson check: refused, nothing saved");
+        statusBar()->showMessage("Not saved: " + why.join("; "), 15000);
         return false;
     }
     path_ = path;
