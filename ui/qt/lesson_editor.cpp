@@ -608,6 +608,13 @@ bool LessonEditor::CopyClassesFrom(const QString& lessonPath) {
 }
 
 void LessonEditor::MapChanged() {
+    PictureChanged();
+    FillBehaviour();
+    Recheck();
+    if (overlay_) overlay_->LessonChanged(draft_.Lesson());
+}
+
+void LessonEditor::PictureChanged() {
     const LessonFile lesson = draft_.Lesson();
     MakeAir(*sim_, "", &lesson.MapBitmap);
     const MapPicture shown = draft_.Ground().Present()
@@ -623,9 +630,6 @@ void LessonEditor::MapChanged() {
         }
     }
     map_->SetPicture(image);
-    FillBehaviour();
-    Recheck();
-    if (overlay_) overlay_->LessonChanged(lesson);
 }
 
 void LessonEditor::RecordsChanged() {
@@ -1071,14 +1075,14 @@ void EditorMap::mousePressEvent(QMouseEvent* e) {
         pressed_ = true;
         points_ = {c};
         stroke_ = d.Brush(c, editor_.brushSize_, fuel);
-        editor_.MapChanged();
+        editor_.PictureChanged();
         break;
     }
     case T::Freehand:
         pressed_ = true;
         points_ = {c};
         stroke_ = d.SetCell(c, fuel);
-        editor_.MapChanged();
+        editor_.PictureChanged();
         break;
     case T::Line:
         pressed_ = true;
@@ -1136,7 +1140,7 @@ void EditorMap::mouseMoveEvent(QMouseEvent* e) {
     }
     if (!more.Empty()) {
         stroke_.cells.insert(stroke_.cells.end(), more.cells.begin(), more.cells.end());
-        editor_.MapChanged();
+        editor_.PictureChanged();
     }
 }
 
@@ -1157,9 +1161,11 @@ void EditorMap::mouseReleaseEvent(QMouseEvent* e) {
     }
     if (editor_.tool_ == T::Brush || editor_.tool_ == T::Freehand) {
         // The drag's cells were painted as it went: one undo step for all of them.
+        // The tables, the checks and the overlay follow once, at the end of the drag.
         MapEdit done = std::move(stroke_);
         stroke_ = {};
         points_.clear();
+        editor_.MapChanged();
         if (!done.Empty())
             editor_.undo_->push(new MapCommand(editor_, std::move(done), [this] { editor_.MapChanged(); },
                                                editor_.tool_ == T::Brush ? "Brush" : "Freehand line"));

@@ -134,7 +134,8 @@ private:
     QWidget* BuildResources();
     QWidget* BuildScript();
     QWidget* BuildPalette();
-    void MapChanged();       // picture, behaviour table, checks
+    void MapChanged();       // picture, behaviour table, checks, overlay
+    void PictureChanged();   // the picture alone, while a drag goes on
     void RecordsChanged();   // tables, behaviour table, checks
     void Recheck();
     void FillConditions();
