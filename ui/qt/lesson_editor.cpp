@@ -649,8 +649,11 @@ void LessonEditor::Recheck() {
     findings_ = draft_.Check();
     int errors = 0, warnings = 0;
     for (const auto& f : findings_) (f.error ? errors : warnings)++;
-    checkLine_->setText(errors + warnings == 0 ? "Lesson check: ready to save"
-                                               : QString("Lesson check: %1 refusals, %2 warnings").arg(errors).arg(warnings));
+    auto count = [](int n, const char* one, const char* many) { return QString("%1 %2").arg(n).arg(n == 1 ? one : many); };
+    checkLine_->setText(errors + warnings == 0
+                            ? "Lesson check: ready to save"
+                            : "Lesson check: " + count(errors, "refusal", "refusals") + ", " +
+                                  count(warnings, "warning", "warnings") + " (point here to read them)");
     QStringList all;
     for (const auto& f : findings_) all << Q((f.error ? "refused: " : "warning: ") + f.text);
     checkLine_->setToolTip(all.join("\n"));
