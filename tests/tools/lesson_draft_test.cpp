@@ -21,6 +21,16 @@ namespace {
 namespace fs = std::filesystem;
 using namespace torvex::lessontool;
 
+// The run's folders go when the run ends.
+class RemoveFolders : public ::testing::Environment {
+public:
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(fs::temp_directory_path() / ("torvex-draft-test-" + std::to_string(::getpid())), ec);
+    }
+};
+[[maybe_unused]] const auto* const kRemoveFolders = ::testing::AddGlobalTestEnvironment(new RemoveFolders);
+
 fs::path DraftDir() {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     const fs::path dir = fs::temp_directory_path() /

@@ -18,6 +18,7 @@
 #include "authoring/texts.h"
 #include "ui/qt/lesson_editor.h"
 #include "support/headless_run.h"
+#include "main_window_fixture.h"
 
 namespace torvex::test {
 namespace {
@@ -25,6 +26,16 @@ namespace {
 namespace fs = std::filesystem;
 using lessontool::CellPoint;
 using lessontool::LessonDraft;
+
+// The run's folders go when the run ends.
+class RemoveFolders : public ::testing::Environment {
+public:
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(fs::temp_directory_path() / ("torvex-editor-test-" + std::to_string(::getpid())), ec);
+    }
+};
+[[maybe_unused]] const auto* const kRemoveFolders = ::testing::AddGlobalTestEnvironment(new RemoveFolders);
 
 fs::path EditorDir() {
     const fs::path dir = fs::temp_directory_path() / ("torvex-editor-test-" + std::to_string(::getpid()));
@@ -208,6 +219,30 @@ TEST_F(LessonEditorTest, MarksWhatCannotHappenAndSavesNothingWhileTheCheckRefuse
     Type(script, 1, 0, "half past one");
     EXPECT_EQ(editor->Draft().Events()[1].EventTime, 13 * 60 + 30);
     EXPECT_EQ(script->item(1, 0)->text(), "13:30");
+}
+
+// From the trainee window: Edit Lesson... opens the lesson open there, and Try It opens what the
+// editor saved in its place.
+class TraineeWindowEditorTest : public MainWindowTest<QtUi> {};
+
+TEST_F(TraineeWindowEditorTest, EditLessonOpensTheLessonAndTryItOpensTheSavedOne) {
+    const std::string demo = std::string(TORVEX_PROGRAM_DIR) + "/lessons/02-brush-and-timber.fgl";
+    OpenLessonFile(sim, demo);
+    ASSERT_EQ(sim.lesson.LessonPath, demo);
+    window.findChild<QAction*>("mnuEditLesson")->trigger();
+    auto* editor = window.findChild<LessonEditor*>();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->Path().toStdString(), demo);
+    EXPECT_TRUE(editor->TryItAction()->isVisible());
+    EXPECT_FALSE(editor->UseInExerciseAction()->isVisible());
+
+    editor->ConditionBox("Temperature")->setValue(99);
+    const fs::path saved = EditorDir() / "tried.fgl";
+    ASSERT_TRUE(editor->SaveAs(QString::fromStdString(saved.string())));  // the demo lesson stays as built
+    editor->TryItAction()->trigger();
+    EXPECT_EQ(sim.lesson.LessonPath, saved.string());
+    EXPECT_EQ(sim.lesson.Conditions.Temperature, 99);
+    delete editor;
 }
 
 }  // namespace
