@@ -6,6 +6,7 @@
 #include <limits>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 
 #include "base/common.h"
 #include "lesson/code_page.h"
@@ -245,6 +246,24 @@ nlohmann::ordered_json WriteResource(const LessonResource& r, TextBytes bytes) {
 }
 nlohmann::ordered_json WriteEvent(const ScenarioEvent& e, TextBytes bytes) {
     return WriteRecord(e, EventFields(), EventNeeds, bytes);
+}
+
+std::vector<ConditionField> ConditionFieldList() {
+    // The units of the fields, as the lesson file stores them.
+    static const std::pair<const char*, const char*> kUnits[] = {
+        {"ConditionsSet", ""},          {"StartWindSpeed", "mi/h"},  {"StartWindDirection", "deg from"},
+        {"Temperature", "F"},           {"RelativeHumidity", "%"},   {"Moisture1Hour", "%"},
+        {"Moisture10Hour", "%"},        {"Moisture100Hour", "%"},    {"MoistureHerbaceous", "%"},
+        {"MoistureWoody", "%"},         {"TimeRatio", "sim min/min"}, {"RefuelTime", "min"},
+        {"ReloadTime", "min"}};
+    std::vector<ConditionField> out;
+    for (const auto& f : ConditionFields()) {
+        const char* unit = "";
+        for (const auto& [name, u] : kUnits)
+            if (std::string_view(name) == f.name) unit = u;
+        out.push_back({f.name, unit, f.i16, -32768, 32767});
+    }
+    return out;
 }
 
 void ForEachText(const LessonFile& lesson,

@@ -29,6 +29,16 @@ nlohmann::ordered_json WriteClass(const ResourceClass& c, TextBytes bytes);
 nlohmann::ordered_json WriteResource(const LessonResource& r, TextBytes bytes);
 nlohmann::ordered_json WriteEvent(const ScenarioEvent& e, TextBytes bytes);
 
+// The conditions' fields in the file's order, each with the unit the lesson stores it in and the
+// range the file holds (what ReadConditions takes).
+struct ConditionField {
+    const char* name;
+    const char* unit;
+    int16_t InitialConditions::*member;
+    int min, max;
+};
+std::vector<ConditionField> ConditionFieldList();
+
 // Calls visit with each text of the lesson and where it stands ("resources[2].Name").
 void ForEachText(const LessonFile& lesson,
                  const std::function<void(const std::string& where, const std::string& text)>& visit);

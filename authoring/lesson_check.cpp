@@ -53,6 +53,17 @@ std::vector<Finding> CheckLesson(const LessonFile& lesson) {
         if (!found) warn(where + ".ClassName: no class \"" + TrimRight(r.ClassName) + "\"; the resource can never be deployed");
     }
 
+    // The first END OF SIMULATION stops the run; anything due later never happens in it. An end
+    // before the start is told as such below, and that one warning says it all.
+    bool ends = false;
+    int32_t endsAt = 0;
+    for (const auto& e : lesson.Events)
+        if (Upper(e.EventType) == "END OF SIMULATION") {
+            endsAt = ends ? std::min(endsAt, e.EventTime) : e.EventTime;
+            ends = true;
+        }
+    if (ends && endsAt < lesson.Events[0].EventTime) ends = false;
+
     bool ignites = false;
     for (size_t i = 0; i < lesson.Events.size(); ++i) {
         const auto& e = lesson.Events[i];
@@ -76,6 +87,9 @@ std::vector<Finding> CheckLesson(const LessonFile& lesson) {
         } else if (word != "ARRIVAL" && word != "WIND CHANGE" && word != "END OF SIMULATION") {
             warn(where + ".EventType: \"" + e.EventType + "\" is not an event word; the run skips it");
         }
+        if (ends && e.EventTime > endsAt)
+            warn(where + ".EventTime: " + ClockText(e.EventTime) + " lies after the end at " + ClockText(endsAt) +
+                 "; it never happens");
         if (i > 0 && e.EventTime < lesson.Events[0].EventTime)
             warn(where + ".EventTime: " + std::to_string(e.EventTime) + " lies before the start minute " +
                  std::to_string(lesson.Events[0].EventTime) + "; it happens at once");

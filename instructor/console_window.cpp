@@ -121,6 +121,8 @@ void ConsoleWindow::BuildMenus() {
         if (!path.isEmpty()) OpenLesson(path);
     });
     open->setShortcut(QKeySequence::Open);
+    file->addAction("&New Lesson...", this, [this] { OpenLessonEditor(true); })->setObjectName("mnuNewLesson");
+    file->addAction("&Edit Lesson...", this, [this] { OpenLessonEditor(false); })->setObjectName("mnuEditLesson");
     file->addSeparator();
     file->addAction("Save Class &Report...", this, [this] {
         const QString path = QFileDialog::getSaveFileName(this, "Save Class Report", "class-report.html", "HTML (*.html)");

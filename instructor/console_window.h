@@ -52,6 +52,9 @@ public:
 
     // Loads the lesson into the console's own run (its map picture and roster). False with a message in the log.
     bool OpenLesson(const QString& path);
+    // File > New Lesson... (blank) and Edit Lesson... (the exercise's lesson, or one chosen): the
+    // lesson editor, whose Use in Exercise opens the saved lesson here (console_lesson_editor.cpp).
+    void OpenLessonEditor(bool blank);
     // Listens for seats. False with the reason in the log.
     bool StartExercise();
 

@@ -21,6 +21,7 @@
 #include "authoring/lesson_check.h"
 #include "authoring/lesson_build.h"
 #include "authoring/lesson_description.h"
+#include "authoring/lesson_save.h"
 #include "authoring/map_png.h"
 #include "authoring/texts.h"
 
@@ -68,20 +69,7 @@ cellsize, resampling, recoding); its canopy bands are not read.
 
 )" + std::string(kExitStatus);
 
-// Writes beside the target and renames, so that a failure never leaves half a file.
-bool WriteFile(const fs::path& path, const std::vector<uint8_t>& bytes) {
-    const fs::path tmp = path.string() + ".part";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        if (!out.flush()) return false;
-    }
-    std::error_code ec;
-    fs::rename(tmp, path, ec);
-    if (ec) fs::remove(tmp, ec);
-    return !ec;
-}
+bool WriteFile(const fs::path& path, const std::vector<uint8_t>& bytes) { return WriteFileStaged(path, bytes); }
 
 bool WriteText(const fs::path& path, const std::string& text) {
     return WriteFile(path, std::vector<uint8_t>(text.begin(), text.end()));
@@ -89,12 +77,6 @@ bool WriteText(const fs::path& path, const std::string& text) {
 
 void Report(const std::string& file, const std::vector<Finding>& findings) {
     for (const Finding& f : findings) std::cerr << file << ": " << (f.error ? "error: " : "warning: ") << f.text << "\n";
-}
-
-bool AnyError(const std::vector<Finding>& findings) {
-    for (const Finding& f : findings)
-        if (f.error) return true;
-    return false;
 }
 
 // Reads and parses a lesson file; says why not on failure.
@@ -141,14 +123,12 @@ int Build(const std::string& input, const std::string& output) {
     const LessonFile& lesson = built.lesson;
     if (built.recoding) std::cout << RecodingSummary("map", *built.recoding, BitmapCellSize(lesson.MapBitmap));
     std::cout << built.elevationSaid;
-    const std::vector<Finding> findings = CheckLesson(lesson);
+    std::vector<Finding> findings;
+    std::vector<uint8_t> bytes;
+    const bool writable = LessonFileBytes(lesson, built.trailer, &findings, &bytes);
     Report(input, findings);
-    if (AnyError(findings)) return kBadFile;
-    if (std::string why; !CheckLessonLimits(lesson, &why)) {
-        std::cerr << input << ": error: " << why << "\n";
-        return kBadFile;
-    }
-    if (!WriteFile(output, built.Bytes())) {
+    if (!writable) return kBadFile;
+    if (!WriteFile(output, bytes)) {
         std::cerr << "torvex-lesson: " << output << ": cannot be written\n";
         return kUnreadable;
     }

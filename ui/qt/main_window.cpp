@@ -99,6 +99,7 @@ void MainWindow::WireMenus() {
         if (sim_.paint.count == 0) ForgetRun();
     });
     connect(items_.exit, &QAction::triggered, this, [this] { close(); });
+    WireLessonEditor();
     connect(items_.legend, &QAction::triggered, this, [this] { OpenLegend(); });
     connect(items_.initCond, &QAction::triggered, this, [this] { OpenInitialConditions(); });
 

@@ -170,6 +170,8 @@ private:
 
     // ---- behaviour (main_window.cpp) ----
     void WireMenus();
+    // File > New Lesson... and Edit Lesson...: the lesson editor, whose Try It opens here (main_window_editor.cpp).
+    void WireLessonEditor();
     // Play, Pause and Stop, replay's controls, Debrief and Try Again From Here.
     void WireRunControls();
     // The deployment buttons, the Resource panel and the active-fuel picture.
@@ -200,6 +202,7 @@ private:
     // The menus' items, built in one place and wired in another.
     struct MenuItems {
         QAction *open = nullptr, *join = nullptr, *reset = nullptr, *saveDebrief = nullptr, *exit = nullptr;
+        QAction *newLesson = nullptr, *editLesson = nullptr;
         QAction *legend = nullptr, *initCond = nullptr, *debrief = nullptr;
     } items_;
     QAction* hillshade_ = nullptr;

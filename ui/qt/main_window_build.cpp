@@ -95,6 +95,10 @@ void MainWindow::BuildMenus() {
     fileMenu_->setObjectName("mnuFile");
     items_.open = fileMenu_->addAction("&Open Lesson");
     items_.open->setObjectName("mnuOpen");
+    items_.newLesson = fileMenu_->addAction("&New Lesson...");
+    items_.newLesson->setObjectName("mnuNewLesson");
+    items_.editLesson = fileMenu_->addAction("&Edit Lesson...");
+    items_.editLesson->setObjectName("mnuEditLesson");
     items_.join = fileMenu_->addAction("&Join Exercise...");
     items_.join->setObjectName("mnuJoin");
     fileMenu_->addSeparator();

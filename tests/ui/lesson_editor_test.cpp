@@ -1,0 +1,249 @@
+// The lesson editor driven as an instructor drives it: a lesson made from a blank map that the check
+// accepts and that burns, and undo and redo of every edit.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTest>
+#include <QUndoStack>
+#include <filesystem>
+#include <unistd.h>
+
+#include "lesson/lesson.h"
+#include "authoring/fuel_codes.h"
+#include "authoring/input_error.h"
+#include "authoring/lesson_check.h"
+#include "authoring/texts.h"
+#include "ui/qt/lesson_editor.h"
+#include "support/headless_run.h"
+#include "main_window_fixture.h"
+
+namespace torvex::test {
+namespace {
+
+namespace fs = std::filesystem;
+using lessontool::CellPoint;
+using lessontool::LessonDraft;
+
+// The run's folders go when the run ends.
+class RemoveFolders : public ::testing::Environment {
+public:
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(fs::temp_directory_path() / ("torvex-editor-test-" + std::to_string(::getpid())), ec);
+    }
+};
+[[maybe_unused]] const auto* const kRemoveFolders = ::testing::AddGlobalTestEnvironment(new RemoveFolders);
+
+fs::path EditorDir() {
+    const fs::path dir = fs::temp_directory_path() / ("torvex-editor-test-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    return dir;
+}
+
+class LessonEditorTest : public ::testing::Test {
+protected:
+    LessonEditorTest() : editor(new LessonEditor(TORVEX_PROGRAM_DIR, LessonDraft::Blank(1, 30.0f))) {
+        editor->setAttribute(Qt::WA_DeleteOnClose, false);
+        editor->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(editor.get()));
+    }
+    ~LessonEditorTest() override { editor->Undo().setClean(); }
+
+    void Click(const QString& text) {
+        for (QPushButton* b : editor->findChildren<QPushButton*>())
+            if (b->text() == text) {
+                b->click();
+                return;
+            }
+        ADD_FAILURE() << "no button " << text.toStdString();
+    }
+    QPoint At(CellPoint c) { return editor->MapView().CellCentre(c); }
+    void Drag(CellPoint from, const std::vector<CellPoint>& through) {
+        QWidget* map = &editor->MapView();
+        QTest::mousePress(map, Qt::LeftButton, {}, At(from));
+        for (const CellPoint& c : through) QTest::mouseMove(map, At(c));
+        QTest::mouseRelease(map, Qt::LeftButton, {}, At(through.empty() ? from : through.back()));
+    }
+    void Type(QTableWidget* t, int row, int column, const QString& text) {
+        ASSERT_LT(row, t->rowCount());
+        t->item(row, column)->setText(text);
+    }
+
+    // Painted fuels, a road line, one ignition, a wind change, two classes, three resources with an
+    // arrival and an end, each made with the editor's own tools and tables.
+    void MakeLesson() {
+        QWidget* map = &editor->MapView();
+        editor->SetTool(LessonEditor::Tool::Brush);
+        editor->SetFuel(10);
+        editor->SetBrushSize(9);
+        Drag({30, 30}, {{40, 35}, {60, 40}, {80, 40}});
+        editor->SetTool(LessonEditor::Tool::Polygon);
+        editor->SetFuel(4);
+        for (CellPoint c : std::vector<CellPoint>{{150, 20}, {220, 30}, {200, 90}})
+            QTest::mouseClick(map, Qt::LeftButton, {}, At(c));
+        QTest::mouseDClick(map, Qt::LeftButton, {}, At({200, 90}));
+        editor->SetTool(LessonEditor::Tool::Line);
+        editor->SetFuel(lessontool::kRockCode);
+        QTest::mousePress(map, Qt::LeftButton, {}, At({0, 180}));
+        QTest::mouseRelease(map, Qt::LeftButton, {}, At({255, 170}));
+        editor->SetTool(LessonEditor::Tool::Ignition);
+        QTest::mouseClick(map, Qt::LeftButton, {}, At({128, 120}));
+
+        Click("Add Ground Class");
+        Click("Add Ground Class");
+        QTableWidget* classes = editor->ClassTable();
+        Type(classes, 0, 0, "Hand Crew");
+        Type(classes, 1, 0, "Dozer");
+        Type(classes, 1, 2, "Equipment");
+        Type(classes, 1, 3, "60");
+        QTableWidget* roster = editor->ResourceTable();
+        for (int i = 0; i < 3; ++i) Click("Add Resource");
+        Type(roster, 0, 0, "Crew 1");
+        Type(roster, 1, 0, "Crew 2");
+        Type(roster, 2, 0, "Dozer 7");
+        Type(roster, 2, 1, "Dozer");
+
+        QTableWidget* script = editor->EventTable();
+        Click("Add WIND CHANGE");
+        Type(script, 1, 0, "14:00");
+        Type(script, 1, 4, "270");
+        Type(script, 1, 5, "15");
+        Click("Add ARRIVAL");
+        Type(script, 2, 0, "13:20");  // now before the wind change: the script keeps time order
+        Click("Add END OF SIMULATION");
+        Type(script, 3, 0, "16:00");
+    }
+
+    std::unique_ptr<LessonEditor> editor;
+};
+
+TEST_F(LessonEditorTest, MakesALessonFromABlankMapThatTheCheckAcceptsAndThatBurns) {
+    MakeLesson();
+    const LessonDraft& d = editor->Draft();
+    EXPECT_EQ(d.Fuel(40, 35), 10);
+    EXPECT_EQ(d.Fuel(190, 50), 4);
+    EXPECT_EQ(d.Fuel(0, 180), lessontool::kRockCode);
+    EXPECT_EQ(d.Fuel(255, 170), lessontool::kRockCode);
+    ASSERT_EQ(d.Events().size(), 4u);
+    EXPECT_EQ(d.Events()[0].EventType, "IGNITE");
+    EXPECT_EQ(d.Events()[0].IgniteX, 128);
+    EXPECT_EQ(d.Events()[0].IgniteY, 120);
+    EXPECT_EQ(d.Events()[0].EventTime, 13 * 60);
+    EXPECT_EQ(d.Events()[1].EventType, "ARRIVAL");
+    EXPECT_EQ(d.Events()[1].EventTime, 13 * 60 + 20);
+    EXPECT_EQ(d.Events()[2].EventTime, 14 * 60);
+    EXPECT_EQ(d.Events()[2].NewWindDirection, 270);
+    EXPECT_EQ(d.Events()[2].NewWindSpeed, 15);
+    EXPECT_EQ(d.Events()[3].EventTime, 16 * 60);
+    ASSERT_EQ(d.Resources().size(), 3u);
+    EXPECT_EQ(d.Resources()[2].ClassName, lessontool::PadTo("Dozer", 32));
+    EXPECT_EQ(d.Classes()[1].ProductionRate, 60);
+
+    // The live table shows the fuels on the map.
+    EXPECT_EQ(editor->BehaviourTable()->rowCount(), 3);  // 1, 4 and 10
+    for (const auto& f : editor->Findings()) EXPECT_FALSE(f.error) << f.text;
+    for (int row = 0; row < 4; ++row) EXPECT_EQ(editor->EventTable()->item(row, 9)->text(), "ok") << row;
+
+    const fs::path path = EditorDir() / "made.fgl";
+    ASSERT_TRUE(editor->SaveAs(QString::fromStdString(path.string())));
+    EXPECT_TRUE(editor->Undo().isClean());
+    std::string why;
+    const std::optional<LessonFile> saved = ParseLesson(lessontool::ReadBytes(path), &why);
+    ASSERT_TRUE(saved) << why;
+    for (const auto& f : lessontool::CheckLesson(*saved)) EXPECT_FALSE(f.error) << f.text;
+
+    HeadlessRun run(TORVEX_PROGRAM_DIR);
+    ASSERT_TRUE(run.Load(path.string(), &why)) << why;
+    const HeadlessResult burnt = run.Play();
+    EXPECT_TRUE(burnt.stop == "end of simulation" || burnt.stop == "fire stopped") << burnt.stop;
+    EXPECT_GT(burnt.burnedCells, 100);
+}
+
+TEST_F(LessonEditorTest, UndoAndRedoReturnTheMapAndTheEventsExactly) {
+    const std::vector<uint8_t> blank = editor->Draft().Map().codes;
+    const LessonEditor::Records empty = editor->CurrentRecords();
+    MakeLesson();
+    const std::vector<uint8_t> made = editor->Draft().Map().codes;
+    const LessonEditor::Records records = editor->CurrentRecords();
+    QUndoStack& undo = editor->Undo();
+    ASSERT_GT(undo.count(), 20);
+    while (undo.canUndo()) undo.undo();
+    EXPECT_EQ(editor->Draft().Map().codes, blank);
+    EXPECT_TRUE(editor->CurrentRecords() == empty);
+    EXPECT_EQ(editor->EventTable()->rowCount(), 0);
+    while (undo.canRedo()) undo.redo();
+    EXPECT_EQ(editor->Draft().Map().codes, made);
+    EXPECT_TRUE(editor->CurrentRecords() == records);
+    EXPECT_EQ(editor->EventTable()->item(2, 0)->text(), "14:00");
+
+    // The usual keys.
+    QAction* undoAction = nullptr;
+    QAction* redoAction = nullptr;
+    for (QAction* a : editor->findChildren<QAction*>()) {
+        if (a->shortcuts().contains(QKeySequence(QKeySequence::Undo))) undoAction = a;
+        if (a->shortcuts().contains(QKeySequence("Ctrl+Shift+Z")) && a->shortcuts().contains(QKeySequence("Ctrl+Y")))
+            redoAction = a;
+    }
+    ASSERT_TRUE(undoAction && redoAction);
+    undoAction->trigger();
+    EXPECT_EQ(editor->Draft().Events().back().EventTime, 14 * 60 + 30);
+    redoAction->trigger();
+    EXPECT_EQ(editor->Draft().Events().back().EventTime, 16 * 60);
+}
+
+// An event that cannot happen is marked on its row at once, with why; a lesson the check refuses is
+// not written, and its refusal stands on its row.
+TEST_F(LessonEditorTest, MarksWhatCannotHappenAndSavesNothingWhileTheCheckRefuses) {
+    QTableWidget* script = editor->EventTable();
+    editor->SetTool(LessonEditor::Tool::Ignition);
+    QTest::mouseClick(&editor->MapView(), Qt::LeftButton, {}, At({20, 20}));
+    Click("Add END OF SIMULATION");
+    Click("Add INJURY/FAILURE");
+    Type(script, 2, 6, "Crew 9");
+    ASSERT_EQ(script->rowCount(), 3);
+    EXPECT_EQ(script->item(0, 9)->text(), "ok");
+    EXPECT_EQ(script->item(1, 9)->text(), "ok");
+    EXPECT_EQ(script->item(2, 9)->text(),
+              "no resource is named \"Crew 9\"; 14:00 lies after the end at 13:30; it never happens");
+
+    Type(script, 0, 2, "300");  // an ignition off the map
+    EXPECT_TRUE(script->item(0, 9)->text().contains("lies outside the 256 x 256 map"));
+    const fs::path path = EditorDir() / "refused.fgl";
+    EXPECT_FALSE(editor->SaveAs(QString::fromStdString(path.string())));
+    EXPECT_FALSE(fs::exists(path));
+    EXPECT_FALSE(editor->Undo().isClean());
+    // A time that is no clock time changes nothing.
+    Type(script, 1, 0, "half past one");
+    EXPECT_EQ(editor->Draft().Events()[1].EventTime, 13 * 60 + 30);
+    EXPECT_EQ(script->item(1, 0)->text(), "13:30");
+}
+
+// From the trainee window: Edit Lesson... opens the lesson open there, and Try It opens what the
+// editor saved in its place.
+class TraineeWindowEditorTest : public MainWindowTest<QtUi> {};
+
+TEST_F(TraineeWindowEditorTest, EditLessonOpensTheLessonAndTryItOpensTheSavedOne) {
+    const std::string demo = std::string(TORVEX_PROGRAM_DIR) + "/lessons/02-brush-and-timber.fgl";
+    OpenLessonFile(sim, demo);
+    ASSERT_EQ(sim.lesson.LessonPath, demo);
+    window.findChild<QAction*>("mnuEditLesson")->trigger();
+    auto* editor = window.findChild<LessonEditor*>();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->Path().toStdString(), demo);
+    EXPECT_TRUE(editor->TryItAction()->isVisible());
+    EXPECT_FALSE(editor->UseInExerciseAction()->isVisible());
+
+    editor->ConditionBox("Temperature")->setValue(99);
+    const fs::path saved = EditorDir() / "tried.fgl";
+    ASSERT_TRUE(editor->SaveAs(QString::fromStdString(saved.string())));  // the demo lesson stays as built
+    editor->TryItAction()->trigger();
+    EXPECT_EQ(sim.lesson.LessonPath, saved.string());
+    EXPECT_EQ(sim.lesson.Conditions.Temperature, 99);
+    delete editor;
+}
+
+}  // namespace
+}  // namespace torvex::test
