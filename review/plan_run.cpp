@@ -90,7 +90,8 @@ int RunPlan(const std::string& name, const PlanOptions& o, const std::string& ac
                     run.record.NoteAction(sim, actions.actions[i]);
                 }
             run.record.AfterPass(sim);
-        });
+        },
+        MinuteLimit::Shown);
     meter.Clear();
     WarnUnfinishedActions(actions, err, name);
     return 0;

@@ -139,7 +139,7 @@ RunStory TellRun(const Sim& sim, const Recorder& record, const std::string& plan
     return s;
 }
 
-bool RunUnfought(const Sim& sim, int32_t minuteLimit, Baseline& out, std::string* error) {
+bool RunUnfought(const Sim& sim, int32_t minuteLimit, Baseline& out, std::string* error, MinuteLimit limitKind) {
     auto q = std::make_unique<Quiet>();
     q->sim.programDir = sim.programDir;
     q->sim.unpaced = true;
@@ -163,7 +163,7 @@ bool RunUnfought(const Sim& sim, int32_t minuteLimit, Baseline& out, std::string
     const bool ended = std::any_of(injects.begin(), injects.end(), [](const AppliedInject& a) {
         return a.inject.kind == Inject::End && a.effect.rfind("refused", 0) != 0;
     });
-    HeadlessResult r = RunHeadless(q->sim, q->ui, ended ? 0 : std::max(minuteLimit, 1));
+    HeadlessResult r = RunHeadless(q->sim, q->ui, ended ? 0 : std::max(minuteLimit, 1), {}, {}, {}, limitKind);
     out.hectares = r.hectares;
     out.shownHectares = q->sim.clock.ShownArea >= 0 ? q->sim.clock.ShownArea : ShownHectares(r.hectares);
     out.shownMinute = q->sim.clock.ShownElapsed;

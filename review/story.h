@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/headless.h"
 #include "app/recorder.h"
 #include "base/picture.h"
 #include "driver/clock.h"
@@ -107,7 +108,9 @@ RunStory TellRun(const Sim& sim, const Recorder& record, const std::string& plan
 
 // The lesson the run used, loaded afresh and run to minuteLimit without actions (with the run's
 // injects, at their minutes).
-bool RunUnfought(const Sim& sim, int32_t minuteLimit, Baseline& out, std::string* error);
+// limitKind: as the trainee's run was limited (a user's --minutes ends on the minute shown).
+bool RunUnfought(const Sim& sim, int32_t minuteLimit, Baseline& out, std::string* error,
+                 MinuteLimit limitKind = MinuteLimit::SimTime);
 
 // The map picture as it stood once everything painted up to and including `minute` was on it, made
 // from the paint log alone (whatever replay has put on the live picture). drafts: lines being drawn

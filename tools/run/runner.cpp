@@ -120,7 +120,10 @@ int HeadlessMain(std::string_view program, const std::vector<std::string>& args,
     std::unique_ptr<Baseline> unfought;
     if (o.baseline || !o.reportPath.empty()) {
         unfought = std::make_unique<Baseline>();
-        if (!RunUnfought(sim, Round32(result.simTime), *unfought, &error)) {
+        // A run --minutes cut short ends on the minute asked for; so does the unfought fire.
+        const bool cut = result.stop == "minutes";
+        if (!RunUnfought(sim, cut ? o.minutes : Round32(result.simTime), *unfought, &error,
+                         cut ? MinuteLimit::Shown : MinuteLimit::SimTime)) {
             err << name << ": " << error << "\n";
             return 2;
         }
@@ -135,7 +138,9 @@ int HeadlessMain(std::string_view program, const std::vector<std::string>& args,
         j["final"]["cost"] = storyA.headline.cost;
         j["final"]["resources"] = ResourcesJson(sim);
         if (o.baseline) {
-            j["final"]["baseline"] = {{"hectares", JsonNumber(unfought->hectares)}, {"burned_cells", unfought->burnedCells}};
+            j["final"]["baseline"] = {{"hectares", unfought->shownHectares},
+                                      {"burned_cells", unfought->burnedCells},
+                                      {"engine_hectares", JsonNumber(unfought->hectares)}};
             j["final"]["hectares_saved"] = saved;
         }
         if (comparing) j["compare"] = CompareJson(a, storyA.headline.cost, b, storyB.headline.cost);
@@ -149,8 +154,9 @@ int HeadlessMain(std::string_view program, const std::vector<std::string>& args,
             out << SummaryLine(result) << "\n";
         }
         if (o.baseline)
-            out << "baseline: unfought fire " << ShortestText(unfought->hectares) << " hectares, "
-                << unfought->burnedCells << " cells burned; hectares saved " << NumberText(saved) << "\n";
+            out << "baseline: unfought fire " << HectaresText(unfought->shownHectares) << " hectares, "
+                << unfought->burnedCells << " cells burned (engine hectares " << ShortestText(unfought->hectares)
+                << "); hectares saved " << NumberText(saved) << "\n";
         if (o.why)
             for (const std::string& line : WhyLines(storyA)) out << line << "\n";
     }
