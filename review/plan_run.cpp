@@ -97,4 +97,23 @@ int RunPlan(const std::string& name, const PlanOptions& o, const std::string& ac
     return 0;
 }
 
+std::vector<std::string> UnreachedActions(const PlanRun& run) {
+    std::vector<std::string> out;
+    const Sim& sim = run.session->sim;
+    const int32_t end = Round32(sim.run.SimTime);
+    for (const ScriptedAction& a : run.actions.actions) {
+        if (a.done) continue;
+        if (a.point.Set()) {
+            ActionScript one;
+            one.actions.push_back(a);
+            std::string why;
+            if (!AllPointsReached(sim, one, &why)) out.push_back(why);
+        } else {
+            out.push_back("action " + DescribeAction(a) + " was never done: the run ended at minute " +
+                          std::to_string(end));
+        }
+    }
+    return out;
+}
+
 }  // namespace torvex

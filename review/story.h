@@ -37,8 +37,8 @@ struct Headline {
     double hectaresAtContainment = 0;  // tenths
     std::string stop;            // "Fire Stopped", "Simulation Terminated", "Simulation Stopped"
     std::vector<std::string> overrun;
-    std::vector<std::pair<std::string, int32_t>> fireline;  // crews and dozers: metres built
-    std::vector<std::pair<std::string, int>> drops;         // aircraft: drops made
+    std::vector<std::pair<std::string, int32_t>> fireline;  // crews and dozers that built line: metres built
+    std::vector<std::pair<std::string, int>> drops;         // aircraft that dropped: drops made
 };
 
 struct StoryPicture {
