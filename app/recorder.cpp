@@ -105,6 +105,7 @@ void Recorder::Start(const Sim& sim) {
     built_.assign(fatal_.size(), 0.0);
     pending_ = {};
     markerResource_ = 0;
+    deployOpen_ = false;
     actions_ = 0;
     injectsSeen_ = 0;
     passStart_ = 0;
@@ -275,6 +276,7 @@ void Recorder::Handle(Sim& sim, TraineeInput input, const std::function<void()>&
             pending_ = {};
             break;
         case TraineeInput::Stop:
+            if (!mode.empty() && d.DeployMode.empty()) CloseDraft(sim);
             if (started && !sim.run.RunStarted) {
                 ScriptedAction a;
                 a.what = "stop";
@@ -284,6 +286,7 @@ void Recorder::Handle(Sim& sim, TraineeInput input, const std::function<void()>&
         default:
             break;
     }
+    deployOpen_ = !d.DeployMode.empty();
 }
 
 // The injects the last pass carried out, into `out`. True when one ended the run.
@@ -346,6 +349,8 @@ void Recorder::AfterPass(const Sim& sim) {
     }
     if (sim.run.RunState != "RUN" && sim.run.RunState != "PAUSE") {
         running_ = false;
+        // The stop cancelled a deployment still open: what it drew was a draft, as after Cancel.
+        if (deployOpen_ && sim.deploy.DeployMode.empty()) CloseDraft(sim);
         // A stop by the button is already in the record as the trainee's action.
         const bool byButton = !entries_.empty() && entries_.back().kind == RecordEntry::Action &&
                               entries_.back().action.what == "stop";
@@ -359,7 +364,14 @@ void Recorder::AfterPass(const Sim& sim) {
             entries_.push_back(std::move(e));
         }
     }
+    deployOpen_ = !sim.deploy.DeployMode.empty();
     passStart_ = entries_.size();
+}
+
+void Recorder::CloseDraft(const Sim& sim) {
+    if (draftFrom_ > 0) drafts_.push_back({draftFrom_, sim.paint.count, PanelMinute(sim)});
+    pending_ = {};
+    deployOpen_ = false;
 }
 
 nlohmann::ordered_json Recorder::Json() const {

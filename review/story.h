@@ -53,6 +53,11 @@ struct ActionEffect {
     double hectaresSaved = 0;  // shown hectares of the run without it less this run's (tenths)
     int32_t costSaved = 0;     // dollars of the run without it less this run's (negative: it cost more than it saved)
     int refused = 0;           // later actions the run without it could not carry out (a line of a crew never called up)
+    // The same with it alone (and its resource's call-ups before it) against none of the actions:
+    // where the two ways differ, the actions worked together.
+    double hectaresSavedAlone = 0;
+    int32_t costSavedAlone = 0;
+    bool WorkedTogether() const { return hectaresSavedAlone != hectaresSaved || costSavedAlone != costSaved; }
     // A line or drop line: where the fire got through it in this run, as map cells: its own cells
     // that burned after it was drawn (crossed), and cells beyond its two ends that did (went round).
     std::vector<std::array<int16_t, 2>> crossed, round;
