@@ -422,7 +422,8 @@ void ApplyActionsAtPoint(Sim& sim, ActionScript& script, std::ostream& warn, std
                  << now.element << " where the record has " << a.point.element << ")\n";
         std::string why = Carry(sim, a);
         a.applied = why.empty();
-        a.appliedMinute = Round32(sim.run.SimTime);
+        // Dated as the window dated it: by the minute its panel showed.
+        a.appliedMinute = sim.clock.ShownElapsed;
         if (!why.empty()) warn << program << ": skipped action " << DescribeAction(a) << ": " << why << "\n";
     }
 }

@@ -64,10 +64,11 @@ void HeadlessUi::WaitForEvents(int maxMs) {
 }
 
 HeadlessPlay::HeadlessPlay(Sim& sim, const HeadlessUi& ui, int32_t minuteLimit, PassHook afterEvents,
-                           MinuteHook onMinute, std::function<void()> afterPass)
+                           MinuteHook onMinute, std::function<void()> afterPass, MinuteLimit limitKind)
     : sim_(sim),
       ui_(ui),
       minuteLimit_(minuteLimit),
+      limitKind_(limitKind),
       afterEvents_(std::move(afterEvents)),
       onMinute_(std::move(onMinute)),
       afterPass_(std::move(afterPass)),
@@ -87,7 +88,13 @@ bool HeadlessPlay::Pass() {
     RunVars& run = sim.run;
     if (run.RunState != "RUN" || run.EndRequested) return Stop();
     const float t = run.SimTime;
-    if (minuteLimit_ > 0 && t >= static_cast<float>(minuteLimit_)) {
+    // A step may carry SimTime past N before the panel showed N: one more pass shows it. A step
+    // that leaps the whole of minute N ends the run on the minute before.
+    const bool limitReached =
+        limitKind_ == MinuteLimit::SimTime
+            ? t >= static_cast<float>(minuteLimit_)
+            : (t >= static_cast<float>(minuteLimit_) && lastMinute_ >= minuteLimit_) || Round32(t) > minuteLimit_;
+    if (minuteLimit_ > 0 && limitReached) {
         limited_ = true;
         return Stop();
     }
@@ -105,9 +112,10 @@ bool HeadlessPlay::Pass() {
     // The panel this pass wrote shows the time the pass started from.
     const int32_t minute = Round32(t);
     if (minute != lastMinute_) {
+        // The minute before is over: its line is told now (the last one waits for the run's end).
+        if (onMinute_ && !result_.minutes.empty()) onMinute_(result_.minutes.back());
         result_.minutes.push_back(PanelLine(sim, ui_, minute));
         lastMinute_ = minute;
-        if (onMinute_) onMinute_(result_.minutes.back());
     }
     still_ = run.SimTime == lastTime_ ? still_ + 1 : 0;
     lastTime_ = run.SimTime;
@@ -135,6 +143,15 @@ bool HeadlessPlay::Stop() {
         result_.stop = "fire stopped";
     else
         result_.stop = "stopped";
+    // The last line is the panel as the run left it, which later passes of its minute may have
+    // changed: one end, one set of figures.
+    if (!result_.minutes.empty()) {
+        result_.minutes.back() = PanelLine(sim, ui_, result_.minutes.back().minute);
+        if (onMinute_) onMinute_(result_.minutes.back());
+        result_.shownMinute = result_.minutes.back().minute;
+        result_.shownCost = result_.minutes.back().dollars;
+    }
+    result_.shownHectares = sim.clock.ShownArea >= 0 ? sim.clock.ShownArea : 0;
     result_.simTime = run.SimTime;
     result_.burnedCells = sim.fire.BurnedOutCount;
     result_.burningCells = sim.fire.BurningCount;
@@ -143,8 +160,8 @@ bool HeadlessPlay::Stop() {
 }
 
 HeadlessResult RunHeadless(Sim& sim, const HeadlessUi& ui, int32_t minuteLimit, const PassHook& afterEvents,
-                           const MinuteHook& onMinute, const std::function<void()>& afterPass) {
-    HeadlessPlay play(sim, ui, minuteLimit, afterEvents, onMinute, afterPass);
+                           const MinuteHook& onMinute, const std::function<void()>& afterPass, MinuteLimit limitKind) {
+    HeadlessPlay play(sim, ui, minuteLimit, afterEvents, onMinute, afterPass, limitKind);
     while (play.Pass()) {
     }
     return play.Result();
@@ -202,9 +219,11 @@ std::string TextLine(const MinuteLine& l) {
 }
 
 std::string SummaryLine(const HeadlessResult& r) {
-    return "stop: " + r.stop + "  sim time " + Shortest(r.simTime) + " min  cells burned " +
-           std::to_string(r.burnedCells) + ", burning " + std::to_string(r.burningCells) + "  hectares " +
-           Shortest(r.hectares);
+    // The panel's end first; then the engine's after the last step, under names of their own.
+    return "stop: " + r.stop + "  minute " + std::to_string(r.shownMinute) + "  hectares " +
+           HectaresText(r.shownHectares) + "  cost " + CostText(r.shownCost) + "  sim time " + Shortest(r.simTime) +
+           " min  cells burned " + std::to_string(r.burnedCells) + ", burning " + std::to_string(r.burningCells) +
+           "  engine hectares " + Shortest(r.hectares);
 }
 
 }  // namespace torvex

@@ -52,7 +52,12 @@ struct HeadlessResult {
     float simTime = 0;
     int32_t burnedCells = 0;   // the engine's burned-out count, the one the area is made from
     int32_t burningCells = 0;
-    float hectares = 0;
+    float hectares = 0;        // the engine's, after the last fire step (which the panel never shows)
+    // The panel's last figures, the ones the seat, the console and the debrief give for the end;
+    // the last minute line shows them too.
+    int32_t shownMinute = 0;
+    double shownHectares = 0;  // tenths
+    int32_t shownCost = 0;     // dollars
     // "fire stopped", "end of simulation", "minutes"; "stopped" when a pass hook stopped the run,
     // "stalled" when the simulation clock stood still for many passes, "not started" without a lesson.
     std::string stop;
@@ -65,18 +70,25 @@ using PassHook = std::function<void(Sim& sim, int32_t shownMinute)>;
 // Called with each minute line as soon as its pass is done (a paced run takes real minutes).
 using MinuteHook = std::function<void(const MinuteLine& line)>;
 
-// Plays the loaded lesson and runs the loop's own pass until the run stops or SimTime reaches
-// minuteLimit (0: no limit). ui must be the window the Sim was made with.
-// afterPass: told after every pass (a recorder of the run's events).
+// Where a minute limit ends a run: once SimTime reaches it (the unfought fire run to a trainee's
+// end), or once the panel has shown that minute and SimTime has reached it (a user's --minutes N).
+enum class MinuteLimit { SimTime, Shown };
+
+// Plays the loaded lesson and runs the loop's own pass until the run stops or reaches minuteLimit
+// (0: no limit). ui must be the window the Sim was made with.
+// onMinute: each minute's line once the next minute begins or the run stops, the last one with the
+// panel's last figures. afterPass: told after every pass (a recorder of the run's events).
 HeadlessResult RunHeadless(Sim& sim, const HeadlessUi& ui, int32_t minuteLimit, const PassHook& afterEvents = {},
-                           const MinuteHook& onMinute = {}, const std::function<void()>& afterPass = {});
+                           const MinuteHook& onMinute = {}, const std::function<void()>& afterPass = {},
+                           MinuteLimit limitKind = MinuteLimit::SimTime);
 
 // The same one pass at a time, for runs played side by side: Pass until it returns false, then
 // Result. Made, it presses Play; the hooks are those of RunHeadless.
 class HeadlessPlay {
 public:
     HeadlessPlay(Sim& sim, const HeadlessUi& ui, int32_t minuteLimit, PassHook afterEvents = {},
-                 MinuteHook onMinute = {}, std::function<void()> afterPass = {});
+                 MinuteHook onMinute = {}, std::function<void()> afterPass = {},
+                 MinuteLimit limitKind = MinuteLimit::SimTime);
     HeadlessPlay(const HeadlessPlay&) = delete;
     HeadlessPlay& operator=(const HeadlessPlay&) = delete;
 
@@ -91,6 +103,7 @@ private:
     Sim& sim_;
     const HeadlessUi& ui_;
     int32_t minuteLimit_;
+    MinuteLimit limitKind_;
     PassHook afterEvents_;
     MinuteHook onMinute_;
     std::function<void()> afterPass_;

@@ -38,6 +38,10 @@ int Named(const Sim& sim, const std::string& name) {
 
 int32_t ShownMinute(const Sim& sim) { return Round32(sim.run.SimTime); }
 
+// The minute on the panel when the trainee acted: between passes (paused, or waiting for the wall
+// clock) the fire step has moved the clock past it unseen.
+int32_t PanelMinute(const Sim& sim) { return sim.clock.ShownElapsed; }
+
 std::string Metres(const Sim& sim, double pixels) {
     return NumberText(Round32(pixels * sim.fire.CellSize / 2.0)) + " m";
 }
@@ -101,6 +105,7 @@ void Recorder::Start(const Sim& sim) {
     built_.assign(fatal_.size(), 0.0);
     pending_ = {};
     markerResource_ = 0;
+    deployOpen_ = false;
     actions_ = 0;
     injectsSeen_ = 0;
     passStart_ = 0;
@@ -110,13 +115,13 @@ void Recorder::Start(const Sim& sim) {
 
 void Recorder::Add(const Sim& sim, ScriptedAction a, const ExactPoint& point) {
     a.number = ++actions_;
-    a.minute = ShownMinute(sim);
+    a.minute = PanelMinute(sim);
     a.point = point;
     // A marker dragged or the Stop button are not what the intent was typed for.
     if (a.what != "marker" && a.what != "stop") a.intent = std::exchange(intent_, std::string());
     RecordEntry e;
     e.kind = RecordEntry::Action;
-    e.minute = ShownMinute(sim);
+    e.minute = PanelMinute(sim);
     e.text = ActionWithIntentText(sim, a);
     e.action = std::move(a);
     entries_.push_back(std::move(e));
@@ -240,7 +245,7 @@ void Recorder::Handle(Sim& sim, TraineeInput input, const std::function<void()>&
         case TraineeInput::Accept: {
             // What the accept itself paints belongs to the action; what came before was a draft.
             if (!mode.empty() && d.DeployMode.empty() && draftFrom_ > 0)
-                drafts_.push_back({draftFrom_, paintedBefore, ShownMinute(sim)});
+                drafts_.push_back({draftFrom_, paintedBefore, PanelMinute(sim)});
             const int i = Named(sim, pending_.resource);
             if (mode.empty() || !i || i >= static_cast<int>(held_.size())) break;
             const Resource& r = sim.roster.Roster[i];
@@ -267,10 +272,11 @@ void Recorder::Handle(Sim& sim, TraineeInput input, const std::function<void()>&
         }
         case TraineeInput::Cancel:
             if (!mode.empty() && d.DeployMode.empty() && draftFrom_ > 0)
-                drafts_.push_back({draftFrom_, sim.paint.count, ShownMinute(sim)});
+                drafts_.push_back({draftFrom_, sim.paint.count, PanelMinute(sim)});
             pending_ = {};
             break;
         case TraineeInput::Stop:
+            if (!mode.empty() && d.DeployMode.empty()) CloseDraft(sim);
             if (started && !sim.run.RunStarted) {
                 ScriptedAction a;
                 a.what = "stop";
@@ -280,6 +286,7 @@ void Recorder::Handle(Sim& sim, TraineeInput input, const std::function<void()>&
         default:
             break;
     }
+    deployOpen_ = !d.DeployMode.empty();
 }
 
 // The injects the last pass carried out, into `out`. True when one ended the run.
@@ -342,6 +349,8 @@ void Recorder::AfterPass(const Sim& sim) {
     }
     if (sim.run.RunState != "RUN" && sim.run.RunState != "PAUSE") {
         running_ = false;
+        // The stop cancelled a deployment still open: what it drew was a draft, as after Cancel.
+        if (deployOpen_ && sim.deploy.DeployMode.empty()) CloseDraft(sim);
         // A stop by the button is already in the record as the trainee's action.
         const bool byButton = !entries_.empty() && entries_.back().kind == RecordEntry::Action &&
                               entries_.back().action.what == "stop";
@@ -355,7 +364,14 @@ void Recorder::AfterPass(const Sim& sim) {
             entries_.push_back(std::move(e));
         }
     }
+    deployOpen_ = !sim.deploy.DeployMode.empty();
     passStart_ = entries_.size();
+}
+
+void Recorder::CloseDraft(const Sim& sim) {
+    if (draftFrom_ > 0) drafts_.push_back({draftFrom_, sim.paint.count, PanelMinute(sim)});
+    pending_ = {};
+    deployOpen_ = false;
 }
 
 nlohmann::ordered_json Recorder::Json() const {

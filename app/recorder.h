@@ -91,6 +91,8 @@ private:
     void ListChanges(const Sim& sim, const ExactPoint& point);
     void NewLine(const Sim& sim, const std::string& name);
     bool NoteInjects(const Sim& sim, std::vector<RecordEntry>& out);
+    // The open deployment ended without Accept: what it drew was a draft.
+    void CloseDraft(const Sim& sim);
 
     bool started_ = false, running_ = false;
     std::vector<RecordEntry> entries_;
@@ -100,6 +102,7 @@ private:
     std::vector<double> banked_, built_;  // finished lines' pixels, the current line's
     Pending pending_;            // the deployment open now
     int32_t draftFrom_ = 0;      // its first paint record
+    bool deployOpen_ = false;    // a deployment was open after the last handler or pass
     std::vector<DraftSpan> drafts_;
     int markerResource_ = 0;
     std::array<float, 2> markerFrom_{};

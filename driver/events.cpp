@@ -8,6 +8,7 @@
 #include "behaviour/ignition.h"
 #include "driver/clock.h"
 #include "driver/state.h"
+#include "resources/deploy.h"
 
 namespace torvex {
 
@@ -71,6 +72,9 @@ void EndOfSimulation(DriverState& sim) {
 }
 
 void ShowStoppedControls(DriverState& sim, const char* message) {
+    // A deployment still open is cancelled as its Cancel would: its rubber band would stay on the
+    // map through replay and the saved pictures, and an Accept in replay would lay it unrecorded.
+    CancelClicked(sim);
     Ui& ui = sim.ui;
     ui.SetPressed(Control::btnPause, false);
     ui.SetEnabled(Control::btnPause, false);

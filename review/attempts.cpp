@@ -46,7 +46,11 @@ void Retelling::NoteApplied(const Sim& sim, Recorder& record) {
         }
 }
 
-bool Retelling::Reached(const Sim& sim) const { return sim.run.SimTime >= static_cast<float>(minute_); }
+// Told to the minute the panel shows, as --minutes N ends on minute N.
+bool Retelling::Reached(const Sim& sim) const {
+    const float minute = static_cast<float>(minute_);
+    return (sim.run.SimTime >= minute && sim.clock.ShownElapsed >= minute_) || Round32(sim.run.SimTime) > minute_;
+}
 
 void Retelling::HandOver(Sim& sim) {
     sim.unpaced = unpacedBefore_;
@@ -68,7 +72,7 @@ AttemptSummary SummariseAttempt(const RunStory& story, const Baseline* unfought,
     s.minutes = story.minutes;
     if (unfought) {
         s.scored = true;
-        s.savedHectares = ShownHectares(unfought->hectares) - ShownHectares(story.headline.hectares);
+        s.savedHectares = HectaresSaved(story.headline, *unfought);
     }
     return s;
 }

@@ -44,8 +44,8 @@ std::string AttemptsHtml(const RunStory& run) {
     for (const AttemptSummary& a : run.attempts) {
         o << "<tr><td>" << HtmlEscape(Capitalised(a.label)) << "</td><td>"
           << (a.fromMinute >= 0 ? ElapsedText(a.fromMinute) : std::string("-")) << "</td><td>"
-          << HtmlEscape(a.headline.stop) << ", " << ElapsedText(a.headline.minutes) << "</td><td>"
-          << HectaresText(ShownHectares(a.headline.hectares)) << "</td><td>" << CostText(a.headline.cost)
+          << HtmlEscape(a.headline.stop) << ", " << ElapsedText(a.headline.shownMinute) << "</td><td>"
+          << HectaresText(a.headline.shownHectares) << "</td><td>" << CostText(a.headline.cost)
           << "</td><td>" << (a.scored ? HectaresText(a.savedHectares) : std::string("-")) << "</td></tr>\n";
     }
     o << "</table>\n";

@@ -80,12 +80,13 @@ struct RunOutcome {
     int32_t skipped = 0;
 };
 
-RunOutcome Run(Quiet& q, ActionScript script, int32_t minuteLimit, std::vector<int32_t>& burned) {
+RunOutcome Run(Quiet& q, ActionScript script, int32_t minuteLimit, MinuteLimit limitKind,
+               std::vector<int32_t>& burned) {
     std::ostringstream warnings;  // a variant's refusals are counted, not printed
     RunOutcome out;
-    out.result = RunHeadless(q.sim, q.ui, minuteLimit, [&](Sim& s, int32_t minute) {
-        ApplyDueActions(s, script, minute, warnings, "ensemble");
-    });
+    out.result = RunHeadless(
+        q.sim, q.ui, minuteLimit,
+        [&](Sim& s, int32_t minute) { ApplyDueActions(s, script, minute, warnings, "ensemble"); }, {}, {}, limitKind);
     WarnUnfinishedActions(script, warnings, "ensemble");
     for (const ScriptedAction& a : script.actions) out.skipped += a.done && !a.applied;
     // The cost as the panel sums it: a float over the roster, rounded once.
@@ -101,7 +102,8 @@ RunOutcome Run(Quiet& q, ActionScript script, int32_t minuteLimit, std::vector<i
     return out;
 }
 
-int32_t Tenths(float area) { return static_cast<int32_t>(std::llround(ShownHectares(area) * 10.0)); }
+// The panel's last hectares (tenths already) as a count of tenths.
+int32_t Tenths(const HeadlessResult& r) { return static_cast<int32_t>(std::llround(r.shownHectares * 10.0)); }
 
 }  // namespace
 
@@ -207,17 +209,21 @@ bool RunEnsemble(const EnsembleInput& in, const EnsembleOptions& o, EnsembleResu
         v.windMph = c.StartWindSpeed;
         v.windDirection = c.StartWindDirection;
         v.moisture1Hour = c.Moisture1Hour;
-        const RunOutcome p = Run(*planRun, plan, in.minuteLimit, planBurned[static_cast<size_t>(worker)]);
-        v.planTenths = Tenths(p.result.hectares);
-        v.stopMinute = Round32(p.result.simTime);
+        // --minutes N ends on minute N, as the plain run does.
+        const RunOutcome p =
+            Run(*planRun, plan, in.minuteLimit, MinuteLimit::Shown, planBurned[static_cast<size_t>(worker)]);
+        v.planTenths = Tenths(p.result);
+        v.stopMinute = p.result.shownMinute;
         v.cost = p.cost;
         v.skipped = p.skipped;
         planRun.reset();
         // Scored as the debrief scores the plan: the unfought fire to the same minute, with the
         // instructor's injects (an instructor's end stops it where it stopped the plan).
-        const int32_t until = ended ? 0 : std::max(v.stopMinute, 1);
-        const RunOutcome u = Run(*unfoughtRun, injects, until, unfoughtBurned[static_cast<size_t>(worker)]);
-        v.unfoughtTenths = Tenths(u.result.hectares);
+        const bool cut = p.result.stop == "minutes";
+        const int32_t until = ended ? 0 : cut ? in.minuteLimit : std::max(Round32(p.result.simTime), 1);
+        const RunOutcome u = Run(*unfoughtRun, injects, until, cut ? MinuteLimit::Shown : MinuteLimit::SimTime,
+                                 unfoughtBurned[static_cast<size_t>(worker)]);
+        v.unfoughtTenths = Tenths(u.result);
         const int finished = done.fetch_add(1) + 1;
         if (o.progress) o.progress(finished, n);
     };

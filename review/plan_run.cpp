@@ -90,10 +90,30 @@ int RunPlan(const std::string& name, const PlanOptions& o, const std::string& ac
                     run.record.NoteAction(sim, actions.actions[i]);
                 }
             run.record.AfterPass(sim);
-        });
+        },
+        MinuteLimit::Shown);
     meter.Clear();
     WarnUnfinishedActions(actions, err, name);
     return 0;
+}
+
+std::vector<std::string> UnreachedActions(const PlanRun& run) {
+    std::vector<std::string> out;
+    const Sim& sim = run.session->sim;
+    const int32_t end = Round32(sim.run.SimTime);
+    for (const ScriptedAction& a : run.actions.actions) {
+        if (a.done) continue;
+        if (a.point.Set()) {
+            ActionScript one;
+            one.actions.push_back(a);
+            std::string why;
+            if (!AllPointsReached(sim, one, &why)) out.push_back(why);
+        } else {
+            out.push_back("action " + DescribeAction(a) + " was never done: the run ended at minute " +
+                          std::to_string(end));
+        }
+    }
+    return out;
 }
 
 }  // namespace torvex

@@ -6,6 +6,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "app/actions.h"
 #include "app/headless.h"
@@ -38,5 +39,9 @@ struct PlanRun {
 int RunPlan(const std::string& name, const PlanOptions& o, const std::string& actionsPath,
             const std::string& programDir, std::ostream& err, bool progress, const MinuteHook& print, PlanRun& run,
             const std::string* actionsText = nullptr);
+
+// One line for each of the plan's actions the run ended before: its exact point lies past the end,
+// or the panel's minute never reached its minute.
+std::vector<std::string> UnreachedActions(const PlanRun& run);
 
 }  // namespace torvex

@@ -212,7 +212,7 @@ void Maps(std::ostringstream& o, const RunStory& run, const PictureCrop& crop, c
 
 // The verdict of a comparison in words: how much more or less plan B burned and cost than plan A.
 void Verdict(std::ostringstream& o, const RunStory& a, const RunStory& b) {
-    const double areaA = ShownHectares(a.headline.hectares), areaB = ShownHectares(b.headline.hectares);
+    const double areaA = a.headline.shownHectares, areaB = b.headline.shownHectares;
     const double dHa = std::round((areaB - areaA) * 10) / 10;
     const int32_t dCost = b.headline.cost - a.headline.cost;
     o << "<p class=\"verdict\">";
@@ -240,7 +240,7 @@ std::string SignedMoney(int32_t d) { return (d < 0 ? "-" : "+") + Money(std::abs
 void Comparison(std::ostringstream& o, const RunStory& a, const RunStory& b) {
     o << "<h2>Plan A against plan B</h2>\n";
     Verdict(o, a, b);
-    const double areaA = ShownHectares(a.headline.hectares), areaB = ShownHectares(b.headline.hectares);
+    const double areaA = a.headline.shownHectares, areaB = b.headline.shownHectares;
     o << "<table class=\"figures\">\n<tr><th></th><th>Plan A: " << HtmlEscape(a.plan) << "</th><th>Plan B: "
       << HtmlEscape(b.plan) << "</th><th>B less A</th></tr>\n";
     o << "<tr><td>Hectares burned</td><td>" << Hectares(areaA) << "</td><td>" << Hectares(areaB) << "</td><td>"

@@ -47,14 +47,16 @@ Headline MakeHeadline(const Sim& sim, const Recorder& record) {
         const Resource& r = sim.roster.Roster[i];
         const std::string name = Trim(r.Name), kind = Trim(r.Kind);
         if (r.Status == "Fatality") h.overrun.push_back(name);
+        // Only what was used: a resource that built nothing or dropped nothing is no headline.
         if (kind == "Crew" || kind == "Equipment") {
-            h.fireline.emplace_back(name, Round32(record.LineBuiltPixels(i) * sim.fire.CellSize / 2.0));
+            const int32_t metres = Round32(record.LineBuiltPixels(i) * sim.fire.CellSize / 2.0);
+            if (metres > 0) h.fireline.emplace_back(name, metres);
         } else if (kind == "Tanker" || kind == "Helicopter") {
             int drops = 0;
             for (const RecordEntry& e : record.Entries())
                 drops += e.kind == RecordEntry::Action && Trim(e.action.resource) == name &&
                          (e.action.what == "tanker" || e.action.what == "helicopter");
-            h.drops.emplace_back(name, drops);
+            if (drops > 0) h.drops.emplace_back(name, drops);
         }
     }
     return h;
@@ -139,7 +141,7 @@ RunStory TellRun(const Sim& sim, const Recorder& record, const std::string& plan
     return s;
 }
 
-bool RunUnfought(const Sim& sim, int32_t minuteLimit, Baseline& out, std::string* error) {
+bool RunUnfought(const Sim& sim, int32_t minuteLimit, Baseline& out, std::string* error, MinuteLimit limitKind) {
     auto q = std::make_unique<Quiet>();
     q->sim.programDir = sim.programDir;
     q->sim.unpaced = true;
@@ -163,7 +165,7 @@ bool RunUnfought(const Sim& sim, int32_t minuteLimit, Baseline& out, std::string
     const bool ended = std::any_of(injects.begin(), injects.end(), [](const AppliedInject& a) {
         return a.inject.kind == Inject::End && a.effect.rfind("refused", 0) != 0;
     });
-    HeadlessResult r = RunHeadless(q->sim, q->ui, ended ? 0 : std::max(minuteLimit, 1));
+    HeadlessResult r = RunHeadless(q->sim, q->ui, ended ? 0 : std::max(minuteLimit, 1), {}, {}, {}, limitKind);
     out.hectares = r.hectares;
     out.shownHectares = q->sim.clock.ShownArea >= 0 ? q->sim.clock.ShownArea : ShownHectares(r.hectares);
     out.shownMinute = q->sim.clock.ShownElapsed;

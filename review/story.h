@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/headless.h"
 #include "app/recorder.h"
 #include "base/picture.h"
 #include "driver/clock.h"
@@ -36,8 +37,8 @@ struct Headline {
     double hectaresAtContainment = 0;  // tenths
     std::string stop;            // "Fire Stopped", "Simulation Terminated", "Simulation Stopped"
     std::vector<std::string> overrun;
-    std::vector<std::pair<std::string, int32_t>> fireline;  // crews and dozers: metres built
-    std::vector<std::pair<std::string, int>> drops;         // aircraft: drops made
+    std::vector<std::pair<std::string, int32_t>> fireline;  // crews and dozers that built line: metres built
+    std::vector<std::pair<std::string, int>> drops;         // aircraft that dropped: drops made
 };
 
 struct StoryPicture {
@@ -52,6 +53,11 @@ struct ActionEffect {
     double hectaresSaved = 0;  // shown hectares of the run without it less this run's (tenths)
     int32_t costSaved = 0;     // dollars of the run without it less this run's (negative: it cost more than it saved)
     int refused = 0;           // later actions the run without it could not carry out (a line of a crew never called up)
+    // The same with it alone (and its resource's call-ups before it) against none of the actions:
+    // where the two ways differ, the actions worked together.
+    double hectaresSavedAlone = 0;
+    int32_t costSavedAlone = 0;
+    bool WorkedTogether() const { return hectaresSavedAlone != hectaresSaved || costSavedAlone != costSaved; }
     // A line or drop line: where the fire got through it in this run, as map cells: its own cells
     // that burned after it was drawn (crossed), and cells beyond its two ends that did (went round).
     std::vector<std::array<int16_t, 2>> crossed, round;
@@ -107,7 +113,9 @@ RunStory TellRun(const Sim& sim, const Recorder& record, const std::string& plan
 
 // The lesson the run used, loaded afresh and run to minuteLimit without actions (with the run's
 // injects, at their minutes).
-bool RunUnfought(const Sim& sim, int32_t minuteLimit, Baseline& out, std::string* error);
+// limitKind: as the trainee's run was limited (a user's --minutes ends on the minute shown).
+bool RunUnfought(const Sim& sim, int32_t minuteLimit, Baseline& out, std::string* error,
+                 MinuteLimit limitKind = MinuteLimit::SimTime);
 
 // The map picture as it stood once everything painted up to and including `minute` was on it, made
 // from the paint log alone (whatever replay has put on the live picture). drafts: lines being drawn

@@ -108,9 +108,9 @@ struct Retold {
     std::string error;
 };
 
-// The record retold without its entry `skip`, as torvex-run retells a record.
-Retold RetellWithout(const WhatIfInput& in, const nlohmann::json& record, size_t skip,
-                     const std::atomic<bool>* cancel) {
+// The record retold with the entries `drop` says to leave out, as torvex-run retells a record.
+Retold Retell(const WhatIfInput& in, const nlohmann::json& record, const std::function<bool(size_t)>& drop,
+              const std::atomic<bool>* cancel) {
     Retold out;
     auto q = std::make_unique<Quiet>();
     Sim& sim = q->sim;
@@ -122,7 +122,9 @@ Retold RetellWithout(const WhatIfInput& in, const nlohmann::json& record, size_t
     if (!loaded) return out;
     nlohmann::json without = record;
     auto& list = without["actions"];
-    list.erase(list.begin() + static_cast<std::ptrdiff_t>(skip));
+    list = nlohmann::json::array();
+    for (size_t k = 0; k < record["actions"].size(); ++k)
+        if (!drop(k)) list.push_back(record["actions"][k]);
     ActionScript script;
     if (!ParseActions(without.dump(), script, &out.error) || !CheckActions(sim, script, &out.error)) return out;
     std::ostringstream warn;  // what the retelling refused is counted below, not printed
@@ -259,11 +261,33 @@ bool RunWhatIf(const WhatIfInput& in, int jobs, std::vector<ActionEffect>& out, 
             if (error) *error = "the run's record has no entry " + std::to_string(e.entry);
             return false;
         }
-    std::vector<Retold> runs(n);
+    // The analysed entries, and for each the call-ups of its resource before it: a line or drop
+    // alone is that resource's call-up and the action, or it would be refused for want of a crew.
+    std::vector<bool> analysed(record["actions"].size(), false);
+    for (const ActionEffect& e : in.effects) analysed[e.entry] = true;
+    auto needs = [&](size_t k, size_t i) {
+        const nlohmann::json& a = record["actions"][k];
+        const nlohmann::json& b = record["actions"][i];
+        return k < i && a.value("do", "") == "callup" && a.value("resource", "") == b.value("resource", "");
+    };
+    // Runs 0..n-1: without each action; n..2n-1: each alone; 2n: none of them.
+    std::vector<Retold> runs(2 * n + 1);
     try {
         const bool done = RunJobs(
-            n, WorkerThreads(jobs, n),
-            [&](size_t i, int) { runs[i] = RetellWithout(in, record, in.effects[i].entry, cancel); }, cancel);
+            runs.size(), WorkerThreads(jobs, runs.size()),
+            [&](size_t i, int) {
+                if (i < n) {
+                    const size_t skip = in.effects[i].entry;
+                    runs[i] = Retell(in, record, [&](size_t k) { return k == skip; }, cancel);
+                } else if (i < 2 * n) {
+                    const size_t only = in.effects[i - n].entry;
+                    runs[i] = Retell(
+                        in, record, [&](size_t k) { return analysed[k] && k != only && !needs(k, only); }, cancel);
+                } else {
+                    runs[i] = Retell(in, record, [&](size_t k) { return analysed[k]; }, cancel);
+                }
+            },
+            cancel);
         if (!done) {
             if (error) *error = "cancelled";
             return false;
@@ -283,6 +307,8 @@ bool RunWhatIf(const WhatIfInput& in, int jobs, std::vector<ActionEffect>& out, 
         out[i].hectaresSaved = std::round((runs[i].hectares - in.hectares) * 10) / 10;
         out[i].costSaved = runs[i].cost - in.cost;
         out[i].refused = runs[i].refused;
+        out[i].hectaresSavedAlone = std::round((runs[2 * n].hectares - runs[n + i].hectares) * 10) / 10;
+        out[i].costSavedAlone = runs[2 * n].cost - runs[n + i].cost;
     }
     return true;
 }

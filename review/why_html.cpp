@@ -127,6 +127,11 @@ std::string SvgSavedBars(const RunStory& run) {
     return o.str();
 }
 
+std::string AloneText(const ActionEffect& e) {
+    return SavedHectaresText(e.hectaresSavedAlone) + ", " + SavedCostText(e.costSavedAlone) +
+           (e.WorkedTogether() ? " (worked together with the others)" : "");
+}
+
 std::string WhyHtml(const RunStory& run) {
     if (run.effects.empty()) return "";
     std::ostringstream o;
@@ -134,10 +139,11 @@ std::string WhyHtml(const RunStory& run) {
     o << "<p>Each action was taken out in turn and the run retold without it, to the same stop. What the "
          "run without it burned and cost, less what this run did, is what the action saved; a negative cost "
          "saved is what it cost. A later action that needed it (a line of a crew then never called up) "
-         "could not be done in that run.</p>\n";
+         "could not be done in that run. Each was also played alone (with its resource's call-up) and weighed "
+         "against none of the actions; where the two ways differ, the actions worked together.</p>\n";
     o << SvgSavedBars(run);
     o << "<table class=\"why\"><tr><th>Time</th><th>Action</th><th>Hectares saved</th><th>Cost saved</th>"
-         "<th>Without it</th></tr>\n";
+         "<th>Alone</th><th>Without it</th></tr>\n";
     for (const ActionEffect& e : run.effects) {
         if (e.entry >= run.timeline.size()) continue;
         const RecordEntry& r = run.timeline[e.entry];
@@ -146,7 +152,7 @@ std::string WhyHtml(const RunStory& run) {
         if (!through.empty()) note += (note.empty() ? "" : "; ") + through;
         o << "<tr><td>" << ClockText(run.startTime, r.minute) << "</td><td>" << HtmlEscape(r.text) << "</td><td>"
           << SavedHectaresText(e.hectaresSaved) << "</td><td>" << SavedCostText(e.costSaved) << "</td><td>"
-          << HtmlEscape(note) << "</td></tr>\n";
+          << HtmlEscape(AloneText(e)) << "</td><td>" << HtmlEscape(note) << "</td></tr>\n";
     }
     o << "</table>\n";
     const std::string map = SvgLineMap(run);

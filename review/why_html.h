@@ -7,6 +7,7 @@
 namespace torvex {
 
 struct RunStory;
+struct ActionEffect;
 
 // The section for a story whose effects have been weighed; "" when they have not.
 std::string WhyHtml(const RunStory& run);
@@ -17,5 +18,8 @@ std::string SvgSavedBars(const RunStory& run);
 // "+12.5 ha" / "-0.3 ha" / "0 ha"; "+$1200" / "-$61968".
 std::string SavedHectaresText(double tenths);
 std::string SavedCostText(int dollars);
+// What an action saved alone, "+9.3 ha, -$1200", and "(worked together with the others)" when that
+// is not what it saved in the run.
+std::string AloneText(const ActionEffect& e);
 
 }  // namespace torvex

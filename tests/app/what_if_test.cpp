@@ -80,6 +80,8 @@ TEST_F(WhatIf, EachActionIsWeighedAndTheResultsDoNotDependOnTheThreads) {
         EXPECT_EQ(one[i].hectaresSaved, two[i].hectaresSaved);
         EXPECT_EQ(one[i].costSaved, two[i].costSaved);
         EXPECT_EQ(one[i].refused, two[i].refused);
+        EXPECT_EQ(one[i].hectaresSavedAlone, two[i].hectaresSavedAlone);
+        EXPECT_EQ(one[i].costSavedAlone, two[i].costSavedAlone);
     }
     const Recorder& r = played.record;
     const ActionEffect* dozer = Of(one, r, "equipment");
@@ -97,6 +99,22 @@ TEST_F(WhatIf, EachActionIsWeighedAndTheResultsDoNotDependOnTheThreads) {
     EXPECT_EQ(marker->refused, 0);
     // The saved figure is the difference of two shown figures: tenths.
     for (const ActionEffect& e : one) EXPECT_DOUBLE_EQ(e.hectaresSaved * 10, std::round(e.hectaresSaved * 10));
+
+    // Alone: the crew's line with its call-up saves hectares that the dozer's line saves anyway in
+    // the whole plan, where it saves none; the two lines worked together. A call-up alone only costs,
+    // the same both ways, and the marker does nothing either way.
+    const ActionEffect* line = Of(one, r, "crew");
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->hectaresSaved, 0);
+    EXPECT_GT(line->hectaresSavedAlone, 0);
+    EXPECT_EQ(line->costSavedAlone, callup->costSaved) << "its call-up's cost comes with it";
+    EXPECT_TRUE(line->WorkedTogether());
+    EXPECT_GE(dozer->hectaresSavedAlone, dozer->hectaresSaved);
+    EXPECT_EQ(callup->hectaresSavedAlone, 0);
+    EXPECT_EQ(callup->costSavedAlone, callup->costSaved);
+    EXPECT_FALSE(callup->WorkedTogether());
+    EXPECT_EQ(marker->hectaresSavedAlone, 0);
+    EXPECT_FALSE(marker->WorkedTogether());
 }
 
 TEST_F(WhatIf, LinesAreMarkedWhereTheFireGotThroughAndOtherActionsAreNot) {

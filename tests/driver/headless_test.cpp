@@ -10,6 +10,8 @@
 
 #include "app/headless.h"
 #include "app/run_control.h"
+#include "app/sim.h"
+#include "base/formats.h"
 #include "driver/paint_log.h"
 #include "support/sim_fixture.h"
 #include "app/demo.h"
@@ -160,6 +162,66 @@ TEST(RunHeadless, StopsAtTheMinuteLimitOrWhenTheFireStops) {
     HeadlessFixture unloaded({});
     unloaded.sim.run.LessonLoaded = kFalse;
     EXPECT_EQ(RunHeadless(unloaded.sim, unloaded.ui, 0).stop, "not started");
+}
+
+// --minutes N: the panel's last minute is N, whatever the step sizes around it, and the run's
+// figures of its end are that panel's.
+TEST(RunHeadless, AShownMinuteLimitEndsOnThatMinute) {
+    for (int32_t limit : {4, 7, 12}) {
+        HeadlessFixture f({MakeEvent(780, "IGNITE", 128, 128)});
+        std::vector<int32_t> told;
+        HeadlessResult r = RunHeadless(f.sim, f.ui, limit, {}, [&](const MinuteLine& l) { told.push_back(l.minute); },
+                                       {}, MinuteLimit::Shown);
+        EXPECT_EQ(r.stop, "minutes") << limit;
+        ASSERT_FALSE(r.minutes.empty());
+        EXPECT_EQ(r.minutes.back().minute, limit);
+        EXPECT_EQ(r.shownMinute, limit);
+        EXPECT_GE(r.simTime, static_cast<float>(limit));
+        EXPECT_EQ(r.minutes.back().elapsed, f.ui.Text(Control::lblElapse));
+        // Each line told once, in order, the last one too.
+        ASSERT_EQ(told.size(), r.minutes.size());
+        EXPECT_EQ(told.back(), limit);
+    }
+}
+
+// A run stopped by a later pass of a minute than its first (the trainee's Stop, a seat behind its
+// pace) ends on the panel as that pass left it: the last line, the summary and the seat agree.
+TEST(RunHeadless, TheLastLineIsThePanelAsTheRunLeftIt) {
+    HeadlessFixture f({MakeEvent(780, "IGNITE", 128, 128)});
+    std::string firstAcres;
+    std::string elapsed;
+    bool stopped = false;
+    std::vector<MinuteLine> told;
+    HeadlessPlay play(
+        f.sim, f.ui, 0, {}, [&](const MinuteLine& l) { told.push_back(l); },
+        [&] {
+            if (f.ui.Text(Control::lblElapse) != elapsed) {
+                elapsed = f.ui.Text(Control::lblElapse);
+                firstAcres = f.ui.Text(Control::lblAcres);
+            } else if (!stopped && f.ui.Text(Control::lblAcres) != firstAcres && f.sim.run.SimTime > 3) {
+                StopClicked(f.sim, true);
+                stopped = true;
+            }
+        });
+    while (play.Pass()) {
+    }
+    ASSERT_TRUE(stopped) << "no minute whose panel changed after its first pass";
+    const HeadlessResult& r = play.Result();
+    const MinuteLine& last = r.minutes.back();
+    EXPECT_EQ(last.hectares, f.ui.Text(Control::lblAcres));
+    EXPECT_NE(last.hectares, firstAcres);
+    EXPECT_EQ(last.cost, f.ui.Text(Control::lblCost));
+    EXPECT_EQ(last.elapsed, f.ui.Text(Control::lblElapse));
+    EXPECT_EQ(r.shownMinute, f.sim.clock.ShownElapsed);
+    EXPECT_EQ(r.shownHectares, f.sim.clock.ShownArea);
+    EXPECT_EQ(HectaresText(r.shownHectares), last.hectares);
+    ASSERT_FALSE(told.empty());
+    EXPECT_EQ(told.back().hectares, last.hectares);
+    const std::string summary = SummaryLine(r);
+    EXPECT_NE(summary.find("minute " + std::to_string(last.minute) + "  hectares " + last.hectares + "  cost " +
+                           last.cost),
+              std::string::npos)
+        << summary;
 }
 
 // Short grass at 12 % is at its moisture of extinction: the lit cell never spreads and the fire stops.

@@ -199,9 +199,9 @@ def check_retold(check, program, lesson, out, seat_outputs, records, maps, work,
               % (name, ended, (int(m.group(4)), int(m.group(9)))))
         # The seat's own closing line holds the run's end exactly: the fire clock and the cells.
         summary = seat_outputs[name].wait_for(
-            r"sim time (\S+) min  cells burned (\d+), burning (\d+)  hectares (\S+)", 5)
+            r"sim time (\S+) min  cells burned (\d+), burning (\d+)  engine hectares (\S+)", 5)
         mine = (float(summary.group(1)), int(summary.group(2)), int(summary.group(3)), float(summary.group(4)))
-        theirs = (final["sim_time"], final["burned_cells"], final["burning_cells"], final["hectares"])
+        theirs = (final["sim_time"], final["burned_cells"], final["burning_cells"], final["engine_hectares"])
         check(mine == theirs, "%s's retold run ends exactly as the seat's: %s vs %s" % (name, theirs, mine))
         shown = read_png(os.path.join(maps, "seat-%02d.png" % number))
         for what, path in (("the seat's own", os.path.join(work, name + "-seat.png")), ("the retold run's", png)):

@@ -1,6 +1,9 @@
 // The deployment dialog: opening through the list, the "Resource" frame, Accept and Cancel of ground lines.
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "app/run_control.h"
 #include "resources/deploy.h"
 #include "resources_fixture.h"
 
@@ -197,6 +200,33 @@ TEST_F(DeployTest, CancelPutsBackTheMapAndChangesNothing) {
     EXPECT_EQ(R(i).LineSlot, 0);
     EXPECT_FALSE(ui[Control::btnCrew].pressed);
     EXPECT_EQ(s().deploy.DeployMode, "");
+}
+
+// However the run stops, a deployment still open is cancelled with it: the map is put back and no
+// mode is left for an Accept in replay to complete.
+TEST_F(DeployTest, AStopCancelsTheOpenDeployment) {
+    const struct {
+        const char* name;
+        std::function<void(Sim&)> stop;
+    } stops[] = {
+        {"Stop", [](Sim& sim) { StopClicked(sim, true); }},
+        {"the fire stopped", [](Sim& sim) { FireStoppedStop(sim); }},
+    };
+    for (const auto& c : stops) {
+        SetUp();
+        const int i = AddCrew("Crew 1");
+        const uint32_t start = s().picture.Get(120, 100);
+        DeployAndDraw("Crew 1", 100, 100, 140);
+        ASSERT_NE(s().picture.Get(120, 100), start) << c.name;
+        c.stop(s());
+        EXPECT_EQ(s().run.RunState, "STOP") << c.name;
+        EXPECT_EQ(s().deploy.DeployMode, "") << c.name;
+        EXPECT_EQ(s().picture.Get(120, 100), start) << c.name;
+        EXPECT_EQ(R(i).LineSlot, 0) << c.name;
+        EXPECT_NE(ui[Control::lblMsg].text, "") << c.name;  // the stop's own message, not the cancel's blank
+        AcceptClicked(s());
+        EXPECT_EQ(R(i).Activity, "Available") << c.name;
+    }
 }
 
 }  // namespace

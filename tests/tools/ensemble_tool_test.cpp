@@ -132,6 +132,9 @@ TEST_F(EnsembleToolTest, SlicesMergedGiveWhatOneRunGives) {
 
 TEST_F(EnsembleToolTest, BadArgumentsAreRefusedWithStatusTwo) {
     std::ofstream(dir / "not-a-part.json") << R"({"minutes": []})";
+    // As the plain run refuses them: an action past the run's end, and one the lesson cannot take.
+    std::ofstream(dir / "late.json") << R"([{"minute": 90, "do": "crew", "resource": "Crew 1", "points": [[272, 230], [272, 282]]}])";
+    std::ofstream(dir / "nobody.json") << R"([{"minute": 1, "do": "crew", "resource": "Nobody", "points": [[272, 230], [272, 282]]}])";
     const struct {
         std::string args, message;
     } cases[] = {
@@ -150,6 +153,8 @@ TEST_F(EnsembleToolTest, BadArgumentsAreRefusedWithStatusTwo) {
         {Q(lesson) + " --merge " + Q(dir / "not-a-part.json"), "not an ensemble part"},
         {Q(lesson) + " --merge " + Q(dir / "none.json"), "cannot open part"},
         {Ensemble("--ensemble 6 --png " + Q(dir / "none" / "p.png")), "cannot write"},
+        {Q(lesson) + " --actions " + Q(dir / "late.json") + " --ensemble 2", "was never done: the run ended at minute 40"},
+        {Q(lesson) + " --actions " + Q(dir / "nobody.json") + " --ensemble 2", "Nobody"},
     };
     for (const auto& c : cases) {
         const Ran r = Run(c.args);

@@ -203,6 +203,12 @@ TEST_F(RunToolTest, AnExactPointPastTheEndIsRefused) {
     EXPECT_NE(Stderr().find("action #1 (stop at minute 1): its point (after fire step 999999) lies past the run's end"),
               std::string::npos)
         << Stderr();
+    // The JSON of such a run says it is not the plan's.
+    r = Run(Quoted(lesson) + " --json --actions " + Quoted(late));
+    EXPECT_EQ(r.status, 2);
+    const nlohmann::json j = nlohmann::json::parse(r.out);
+    ASSERT_EQ(j["refused"].size(), 1u) << r.out;
+    EXPECT_NE(j["refused"][0].get<std::string>().find("lies past the run's end"), std::string::npos);
 }
 
 // Outputs are checked before the run and written only when the run did what its plan asked: an

@@ -161,8 +161,9 @@ TEST_F(AttemptsTest, TryAgainFromAMinuteTellsTheFirstAttemptExactlyThenRecordsAB
     ASSERT_TRUE(told.Load(lessonPath, &error)) << error;
     ASSERT_TRUE(ParseActions(first.dump(), told.script, &error)) << error;
     told.ui.onEvents = [&] { ApplyActionsAtPoint(told.sim, told.script, told.warn, "test"); };
-    RunHeadless(told.sim, told.ui, tryFrom);
+    RunHeadless(told.sim, told.ui, tryFrom, {}, {}, {}, MinuteLimit::Shown);
     EXPECT_EQ(told.warn.str(), "");
+    EXPECT_EQ(told.sim.clock.ShownElapsed, tryFrom);
 
     // In replay at that minute the button is offered; the told part runs without a trainee's input.
     Click(Control::cmdReplay);
@@ -180,6 +181,8 @@ TEST_F(AttemptsTest, TryAgainFromAMinuteTellsTheFirstAttemptExactlyThenRecordsAB
     EXPECT_EQ(Msg(), QString("Your attempt from %1 is paused: press Pause to go on")
                          .arg(QString::fromStdString(ElapsedText(tryFrom))));
     ExpectSameRun(sim, told.sim, "handed over at the minute");
+    // The panel the trainee goes on from shows the minute the message names.
+    EXPECT_EQ(sim.clock.ShownElapsed, tryFrom);
     EXPECT_EQ(sim.unpaced, true);  // as the fixture runs it: the telling gives back what it found
 
     // The trainee goes on: Pause again, a dozer-free crew line this time in place of the helicopter.

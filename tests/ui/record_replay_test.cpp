@@ -346,6 +346,64 @@ TEST_F(RecordReplayTest, EveryActionDoneTwiceIsInTheRecordAndRetoldExactly) {
         EXPECT_TRUE(headline.contains(part)) << part << " in " << headline.toStdString();
 }
 
+// Actions taken while paused (a call-up, a drop, a line, its abort and a new line, a release) are in
+// the record, each dated by the minute the panel shows, not the minute the clock has moved on to
+// unseen; the record retells the window's run exactly.
+TEST_F(RecordReplayTest, ActionsWhilePausedAreRecordedAtThePanelsMinuteAndRetoldExactly) {
+    const std::string lessonPath = WriteLesson();
+    ui.presetFileAnswers.push_back(lessonPath);
+    window.findChild<QAction*>("mnuOpen")->trigger();
+    ASSERT_EQ(sim.run.LessonLoaded, kTrue);
+    Click(Control::btnPlay);
+    RunUntil([&] { return sim.run.OnSite != kFalse; }, "arrival");
+    // Paused after a step that moved the clock on past the panel's minute.
+    RunUntil([&] { return Round32(sim.run.SimTime) != sim.clock.ShownElapsed; }, "a pass that ends a minute unseen");
+    Click(Control::btnPause);
+    ASSERT_EQ(sim.run.RunState, "PAUSE");
+    const int32_t panel = sim.clock.ShownElapsed;
+
+    const std::function<void()> actions[] = {
+        [&] { WithResourceList(Control::btnCrew, {"cmdCallup", "cmdCancel"}); },
+        [&] {
+            WithResourceList(Control::btnAT, {"cmdSelect"});
+            Drag({218, 392}, {250, 392});
+            Click(Control::cmdOK);
+        },
+        [&] {
+            WithResourceList(Control::btnBull, {"cmdSelect"});
+            Drag({232, 424}, {232, 380});
+            Click(Control::cmdOK);
+        },
+        [&] { WithResourceList(Control::btnBull, {"cmdAbort", "cmdCancel"}); },
+        [&] {
+            WithResourceList(Control::btnBull, {"cmdSelect"});
+            Drag({236, 424}, {236, 380});
+            Click(Control::cmdOK);
+        },
+        [&] { WithResourceList(Control::btnHel, {"cmdRelease", "cmdCancel"}); },
+    };
+    for (const auto& act : actions) act();
+    EXPECT_EQ(sim.run.RunState, "PAUSE");
+    Click(Control::btnPause);
+    for (int n = 0; n < 200000 && sim.run.RunState == "RUN"; ++n) Pass();
+    ASSERT_EQ(sim.run.RunState, "STOP");
+
+    const nlohmann::ordered_json file = window.Record().Json();
+    std::vector<std::string> dos;
+    for (const auto& e : file["actions"])
+        if (e.contains("do")) {
+            dos.push_back(e["do"].get<std::string>() + " " + e.value("resource", ""));
+            EXPECT_EQ(e["minute"], panel) << e.dump();
+        }
+    EXPECT_EQ(dos, (std::vector<std::string>{"callup Crew 5 - Granite", "tanker Tanker 12", "equipment Dozer 9",
+                                             "abort Dozer 9", "equipment Dozer 9", "release Helicopter 7H"}));
+    for (const RecordEntry& e : window.Record().Entries())
+        if (e.kind == RecordEntry::Action) {
+            EXPECT_EQ(e.minute, panel) << e.text;
+        }
+    ExpectRetoldExactly(lessonPath, file);
+}
+
 // An instructor's injects reach the trainee's window as a seat queues them: the trainee's debrief lists
 // them with their time, the record carries them, and the record retold without a window is the same run.
 TEST_F(RecordReplayTest, InjectsAreInTheDebriefAndTheRecordRetellsThem) {

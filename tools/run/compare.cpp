@@ -44,6 +44,11 @@ double HectaresDifference(const ComparedMinute& c) {
 }
 int32_t CostDifference(const ComparedMinute& c) { return c.b->dollars - c.a->dollars; }
 
+// The ends' hectares as their panels showed them, B less A, to the tenth.
+double EndDifference(const HeadlessResult& a, const HeadlessResult& b) {
+    return std::round((b.shownHectares - a.shownHectares) * 10) / 10;
+}
+
 nlohmann::ordered_json MinutesJson(const std::vector<ComparedMinute>& minutes) {
     nlohmann::ordered_json out = nlohmann::ordered_json::array();
     auto hectares = [](const MinuteLine* l) { return l ? nlohmann::ordered_json(JsonNumber(l->area)) : nullptr; };
@@ -78,12 +83,14 @@ nlohmann::ordered_json CompareJson(const PlanRun& a, int32_t costA, const PlanRu
     return {{"plan", b.planName},
             {"minutes", MinutesJson(CompareMinutes(result, b.result))},
             {"final",
-             {{"sim_time", JsonNumber(b.result.simTime)},
+             {{"minute", b.result.shownMinute},
+              {"hectares", b.result.shownHectares},
+              {"sim_time", JsonNumber(b.result.simTime)},
               {"burned_cells", b.result.burnedCells},
-              {"hectares", JsonNumber(b.result.hectares)},
+              {"engine_hectares", JsonNumber(b.result.hectares)},
               {"stop", b.result.stop},
               {"cost", costB},
-              {"hectares_difference", JsonNumber(b.result.hectares - result.hectares)},
+              {"hectares_difference", EndDifference(result, b.result)},
               {"cost_difference", costB - costA}}}};
 }
 
@@ -92,9 +99,10 @@ std::vector<std::string> CompareLines(const PlanRun& a, int32_t costA, const Pla
     std::vector<std::string> lines;
     lines.push_back("compare: A " + a.planName + ", B " + b.planName);
     for (const ComparedMinute& c : CompareMinutes(result, b.result)) lines.push_back(CompareLine(c));
-    lines.push_back("A " + SummaryLine(result) + "  cost " + CostText(costA));
-    lines.push_back("B " + SummaryLine(b.result) + "  cost " + CostText(costB));
-    lines.push_back("difference B-A: hectares " + Signed(b.result.hectares - result.hectares, 2) + ", cost " +
+    // The summary lines carry the panel's cost, which is the one the story and the JSON give.
+    lines.push_back("A " + SummaryLine(result));
+    lines.push_back("B " + SummaryLine(b.result));
+    lines.push_back("difference B-A: hectares " + Signed(EndDifference(result, b.result), 1) + ", cost " +
                     Signed(costB - costA, 0));
     return lines;
 }

@@ -348,6 +348,7 @@ int EnsembleMain(const std::string& name, const HeadlessOptions& o, const std::s
     source.lessonPrint = Fingerprint(in.lesson);
     source.minutes = o.minutes;
     EnsembleResult result;
+    PlanRun plain;  // the plan on the lesson's own weather; not when merging
     if (merging) {
         std::vector<EnsembleResult> parts(e.mergePaths.size());
         for (size_t i = 0; i < parts.size(); ++i) {
@@ -386,6 +387,22 @@ int EnsembleMain(const std::string& name, const HeadlessOptions& o, const std::s
         }
         source.plan = fs::path(o.actionsPath).filename().string();
         source.planPrint = Fingerprint(planBytes);
+        // The plan first as the plain run plays it: one that does not fit the lesson, or with an
+        // action this run ends before, is refused as the plain run refuses it, before hours of variants.
+        std::ostringstream warnings;  // a skipped action is the variants' to count, not a refusal
+        if (int s = RunPlan(name, o, o.actionsPath, programDir, warnings, false, {}, plain, &planText)) {
+            err << warnings.str();
+            return s;
+        }
+        if (plain.result.stop != "minutes") {
+            const std::vector<std::string> unreached = UnreachedActions(plain);
+            for (const std::string& why : unreached) err << name << ": " << o.actionsPath << ": " << why << "\n";
+            if (!unreached.empty()) {
+                if (!o.pngPath.empty() || !e.gridPath.empty() || !e.partPath.empty() || !o.reportPath.empty())
+                    err << name << ": nothing written\n";
+                return 2;
+            }
+        }
         if (!RunEnsemble(in, options, result, &error)) {
             err << name << ": " << error << "\n";
             return 2;
@@ -426,11 +443,12 @@ int EnsembleMain(const std::string& name, const HeadlessOptions& o, const std::s
         }
         if (!o.reportPath.empty()) {
             // The review of the plan as recorded, with the ensemble's section.
-            PlanRun run;
-            if (int s = RunPlan(name, o, o.actionsPath, programDir, err, false, {}, run)) return s;
+            PlanRun& run = plain;
             RunStory story = TellRun(run.session->sim, run.record, run.planName, true);
             Baseline unfought;
-            if (!RunUnfought(run.session->sim, Round32(run.result.simTime), unfought, &error)) {
+            const bool cut = run.result.stop == "minutes";
+            if (!RunUnfought(run.session->sim, cut ? o.minutes : Round32(run.result.simTime), unfought, &error,
+                             cut ? MinuteLimit::Shown : MinuteLimit::SimTime)) {
                 err << name << ": " << error << "\n";
                 return 2;
             }

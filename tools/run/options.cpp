@@ -21,7 +21,7 @@ void DescribeOptions(CLI::App& app, HeadlessOptions& o) {
                "does not fit it (one with an action the run never reached, unless --minutes cut the run short).\n"
                "Outputs are written only when the run succeeded and all of them could be.");
     app.add_option("LESSON.fgl", o.lessonPath, "the lesson to run");
-    app.add_option("--minutes", "stop after N simulated minutes")
+    app.add_option("--minutes", "stop after N simulated minutes: the last line shows minute N")
         ->type_name("N")
         ->check(cli::WholeFromOne(o.minutes, "minutes"));
     app.add_flag("--paced", o.paced, "keep the lesson's time ratio after arrival, as the window does");
@@ -38,7 +38,8 @@ void DescribeOptions(CLI::App& app, HeadlessOptions& o) {
                  "the hectares saved");
     app.add_flag("--why", o.why,
                  "weigh each action of the plan: the run retold without it, to the same stop, gives the hectares "
-                 "and the cost it saved (one line each, or \"why\" in --json); --report always has it");
+                 "and the cost it saved, and the run with it alone what it saves alone (one line each, or \"why\" "
+                 "in --json); --report always has it");
     app.add_option("--report", o.reportPath, "write the after-action review (with --class, the class report) as one self-contained HTML page")
         ->type_name("FILE");
     app.add_option("--animation", o.animationPath, "write the run as an animated GIF or WebP, a frame per minute")

@@ -36,10 +36,13 @@ nlohmann::ordered_json RunJson(const HeadlessResult& r) {
                            {"wind_direction", l.windDirection}});
     nlohmann::ordered_json j;
     j["minutes"] = std::move(minutes);
-    j["final"] = {{"sim_time", JsonNumber(r.simTime)},
+    // The panel's last figures are the run's end; the engine's after the last step keep their own names.
+    j["final"] = {{"minute", r.shownMinute},
+                  {"hectares", r.shownHectares},
+                  {"sim_time", JsonNumber(r.simTime)},
                   {"burned_cells", r.burnedCells},
                   {"burning_cells", r.burningCells},
-                  {"hectares", JsonNumber(r.hectares)},
+                  {"engine_hectares", JsonNumber(r.hectares)},
                   {"stop", r.stop}};
     return j;
 }

@@ -23,26 +23,6 @@ namespace torvex {
 
 namespace {
 
-// One line for each action the run ended before: its exact point lies past the end, or the
-// panel's minute never reached its minute.
-std::vector<std::string> UnreachedActions(const Sim& sim, const ActionScript& script) {
-    std::vector<std::string> out;
-    const int32_t end = Round32(sim.run.SimTime);
-    for (const ScriptedAction& a : script.actions) {
-        if (a.done) continue;
-        if (a.point.Set()) {
-            ActionScript one;
-            one.actions.push_back(a);
-            std::string why;
-            if (!AllPointsReached(sim, one, &why)) out.push_back(why);
-        } else {
-            out.push_back("action " + DescribeAction(a) + " was never done: the run ended at minute " +
-                          std::to_string(end));
-        }
-    }
-    return out;
-}
-
 // torvex-run --join ...: what only torvex-run takes is refused here, in its terms; the rest is the seat's.
 int HandOffJoin(const std::string& name, const HeadlessOptions& o, const std::vector<std::string>& args,
                 const SeatHandOff& seat, std::ostream& out, std::ostream& err) {
@@ -120,7 +100,10 @@ int HeadlessMain(std::string_view program, const std::vector<std::string>& args,
     std::unique_ptr<Baseline> unfought;
     if (o.baseline || !o.reportPath.empty()) {
         unfought = std::make_unique<Baseline>();
-        if (!RunUnfought(sim, Round32(result.simTime), *unfought, &error)) {
+        // A run --minutes cut short ends on the minute asked for; so does the unfought fire.
+        const bool cut = result.stop == "minutes";
+        if (!RunUnfought(sim, cut ? o.minutes : Round32(result.simTime), *unfought, &error,
+                         cut ? MinuteLimit::Shown : MinuteLimit::SimTime)) {
             err << name << ": " << error << "\n";
             return 2;
         }
@@ -128,6 +111,22 @@ int HeadlessMain(std::string_view program, const std::vector<std::string>& args,
     // The difference of the two figures shown, as the page and the debrief give it.
     const double saved = unfought ? HectaresSaved(storyA.headline, *unfought) : 0;
 
+    // An action the run never reached means the run is not the one the plan describes; unless
+    // --minutes cut the run short on purpose, nothing is written for it.
+    int status = 0;
+    std::vector<std::string> refused;
+    for (PlanRun* run : {&a, &b}) {
+        if (!run->session) continue;
+        const std::string& path = run == &a ? o.actionsPath : o.comparePath;
+        const bool cut = run->result.stop == "minutes";
+        for (const std::string& why : UnreachedActions(*run)) {
+            err << name << ": " << path << ": " << why << (cut ? " (--minutes cut the run short)" : "") << "\n";
+            if (!cut) {
+                status = 2;
+                refused.push_back(path + ": " + why);
+            }
+        }
+    }
     if (o.json) {
         nlohmann::ordered_json j = RunJson(result);
         // The cost as the panel showed it: the float sum rounded once, which summing the
@@ -135,11 +134,15 @@ int HeadlessMain(std::string_view program, const std::vector<std::string>& args,
         j["final"]["cost"] = storyA.headline.cost;
         j["final"]["resources"] = ResourcesJson(sim);
         if (o.baseline) {
-            j["final"]["baseline"] = {{"hectares", JsonNumber(unfought->hectares)}, {"burned_cells", unfought->burnedCells}};
+            j["final"]["baseline"] = {{"hectares", unfought->shownHectares},
+                                      {"burned_cells", unfought->burnedCells},
+                                      {"engine_hectares", JsonNumber(unfought->hectares)}};
             j["final"]["hectares_saved"] = saved;
         }
         if (comparing) j["compare"] = CompareJson(a, storyA.headline.cost, b, storyB.headline.cost);
         if (o.why) j["why"] = WhyJson(storyA);
+        // Status 2: the object is of another run than the plan's, and says so.
+        if (!refused.empty()) j["refused"] = refused;
         out << j.dump(2) << "\n";
     } else {
         if (comparing) {
@@ -149,24 +152,13 @@ int HeadlessMain(std::string_view program, const std::vector<std::string>& args,
             out << SummaryLine(result) << "\n";
         }
         if (o.baseline)
-            out << "baseline: unfought fire " << ShortestText(unfought->hectares) << " hectares, "
-                << unfought->burnedCells << " cells burned; hectares saved " << NumberText(saved) << "\n";
+            out << "baseline: unfought fire " << HectaresText(unfought->shownHectares) << " hectares, "
+                << unfought->burnedCells << " cells burned (engine hectares " << ShortestText(unfought->hectares)
+                << "); hectares saved " << NumberText(saved) << "\n";
         if (o.why)
             for (const std::string& line : WhyLines(storyA)) out << line << "\n";
     }
 
-    // An action the run never reached means the run is not the one the plan describes; unless
-    // --minutes cut the run short on purpose, nothing is written for it.
-    int status = 0;
-    for (PlanRun* run : {&a, &b}) {
-        if (!run->session) continue;
-        const std::string& path = run == &a ? o.actionsPath : o.comparePath;
-        const bool cut = run->result.stop == "minutes";
-        for (const std::string& why : UnreachedActions(run->session->sim, run->actions)) {
-            err << name << ": " << path << ": " << why << (cut ? " (--minutes cut the run short)" : "") << "\n";
-            if (!cut) status = 2;
-        }
-    }
     const bool writes = !o.pngPath.empty() || !o.arrivalGridPath.empty() || !o.reportPath.empty() ||
                         !o.animationPath.empty();
     if (status) {

@@ -24,6 +24,9 @@ nlohmann::ordered_json WhyJson(const RunStory& story) {
         j["hectares_saved"] = e.hectaresSaved;
         j["cost_saved"] = e.costSaved;
         j["refused_without_it"] = e.refused;
+        j["hectares_saved_alone"] = e.hectaresSavedAlone;
+        j["cost_saved_alone"] = e.costSavedAlone;
+        j["worked_together"] = e.WorkedTogether();
         if (!e.line.empty()) {
             j["crossed_cells"] = cells(e.crossed);
             j["round_cells"] = cells(e.round);
@@ -38,7 +41,8 @@ std::vector<std::string> WhyLines(const RunStory& story) {
     for (const ActionEffect& e : story.effects) {
         const RecordEntry& r = story.timeline[e.entry];
         std::string line = "why: " + ClockText(story.startTime, r.minute) + " " + r.text + ": hectares saved " +
-                           SavedHectaresText(e.hectaresSaved) + ", cost saved " + SavedCostText(e.costSaved);
+                           SavedHectaresText(e.hectaresSaved) + ", cost saved " + SavedCostText(e.costSaved) +
+                           "; alone " + AloneText(e);
         for (const std::string& more : {RefusedText(e), ThroughText(e)})
             if (!more.empty()) line += "; " + more;
         lines.push_back(std::move(line));

@@ -77,8 +77,8 @@ DebriefAttempts::DebriefAttempts(const RunStory& story, QWidget* parent) : QWidg
         const QString cells[] = {
             Capitalised(a.label),
             a.fromMinute >= 0 ? Text(ElapsedText(a.fromMinute)) : QString("-"),
-            Text(a.headline.stop + ", " + ElapsedText(a.headline.minutes)),
-            Text(HectaresText(ShownHectares(a.headline.hectares))),
+            Text(a.headline.stop + ", " + ElapsedText(a.headline.shownMinute)),
+            Text(HectaresText(a.headline.shownHectares)),
             Text(CostText(a.headline.cost)),
             a.scored ? Text(HectaresText(a.savedHectares)) : QString("-"),
         };

@@ -189,7 +189,9 @@ void DebriefWhy::ShowChart() {
     auto* x = new QValueAxis;
     x->setTitleText("hectares saved");
     x->setRange(lo < 0 ? lo * 1.15 : 0, hi * 1.15);
-    x->setLabelFormat("%.0f");
+    // Round ticks, each printed as it is: whole numbers alone would read 0 0 1 1 1 on a short axis.
+    x->applyNiceNumbers();
+    x->setLabelFormat("%g");
     chart->addAxis(y, Qt::AlignLeft);
     chart->addAxis(x, Qt::AlignBottom);
     series->attachAxis(y);

@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QTabWidget>
 #include <QApplication>
+#include <QDialog>
 #include <QMessageBox>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -203,7 +204,15 @@ bool Script::RunStep(const QString& step) {
         QLineEdit* field = modal ? modal->findChild<QLineEdit*>("txtListIntent") : main_.Intent();
         if (field) field->setText(arg);
     } else if (word == "quit") {
-        // The script's author chose to end here: nothing to ask.
+        // The script's author chose to end here: nothing to ask. A modal window open (a resource
+        // list) runs a loop of its own that the main window's close would wait on for ever.
+        while (QWidget* modal = QApplication::activeModalWidget()) {
+            if (auto* dialog = qobject_cast<QDialog*>(modal))
+                dialog->reject();
+            else
+                modal->close();
+            if (QApplication::activeModalWidget() == modal) break;  // it would not go
+        }
         main_.Exercise().Leave();
         main_.close();
     } else {
