@@ -203,7 +203,10 @@ bool ConsoleScript::WaitCount(const Step& s) {
             if (seat.figures.minute < want) all = false;
         }
     }
-    const bool done = word == "wait-minute" ? all && reporting > 0 : count >= want;
+    bool done = word == "wait-minute" ? all && reporting > 0 : count >= want;
+    // After the end, the records awaited are those of the seats whose runs were going then: a record
+    // handed in earlier by another seat does not stand in for one of theirs.
+    if (word == "wait-records" && console_.Server()->Book().RecordsOwed() > 0) done = false;
     if (done) return true;
     if (TimedOut(s.Number(2))) {
         Fail(s.line + ": timed out");

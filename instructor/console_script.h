@@ -12,7 +12,8 @@ namespace torvex {
 class ConsoleWindow;
 
 // Steps separated by ";": start | pause | resume | end | wait SECONDS | wait-seats N SECONDS (N seats
-// connected) | wait-minute M SECONDS (every reporting seat at elapsed minute M) | wait-records N SECONDS |
+// connected) | wait-minute M SECONDS (every reporting seat at elapsed minute M) | wait-records N SECONDS (N
+// records in, and after an end every seat whose run was going then has its record in) |
 // wait-dropped SEAT SECONDS | inject SEAT|all KIND ARGS... | select SEAT | shot FILE | shot-class FILE |
 // save-report FILE | save-records DIR | save-maps DIR | latency SECONDS | figures | quit.
 // SEAT is a seat's number or its name ("double quotes" around a name with blanks). KIND ARGS:

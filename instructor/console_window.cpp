@@ -17,9 +17,9 @@
 #include <QNetworkInterface>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QSpinBox>
 #include <QSplitter>
+#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -45,6 +45,11 @@ QString ReachableAddress(const QHostAddress& listen) {
     return "127.0.0.1";
 }
 }  // namespace
+
+QString DefaultRecordsDir(const QString& lessonPath, const QString& code) {
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    return QDir(data).filePath("torvex/records/" + QFileInfo(lessonPath).completeBaseName() + "-" + code);
+}
 
 ConsoleWindow::ConsoleWindow(ConsoleOptions options, QWidget* parent)
     : QMainWindow(parent), options_(std::move(options)) {
@@ -96,11 +101,6 @@ QString ConsoleWindow::CloseWarning() const {
                          "with the same lesson, port and code, the console takes them back.")
                      .arg(seats)
                      .arg(seats == 1 ? "" : "s", seats == 1 ? "es" : "");
-    if (unsavedRecords_ > 0)
-        lines << QString("%1 seat record%2 came in and %3 not saved (File > Save Records...). The seats have "
-                         "let go of them: closing the console loses them.")
-                     .arg(unsavedRecords_)
-                     .arg(unsavedRecords_ == 1 ? "" : "s", unsavedRecords_ == 1 ? "is" : "are");
     return lines.join("\n\n");
 }
 
@@ -329,13 +329,13 @@ bool ConsoleWindow::StartExercise() {
         return false;
     }
     server_ = std::move(server);
+    server_->SetRecordFolder(options_.recordsDir.isEmpty() ? DefaultRecordsDir(lessonPath_, code) : options_.recordsDir);
     connect(server_.get(), &ConsoleServer::Logged, this, &ConsoleWindow::Log);
     connect(server_.get(), &ConsoleServer::SeatChanged, this, [this](int seat) {
         dirty_.insert(seat);
         if (seat == selected_) liveDirty_ = true;
     });
     connect(server_.get(), &ConsoleServer::RecordArrived, classView_, &ClassView::RecordArrived);
-    connect(server_.get(), &ConsoleServer::RecordArrived, this, [this] { ++unsavedRecords_; });
     code_->setText(code);
     for (QWidget* w : {static_cast<QWidget*>(interface_), static_cast<QWidget*>(port_),
                        static_cast<QWidget*>(code_), static_cast<QWidget*>(startExercise_)})
@@ -343,6 +343,8 @@ bool ConsoleWindow::StartExercise() {
     injects_->EnableSend();
     UpdateButtons();
     Log(QString("Listening on %1:%2, code %3").arg(at.toString()).arg(server_->Port()).arg(code));
+    // A record is confirmed to its seat only once it is on disk here, so closing never loses one.
+    Log("Each record is saved as it comes in, in " + server_->RecordFolder());
     UpdateExerciseLine();
     return true;
 }
@@ -405,23 +407,21 @@ bool ConsoleWindow::Inject(int seat, const torvex::Inject& inject) { return inje
 
 bool ConsoleWindow::SaveRecords(const QString& dir) {
     if (!server_) return false;
-    QDir().mkpath(dir);
+    if (!QDir().mkpath(dir)) {
+        Log("Cannot save the records: cannot make the folder " + dir);
+        return false;
+    }
     int saved = 0;
     for (const exercise::ConsoleSeat& s : server_->Book().Seats()) {
         if (s.record.empty()) continue;
-        QString name = Q(s.name);
-        name.replace(QRegularExpression("[^A-Za-z0-9_-]+"), "-");
-        const QString path = QDir(dir).filePath(QString("seat-%1-%2.json").arg(s.number, 2, 10, QChar('0')).arg(name));
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-            f.write(s.record.data(), static_cast<qint64>(s.record.size())) != static_cast<qint64>(s.record.size())) {
-            Log("Cannot write " + path + ": " + f.errorString());
+        std::string path, error;
+        if (!exercise::SaveRecordFile(dir.toStdString(), s.number, s.name, s.record, &path, &error)) {
+            Log("Cannot save the records: " + Q(error));
             return false;
         }
         ++saved;
     }
     Log(QString("Saved %1 records in %2").arg(saved).arg(dir));
-    unsavedRecords_ = 0;
     return true;
 }
 

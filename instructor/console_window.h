@@ -42,7 +42,12 @@ struct ConsoleOptions {
     QString listen;              // empty: every interface
     QString code;                // empty: a random one
     std::optional<double> timeRatio;
+    QString recordsDir;          // where records are saved as they come; empty: DefaultRecordsDir
 };
+
+// <data folder>/torvex/records/LESSON-CODE: a console started again with the same lesson and code
+// saves into the same folder.
+QString DefaultRecordsDir(const QString& lessonPath, const QString& code);
 
 class ConsoleWindow : public QMainWindow {
     Q_OBJECT
@@ -74,7 +79,7 @@ public:
     bool SaveRecords(const QString& dir);
     bool SaveClassReport(const QString& path);
     // What closing the console now would cost the instructor, for the question asked first; empty
-    // when nothing is at stake (no exercise, or one ended with every record saved).
+    // when nothing is at stake (no exercise, or one ended: every record confirmed is saved already).
     QString CloseWarning() const;
 
 protected:
@@ -103,7 +108,6 @@ private:
     ConsoleOptions options_;
     HeadlessUi ui_;
     SystemClock wall_;
-    int unsavedRecords_ = 0;  // records come since the last Save Records
     std::unique_ptr<Sim> sim_;
     SeatRelief relief_;  // over sim_'s ground
     QString lessonPath_;

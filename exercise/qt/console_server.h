@@ -29,6 +29,10 @@ public:
     ~ConsoleServer() override;
 
     bool Listen(const QHostAddress& address, quint16 port, QString* error);
+    // Where each record is saved as it comes, before the seat is told it may let go of it. Without
+    // a folder no record is confirmed.
+    void SetRecordFolder(const QString& dir) { recordFolder_ = dir; }
+    const QString& RecordFolder() const { return recordFolder_; }
     quint16 Port() const;
     bool Listening() const;
 
@@ -73,6 +77,8 @@ private:
     void Drain();
     void Handle(Connection& c, const std::string& line);
     void Fault(Connection& c, const QString& reason);
+    // A record judged against the seat's status, saved, and only then confirmed.
+    void TakeRecord(Connection& c, int seat, const exercise::RecordMessage& record);
     void Gone(uint64_t id);
     void Send(Connection& c, const exercise::ConsoleMessage& m);
     void SendInjectTo(int seat, const Inject& inject);
@@ -81,7 +87,7 @@ private:
     void Broadcast(const exercise::ConsoleMessage& m);
 
     QTcpServer* server_ = nullptr;
-    QString code_, lessonName_, digest_;
+    QString code_, lessonName_, digest_, recordFolder_;
     QByteArray lessonBase64_;
     std::optional<double> timeRatio_;
     exercise::ExerciseBook book_;
