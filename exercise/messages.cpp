@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 
+#include "app/actions.h"
 #include "base/json_fields.h"
 #include "base/plain_text.h"
 
@@ -428,6 +429,9 @@ bool ValidCode(std::string_view code) {
     return code.size() >= 4 && code.size() <= 12 &&
            std::all_of(code.begin(), code.end(), [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '2' && c <= '9'); });
 }
+
+// A seat's name becomes its record's trainee: one bound for both.
+static_assert(kMaxNameChars == kMaxTraineeName);
 
 std::string CleanName(std::string_view name, std::string* error) {
     auto fail = [&](const std::string& why) {
