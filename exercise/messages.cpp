@@ -301,6 +301,15 @@ bool ParseInjectMessage(const Fields& f, InjectMessage& m) {
     if (!f.Whole("id", 1, UINT32_MAX, m.id)) return false;
     const Json* inject = f.Find("inject");
     if (!inject) return f.Missing("inject");
+    if (inject->is_object()) {
+        const auto kind = inject->find("kind");
+        if (kind != inject->end() && kind->is_string() && !KnownInjectKind(kind->get_ref<const std::string&>())) {
+            const std::string& word = kind->get_ref<const std::string&>();
+            m.unknownKind = std::string(CutUtf8(PlainTextOf(word), 40));
+            if (m.unknownKind.empty()) m.unknownKind = "?";
+            return true;
+        }
+    }
     std::string why;
     if (!ParseInject(nlohmann::json(*inject), m.inject, &why, UnknownFields::Ignore)) return f.Fail(why);
     m.inject.id = m.id;

@@ -114,6 +114,11 @@ SeatEvent Seat::Receive(std::string_view line, Sim& sim) {
             return e;
         }
         order_.Took(inject->id);
+        if (!inject->unknownKind.empty()) {
+            Answer(sim, inject->id, "refused: this seat does not know the inject kind \"" + inject->unknownKind +
+                                        "\" (an older program than the console's)");
+            return e;
+        }
         if (!everRan_ && !sim.run.RunStarted) {
             held_.push_back(inject->inject);
         } else {

@@ -309,6 +309,44 @@ TEST_F(SeatLinkTest, ARefusedReturnEndsTheSeat) {
     }
 }
 
+// A console newer than the seat sends a kind of inject the seat does not know: the seat answers it
+// refused, which the console logs, and goes on over the same connection (closing over it would bring
+// the seat back to be sent it again for ever).
+TEST_F(SeatLinkTest, AnInjectOfAKindTheSeatDoesNotKnowIsAnsweredRefused) {
+    TinyConsole console;
+    std::vector<Applied> answers;
+    console.script = [&](const SeatMessage& m) {
+        if (auto* h = std::get_if<Hello>(&m)) {
+            console.Welcome_(*h);
+            console.state = ExerciseState::Running;
+            console.Send(Start{});
+        } else if (auto* st = std::get_if<Status>(&m); st && st->minute >= 20 && console.lastSent == 0) {
+            console.order.SentInject(1);
+            console.lastSent = 1;
+            console.SendRaw(R"({"v":1,"type":"inject","id":1,"inject":{"kind":"flood","x":1}})" "\n");
+        } else if (auto* a = std::get_if<Applied>(&m)) {
+            answers.push_back(*a);
+            if (a->id == 1) {
+                Inject end;
+                end.kind = Inject::End;
+                end.id = 2;
+                console.Send(InjectMessage{2, end});
+            }
+        } else if (auto* r = std::get_if<RecordMessage>(&m)) {
+            console.Send(RecordAck{r->digest});
+        }
+    };
+    const Joined j = Join(console.Address(), "FLOOD2", "Ana", {"--wait", "30"});
+    EXPECT_EQ(j.status, 0) << j.err;
+    ASSERT_EQ(answers.size(), 2u) << j.err;
+    EXPECT_EQ(answers[0].id, 1u);
+    EXPECT_EQ(answers[0].effect,
+              "refused: this seat does not know the inject kind \"flood\" (an older program than the console's)");
+    EXPECT_EQ(answers[1].effect, "done");
+    EXPECT_EQ(console.connections, 1);
+    EXPECT_TRUE(console.faults.empty());
+}
+
 // The figures of each status are the panel's of one minute; "on site" counts a called-up crew only
 // once it has arrived (lesson 01: two crews and a dozer at minute 20, crew 3 called up at 21 arrives
 // 45 minutes later).
