@@ -306,6 +306,25 @@ size_t ExerciseBook::RecordsIn() const {
         std::count_if(seats_.begin(), seats_.end(), [](const ConsoleSeat& s) { return !s.record.empty(); }));
 }
 
+bool ExerciseBook::Remove(int seat, std::string* why) {
+    if (seat < 0 || seat >= static_cast<int>(seats_.size())) {
+        if (why) *why = "no such seat";
+        return false;
+    }
+    const ConsoleSeat& s = seats_[seat];
+    const std::string which = "seat " + std::to_string(s.number) + " (" + s.name + ")";
+    if (s.connection != 0) {
+        if (why) *why = which + " is connected: only a seat that has gone can be removed";
+        return false;
+    }
+    if (!s.record.empty()) {
+        if (why) *why = which + " has its record in: it is part of the class";
+        return false;
+    }
+    seats_.erase(seats_.begin() + seat);
+    return true;
+}
+
 Inject ExerciseBook::AddInject(int seat, Inject inject) {
     ConsoleSeat& s = seats_.at(seat);
     // After a restart the seat's own numbering goes on from what it has taken.

@@ -123,6 +123,11 @@ public:
     size_t RecordsOwed() const;
     size_t RecordsIn() const;
 
+    // Takes a seat that has gone (dropped, or closed for a fault) off the book: a program that joined
+    // and never ran, or left. A connected seat, or one whose record is in, stays: false with *why.
+    // Seats after it move up one place.
+    bool Remove(int seat, std::string* why);
+
     // Numbers the inject for the seat and keeps it to send again after a return.
     Inject AddInject(int seat, Inject inject);
 

@@ -87,6 +87,7 @@ const ConsoleScript::Kind* ConsoleScript::KindOf(const QString& word) {
         {"wait-dropped", &ConsoleScript::WaitDropped, true},
         {"inject", &ConsoleScript::SendInject, true},
         {"select", &ConsoleScript::Select, true},
+        {"remove", &ConsoleScript::Remove, true},
         {"shot", &ConsoleScript::ShotSeats, false},
         {"shot-class", &ConsoleScript::ClassStep, true},
         {"save-report", &ConsoleScript::ClassStep, true},
@@ -259,6 +260,13 @@ bool ConsoleScript::Select(const Step& s) {
     const int seat = SeatArg(s.arg);
     if (seat < 0) Fail(s.line + ": no seat " + s.arg);
     else console_.SelectSeat(seat);
+    return true;
+}
+
+bool ConsoleScript::Remove(const Step& s) {
+    const int seat = SeatArg(s.arg);
+    if (seat < 0) Fail(s.line + ": no seat " + s.arg);
+    else if (!console_.RemoveSeat(seat)) Fail(s.line + ": not removed");
     return true;
 }
 

@@ -237,6 +237,7 @@ QWidget* ConsoleWindow::BuildSeatsAndLog() {
     auto* leftSplit = new QSplitter(Qt::Vertical);
     table_ = new SeatTable;
     connect(table_, &SeatTable::SeatSelected, this, &ConsoleWindow::SelectSeat);
+    connect(table_, &SeatTable::RemoveAsked, this, &ConsoleWindow::RemoveSeat);
     leftSplit->addWidget(table_);
     log_ = new QPlainTextEdit;
     log_->setObjectName("txtLog");
@@ -402,6 +403,28 @@ void ConsoleWindow::Refresh() {
 }
 
 const std::vector<int>& ConsoleWindow::ThumbnailMinutes() const { return table_->ThumbnailMinutes(); }
+
+bool ConsoleWindow::RemoveSeat(int seat) {
+    if (!server_) return false;
+    QString why;
+    if (!server_->RemoveSeat(seat, &why)) {
+        Log("Not removed: " + why);
+        return false;
+    }
+    // The rows after it moved up: every row is shown again.
+    table_->Clear();
+    dirty_.clear();
+    if (selected_ == seat) {
+        selected_ = -1;
+        live_->Show(nullptr, &relief_);
+        liveCaption_->setText("No seat selected");
+    } else if (selected_ > seat) {
+        --selected_;
+    }
+    Refresh();
+    if (selected_ >= 0) SelectSeat(selected_);
+    return true;
+}
 
 bool ConsoleWindow::Inject(int seat, const torvex::Inject& inject) { return injects_->Send(seat, inject); }
 

@@ -77,6 +77,9 @@ public:
     ClassView* Classes() const { return classView_; }
     QTabWidget* Tabs() const { return tabs_; }
     bool SaveRecords(const QString& dir);
+    // Takes a seat that has gone off the table (not one connected, nor one whose record is in).
+    // False with the reason logged.
+    bool RemoveSeat(int seat);
     bool SaveClassReport(const QString& path);
     // What closing the console now would cost the instructor, for the question asked first; empty
     // when nothing is at stake (no exercise, or one ended: every record confirmed is saved already).

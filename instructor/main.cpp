@@ -40,7 +40,8 @@ int ParseOptions(const QStringList& args, ConsoleOptions& o, QString& script) {
     const QCommandLineOption steps(
         "script",
         "Play instructor steps into the console: start, pause, resume, end, wait S, wait-seats N S, wait-minute M S, "
-        "wait-records N S, wait-dropped SEAT S, inject SEAT|all KIND ARGS, select SEAT, shot FILE, shot-class FILE, "
+        "wait-records N S, wait-dropped SEAT S, inject SEAT|all KIND ARGS, select SEAT, remove SEAT, shot FILE, "
+        "shot-class FILE, "
         "save-report FILE, save-records DIR, save-maps DIR, latency S, figures, quit. KIND ARGS: spot X Y, "
         "wind MPH DEGREES, failure NAME MINUTES|permanent, delay NAME MINUTES, message TEXT; SEAT: a number or a "
         "name, in double quotes when it has blanks. An unknown step refuses the script; a step that cannot be done "

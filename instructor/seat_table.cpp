@@ -3,6 +3,8 @@
 
 #include <QHeaderView>
 #include <QIcon>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QPixmap>
 #include <algorithm>
 #include <cstdint>
@@ -39,10 +41,32 @@ SeatTable::SeatTable() : QTableWidget(0, ColCount) {
                                     "Hectares", "$12,345", "On site", "Overruns"};
     setColumnWidth(ColMap, kThumb + 8);
     for (int c = 1; c < ColCount; ++c) setColumnWidth(c, fm.horizontalAdvance(widest[c]) + 10);
+    // Seats that joined and faulted, or went, would stay as rows for ever: the instructor removes them.
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        const int row = rowAt(at.y());
+        if (row < 0) return;
+        QMenu menu(this);
+        menu.addAction("Remove Seat", this, [this, row] { emit RemoveAsked(row); });
+        menu.exec(viewport()->mapToGlobal(at));
+    });
     connect(this, &QTableWidget::itemSelectionChanged, this, [this] {
         const auto rows = selectionModel()->selectedRows();
         if (!rows.isEmpty()) emit SeatSelected(rows.first().row());
     });
+}
+
+void SeatTable::Clear() {
+    setRowCount(0);
+    thumbMinute_.clear();
+}
+
+void SeatTable::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_Delete && currentRow() >= 0) {
+        emit RemoveAsked(currentRow());
+        return;
+    }
+    QTableWidget::keyPressEvent(e);
 }
 
 int SeatTable::Grow(int seats) {

@@ -413,6 +413,19 @@ bool ConsoleServer::SendInject(int seat, const Inject& inject, QString* error) {
     return true;
 }
 
+bool ConsoleServer::RemoveSeat(int seat, QString* error) {
+    std::string why;
+    const QString who = seat >= 0 && seat < static_cast<int>(book_.Seats().size())
+                            ? QString("Seat %1 (%2)").arg(book_.Seats()[seat].number).arg(Q(book_.Seats()[seat].name))
+                            : QString();
+    if (!book_.Remove(seat, &why)) {
+        if (error) *error = Q(why);
+        return false;
+    }
+    emit Logged(who + " removed from the table");
+    return true;
+}
+
 void ConsoleServer::SendInjectTo(int seat, const Inject& inject) {
     const Inject numbered = book_.AddInject(seat, inject);
     const QString name = Q(book_.Seats()[seat].name);

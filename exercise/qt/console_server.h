@@ -51,6 +51,8 @@ public:
     // seat -1: every seat (those that join later do not get it). False with the reason when a
     // value is out of range; nothing is sent then.
     bool SendInject(int seat, const Inject& inject, QString* error);
+    // Takes a seat that has gone off the exercise (ExerciseBook::Remove); false with the reason.
+    bool RemoveSeat(int seat, QString* error);
 
     // Bytes read and written over all connections (the load figures).
     qint64 BytesIn() const { return bytesIn_; }

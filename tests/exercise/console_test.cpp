@@ -254,6 +254,28 @@ TEST_F(BookFixture, TheEndAwaitsTheRecordsOfTheSeatsStillRunning) {
     EXPECT_EQ(book.RecordsOwed(), 0u);
 }
 
+// A seat that joined and went (faulted, or left) can be taken off; one connected, or whose record is
+// in, cannot. The seats after it move up and keep their numbers.
+TEST_F(BookFixture, OnlyASeatThatHasGoneWithoutItsRecordIsRemoved) {
+    const int ana = Join(1, "Ana"), ben = Join(2, "Ben"), cy = Join(3, "Cy");
+    book.Dropped(1);
+    book.Dropped(2);
+    book.Record(ben, "{}", std::string(64, '1'));
+    std::string why;
+    EXPECT_FALSE(book.Remove(cy, &why));
+    EXPECT_EQ(why, "seat 3 (Cy) is connected: only a seat that has gone can be removed");
+    EXPECT_FALSE(book.Remove(ben, &why));
+    EXPECT_EQ(why, "seat 2 (Ben) has its record in: it is part of the class");
+    EXPECT_FALSE(book.Remove(7, &why));
+    ASSERT_TRUE(book.Remove(ana, &why));
+    ASSERT_EQ(book.Seats().size(), 2u);
+    EXPECT_EQ(book.Seats()[0].name, "Ben");
+    EXPECT_EQ(book.Seats()[1].number, 3);
+    EXPECT_EQ(book.SeatOf(3), 1);
+    // A newcomer takes a place in the class again, numbered above every number given.
+    EXPECT_EQ(book.Seats()[Join(4, "Dee")].number, 4);
+}
+
 TEST(BookNumbers, SeatsBackAtARestartedConsoleKeepTheirNumbers) {
     MapPicture lesson;
     ExerciseBook book{"K7P2QX", kDigest, lesson, 10};

@@ -258,6 +258,24 @@ TEST_F(ConsoleWindowTest, WaitRecordsWaitsForTheSeatsRunningAtTheEnd) {
     EXPECT_FALSE(script.Failed());
 }
 
+// A seat that joined and went is removed from the table, by the script or the row's menu; a
+// connected one is not.
+TEST_F(ConsoleWindowTest, ASeatThatHasGoneIsRemovedFromTheTable) {
+    JoinSeat();
+    auto* table = Find<QTableWidget>("tblSeats");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return table->rowCount() == 1; }, 5000));
+    EXPECT_FALSE(console->RemoveSeat(0));
+    EXPECT_TRUE(LastLog().endsWith("Not removed: seat 1 (Ana) is connected: only a seat that has gone can be removed"))
+        << LastLog().toStdString();
+    seat.abort();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return console->Server()->Book().Seats()[0].connection == 0; }, 5000));
+    ConsoleScript script("remove Ana", *console);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return console->Server()->Book().Seats().empty(); }, 5000));
+    EXPECT_EQ(table->rowCount(), 0);
+    EXPECT_TRUE(LastLog().endsWith("Seat 1 (Ana) removed from the table")) << LastLog().toStdString();
+    EXPECT_FALSE(script.Failed());
+}
+
 // The row shows a seat's figures as the trainee's panel writes them.
 TEST_F(ConsoleWindowTest, ASeatsRowWritesItsFiguresAsThePanelDoes) {
     JoinSeat();
