@@ -2,6 +2,7 @@
 #include "instructor/console_window.h"
 
 #include <QCloseEvent>
+#include <algorithm>
 #include <QComboBox>
 #include <QDateTime>
 #include <QDir>
@@ -17,6 +18,7 @@
 #include <QNetworkInterface>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStandardPaths>
@@ -59,6 +61,7 @@ ConsoleWindow::ConsoleWindow(ConsoleOptions options, QWidget* parent)
     classView_ = new ClassView(*this);
     tabs_->addTab(classView_, "Class");
     setCentralWidget(tabs_);
+    connect(tabs_, &QTabWidget::currentChanged, this, [this] { QTimer::singleShot(0, this, &ConsoleWindow::FitScreen); });
     BuildMenus();
     refresh_ = new QTimer(this);
     refresh_->setInterval(100);
@@ -70,16 +73,36 @@ ConsoleWindow::ConsoleWindow(ConsoleOptions options, QWidget* parent)
 
 ConsoleWindow::~ConsoleWindow() = default;
 
+// The window never grows past the screen it is on: a page whose contents ask for more scrolls or
+// wraps inside it instead.
+void ConsoleWindow::FitScreen() {
+    const QScreen* on = screen();
+    if (!on || isMaximized() || isFullScreen()) return;
+    const QRect free = on->availableGeometry();
+    const QSize frame = frameGeometry().size() - size();
+    const int w = std::min(width(), free.width() - frame.width());
+    const int h = std::min(height(), free.height() - frame.height());
+    if (w != width() || h != height()) resize(w, h);
+}
+
 void ConsoleWindow::showEvent(QShowEvent* e) {
     QMainWindow::showEvent(e);
-    // Two thirds for the table, whose columns then all show at 1024 pixels, the rest for the map.
-    // Once laid out, in the loop's next turn, the splitter has its width to share.
-    if (!sized_)
-        QTimer::singleShot(0, this, [this] {
-            const int w = split_->width();
-            split_->setSizes({w * 2 / 3, w - w * 2 / 3});
-        });
-    sized_ = true;
+    QTimer::singleShot(0, this, &ConsoleWindow::FitScreen);
+    QTimer::singleShot(0, this, &ConsoleWindow::ShareWidth);
+}
+
+void ConsoleWindow::resizeEvent(QResizeEvent* e) {
+    QMainWindow::resizeEvent(e);
+    // Once laid out, in the loop's next turn, the splitter has its new width to share.
+    QTimer::singleShot(0, this, &ConsoleWindow::ShareWidth);
+}
+
+// Seven tenths for the table, whose columns then all show at 1024 pixels, the rest for the map,
+// until the instructor moves the divider.
+void ConsoleWindow::ShareWidth() {
+    if (splitMoved_) return;
+    const int w = split_->width();
+    split_->setSizes({w * 7 / 10, w - w * 7 / 10});
 }
 
 void ConsoleWindow::closeEvent(QCloseEvent* e) {
@@ -161,6 +184,7 @@ QWidget* ConsoleWindow::BuildSeatsTab() {
     split_->setStretchFactor(0, 7);
     split_->setStretchFactor(1, 3);
     outer->addWidget(split_, 1);
+    connect(split_, &QSplitter::splitterMoved, this, [this] { splitMoved_ = true; });
     return page;
 }
 

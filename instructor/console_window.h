@@ -88,6 +88,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* e) override;
     void showEvent(QShowEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
 
 private:
     void BuildMenus();
@@ -102,6 +103,8 @@ private:
     // The selected seat's map and caption over the Inject panel.
     QWidget* BuildLivePane();
     void Refresh();
+    void FitScreen();
+    void ShareWidth();
     void UpdateButtons();
     void UpdateExerciseLine();
     QHostAddress ListenAddress() const;
@@ -133,7 +136,7 @@ private:
     ClassView* classView_ = nullptr;
     QTimer* refresh_ = nullptr;
     QSplitter* split_ = nullptr;
-    bool sized_ = false;
+    bool splitMoved_ = false;  // the instructor moved the divider: the window keeps it
 
     std::set<int> dirty_;
     int selected_ = -1;

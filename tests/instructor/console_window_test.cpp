@@ -15,7 +15,11 @@
 #include <QTemporaryDir>
 #include <QTableWidget>
 #include <QTcpSocket>
+#include <QHeaderView>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTest>
+#include <set>
 #include <memory>
 
 #include "exercise/protocol.h"
@@ -274,6 +278,52 @@ TEST_F(ConsoleWindowTest, ASeatThatHasGoneIsRemovedFromTheTable) {
     EXPECT_EQ(table->rowCount(), 0);
     EXPECT_TRUE(LastLog().endsWith("Seat 1 (Ana) removed from the table")) << LastLog().toStdString();
     EXPECT_FALSE(script.Failed());
+}
+
+// A class of thirty at 1024 x 768: every column of the seat table shows without scrolling sideways,
+// the window does not widen itself when the Class tab opens, and each seat has a colour of its own.
+TEST_F(ConsoleWindowTest, AClassOfThirtyFitsTheSmallScreen) {
+    console->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(console.get()));
+    // The offscreen screen is smaller: shown on it the window shrinks to it, down to its least size,
+    // which fits 1024 x 768 with a frame around it.
+    QTest::qWait(100);
+    EXPECT_LE(console->width(), std::max(console->screen()->availableGeometry().width(), console->minimumSizeHint().width()));
+    EXPECT_LE(console->minimumSizeHint().width(), 1000);
+    EXPECT_LE(console->minimumSizeHint().height(), 720);
+    console->resize(1024, 768);
+    std::vector<std::unique_ptr<QTcpSocket>> seats;
+    for (int i = 0; i < 30; ++i) {
+        auto s = std::make_unique<QTcpSocket>();
+        s->connectToHost(QHostAddress::LocalHost, console->Server()->Port());
+        ASSERT_TRUE(s->waitForConnected(5000));
+        exercise::Hello h;
+        h.code = "K7P2QX";
+        h.name = "Trainee Number " + std::to_string(i + 1);
+        exercise::Status st;
+        st.state = exercise::SeatState::Running;
+        st.minute = 126;
+        st.day = "1";
+        st.time = "15:06";
+        st.elapsed = "2 hr 6";
+        st.hectares = 12345.6;
+        st.cost = 1234567;
+        s->write(QByteArray::fromStdString(exercise::Line(h) + exercise::Line(exercise::SeatMessage(st))));
+        seats.push_back(std::move(s));
+    }
+    auto* table = Find<QTableWidget>("tblSeats");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return table->rowCount() == 30 && !table->item(29, 5)->text().isEmpty(); }, 10000));
+    QTest::qWait(300);
+    EXPECT_EQ(table->horizontalScrollBar()->maximum(), 0)
+        << "a column is hidden behind the scroll bar: " << table->horizontalHeader()->length() << " in "
+        << table->viewport()->width() << ", seat column " << table->columnWidth(1);
+    console->Tabs()->setCurrentIndex(1);
+    QTest::qWait(300);
+    EXPECT_LE(console->minimumSizeHint().width(), 1024) << "the Class tab would widen the window";
+    console->Tabs()->setCurrentIndex(0);
+    std::set<std::string> colours;
+    for (size_t k = 0; k < 30; ++k) colours.insert(SeatColour(k));
+    EXPECT_EQ(colours.size(), 30u);
 }
 
 // The row shows a seat's figures as the trainee's panel writes them.
