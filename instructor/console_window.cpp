@@ -83,11 +83,18 @@ void ConsoleWindow::FitScreen() {
     const int w = std::min(width(), free.width() - frame.width());
     const int h = std::min(height(), free.height() - frame.height());
     if (w != width() || h != height()) resize(w, h);
+    // Kept on the screen: a frame past its top or left edge is moved in.
+    const QRect at = frameGeometry();
+    if (at.top() < free.top() || at.left() < free.left() || at.bottom() > free.bottom())
+        move(std::max(free.left(), std::min(at.left(), free.right() - at.width())),
+             std::max(free.top(), std::min(at.top(), free.bottom() - frame.height() - h)));
 }
 
 void ConsoleWindow::showEvent(QShowEvent* e) {
     QMainWindow::showEvent(e);
     QTimer::singleShot(0, this, &ConsoleWindow::FitScreen);
+    // Again once the window manager has put its frame around the window, which the first did not see.
+    QTimer::singleShot(400, this, &ConsoleWindow::FitScreen);
     QTimer::singleShot(0, this, &ConsoleWindow::ShareWidth);
 }
 
