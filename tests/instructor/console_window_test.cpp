@@ -286,8 +286,8 @@ TEST_F(ConsoleWindowTest, AClassOfThirtyFitsTheSmallScreen) {
     console->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(console.get()));
     // The offscreen screen is smaller: shown on it the window shrinks to it, down to its least size,
-    // which fits 1024 x 768 with a frame around it.
-    QTest::qWait(100);
+    // which fits 1024 x 768 with a frame around it. (It fits itself again once framed: wait for that.)
+    QTest::qWait(600);
     EXPECT_LE(console->width(), std::max(console->screen()->availableGeometry().width(), console->minimumSizeHint().width()));
     EXPECT_LE(console->minimumSizeHint().width(), 1000);
     EXPECT_LE(console->minimumSizeHint().height(), 720);
