@@ -165,7 +165,9 @@ struct ConsoleLine {
     std::string operator()(const InjectMessage& m) const {
         Ordered j = Head("inject");
         j["id"] = m.id;
-        j["inject"] = InjectJson(m.inject);
+        // One read with a kind this version does not know goes out as it came: its kind alone.
+        if (!m.unknownKind.empty()) j["inject"] = {{"kind", m.unknownKind}};
+        else j["inject"] = InjectJson(m.inject);
         return Dump(j);
     }
     std::string operator()(const RecordAck& m) const {
