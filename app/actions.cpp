@@ -118,7 +118,7 @@ bool ReadInjectEntry(const JsonFields& f, ScriptedAction& a) {
 
 // The texts of an entry and of a record, as a refusal names them.
 static_assert(kMaxTraineeName == 40 && kMaxIntent == 100);
-constexpr TextBounds kTraineeName{0, kMaxTraineeName, SIZE_MAX, true, "a name of at most 40 bytes",
+constexpr TextBounds kTraineeName{0, SIZE_MAX, kMaxTraineeName, true, "a name of at most 40 characters",
                                   "a name without control characters"};
 constexpr TextBounds kResourceName{0, SIZE_MAX, SIZE_MAX, true, "a text", "a resource name without control characters"};
 constexpr TextBounds kActionWord{0, SIZE_MAX, SIZE_MAX, true, "a text", "a text without control characters"};

@@ -41,7 +41,7 @@ struct ActionScript {
     std::string trainee;                  // the seat's name a record may carry; "" when none
 };
 
-// The longest trainee's name a record carries, in bytes.
+// The longest trainee's name a record carries, in characters: a seat's name, which becomes it.
 constexpr size_t kMaxTraineeName = 40;
 // The longest intent an action carries, in characters: a line the timeline can show whole.
 constexpr size_t kMaxIntent = 100;

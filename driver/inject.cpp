@@ -107,6 +107,10 @@ std::string CarryOut(DriverState& sim, const Inject& in) {
 
 }  // namespace
 
+bool KnownInjectKind(std::string_view word) {
+    return std::find(kKindWords.begin(), kKindWords.end(), word) != kKindWords.end();
+}
+
 bool ParseInject(const json& j, Inject& inject, std::string* error, UnknownFields unknown) {
     if (!j.is_object()) {
         if (error) *error = "an inject must be a JSON object";

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <nlohmann/json.hpp>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,8 @@ constexpr size_t kInjectMaxText = 500;         // bytes of UTF-8
 // unknown keys, unless `unknown` says to ignore them (the exercise protocol, which grows by adding fields).
 bool ParseInject(const nlohmann::json& j, Inject& inject, std::string* error,
                  UnknownFields unknown = UnknownFields::Refuse);
+// One of the kinds above ("spot" ... "end"): a newer kind is text this version does not know.
+bool KnownInjectKind(std::string_view word);
 nlohmann::ordered_json InjectJson(const Inject& inject);
 
 // What only the loaded lesson can say: the cell lies on the grid, the resource is on the roster.

@@ -2,8 +2,86 @@
 #include "exercise/console.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+#include "base/json_fields.h"
 
 namespace torvex::exercise {
+
+std::optional<RecordStop> StopOfRecord(const nlohmann::ordered_json& record) {
+    std::string ignored;
+    const OrderedJsonFields top(record, &ignored, Wording::WhatItMustBe);
+    const nlohmann::ordered_json* actions = top.IsObject() ? top.Find("actions") : nullptr;
+    if (!actions || !actions->is_array() || actions->empty()) return std::nullopt;
+    // After the stop nothing more happens in a run, so the stop is the record's last entry.
+    const OrderedJsonFields last(actions->back(), &ignored, Wording::WhatItMustBe);
+    if (!last.IsObject()) return std::nullopt;
+    double minute = 0;
+    if (!last.Number("minute", 0, 1e9, minute)) return std::nullopt;
+    RecordStop stop;
+    stop.minute = static_cast<int32_t>(std::floor(minute));
+    std::string word;
+    if (last.Has("note")) {
+        if (!last.Text("note", {1, 100}, word)) return std::nullopt;
+        if (word != "Fire Stopped" && word != "Simulation Stopped" && word != "Simulation Terminated") return std::nullopt;
+        stop.why = word;
+        return stop;
+    }
+    if (last.Has("do") && last.Text("do", {1, 20}, word) && word == "stop") {
+        stop.why = "Simulation Stopped";
+        return stop;
+    }
+    return std::nullopt;
+}
+
+std::string RecordFileName(int number, const std::string& name) {
+    std::string safe;
+    for (char c : name) {
+        const bool keep = std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-';
+        if (keep) safe += c;
+        else if (safe.empty() || safe.back() != '-') safe += '-';
+    }
+    char head[32];
+    std::snprintf(head, sizeof head, "seat-%02d-", number);
+    return head + safe + ".json";
+}
+
+bool SaveRecordFile(const std::string& dir, int number, const std::string& name, const std::string& bytes,
+                    std::string* path, std::string* error) {
+    namespace fs = std::filesystem;
+    const fs::path file = fs::path(dir) / RecordFileName(number, name);
+    if (path) *path = file.string();
+    auto fail = [&](const std::string& why) {
+        if (error) *error = why;
+        return false;
+    };
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec) return fail("cannot make the folder " + dir + ": " + ec.message());
+    // Staged and renamed: a full disk or a crash leaves the earlier file, never half a record.
+    const fs::path part = file.string() + ".part";
+    {
+        std::ofstream out(part, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        out << '\n';
+        out.flush();
+        if (!out) {
+            fs::remove(part, ec);
+            return fail("cannot write " + part.string());
+        }
+    }
+    fs::rename(part, file, ec);
+    if (ec) {
+        fs::remove(part, ec);
+        return fail("cannot write " + file.string() + ": " + ec.message());
+    }
+    return true;
+}
 
 ExerciseBook::ExerciseBook(std::string code, std::string lessonDigest, const MapPicture& lessonPicture, size_t maxSeats)
     : code_(std::move(code)), lessonDigest_(std::move(lessonDigest)), lessonPicture_(lessonPicture),
@@ -102,6 +180,7 @@ HelloAnswer ExerciseBook::Hello(uint64_t connection, const std::string& address,
         s.lastTaken = 0;
         s.reported = false;
         s.figures = Status{};
+        s.heldRecord.reset();
     }
     a.paintFrom = s.paintHeld;
     s.lastTaken = std::max(s.lastTaken, lastInject);
@@ -175,6 +254,75 @@ ExerciseBook::RecordNews ExerciseBook::Record(int seat, std::string bytes, std::
     s.record = std::move(bytes);
     s.recordDigest = std::move(digest);
     return news;
+}
+
+ExerciseBook::RecordVerdict ExerciseBook::JudgeRecord(int seat, const RecordMessage& record, std::string* why) {
+    ConsoleSeat& s = seats_.at(seat);
+    auto refuse = [&](std::string text) {
+        if (why) *why = std::move(text);
+        s.heldRecord.reset();
+        return RecordVerdict::Refuse;
+    };
+    const std::optional<RecordStop> stop = StopOfRecord(record.record);
+    if (!stop) return refuse("it does not end with its run's stop");
+    if (!s.reported || s.figures.state != SeatState::Stopped) {
+        // A seat sends its stopped status with its record; one coming back may send the record first.
+        s.heldRecord = record;
+        if (why)
+            *why = s.reported ? std::string("its last status says ") + StateWord(s.figures.state) + " at minute " +
+                                    std::to_string(s.figures.minute)
+                              : std::string("no status has come yet");
+        return RecordVerdict::Hold;
+    }
+    if (stop->minute != s.figures.minute)
+        return refuse("it stops at minute " + std::to_string(stop->minute) + " (" + stop->why +
+                      "), but the seat's last status says stopped at minute " + std::to_string(s.figures.minute));
+    s.heldRecord.reset();
+    return RecordVerdict::Take;
+}
+
+std::optional<RecordMessage> ExerciseBook::TakeHeldRecord(int seat) {
+    ConsoleSeat& s = seats_.at(seat);
+    std::optional<RecordMessage> held = std::move(s.heldRecord);
+    s.heldRecord.reset();
+    return held;
+}
+
+void ExerciseBook::End() {
+    for (ConsoleSeat& s : seats_)
+        if (s.record.empty() && s.reported &&
+            (s.figures.state == SeatState::Running || s.figures.state == SeatState::Paused))
+            s.owesRecord = true;
+    stage_ = ExerciseState::Ended;
+}
+
+size_t ExerciseBook::RecordsOwed() const {
+    return static_cast<size_t>(
+        std::count_if(seats_.begin(), seats_.end(), [](const ConsoleSeat& s) { return s.owesRecord && s.record.empty(); }));
+}
+
+size_t ExerciseBook::RecordsIn() const {
+    return static_cast<size_t>(
+        std::count_if(seats_.begin(), seats_.end(), [](const ConsoleSeat& s) { return !s.record.empty(); }));
+}
+
+bool ExerciseBook::Remove(int seat, std::string* why) {
+    if (seat < 0 || seat >= static_cast<int>(seats_.size())) {
+        if (why) *why = "no such seat";
+        return false;
+    }
+    const ConsoleSeat& s = seats_[seat];
+    const std::string which = "seat " + std::to_string(s.number) + " (" + s.name + ")";
+    if (s.connection != 0) {
+        if (why) *why = which + " is connected: only a seat that has gone can be removed";
+        return false;
+    }
+    if (!s.record.empty()) {
+        if (why) *why = which + " has its record in: it is part of the class";
+        return false;
+    }
+    seats_.erase(seats_.begin() + seat);
+    return true;
 }
 
 Inject ExerciseBook::AddInject(int seat, Inject inject) {

@@ -36,7 +36,26 @@ struct ConsoleSeat {
     std::vector<std::pair<int32_t, double>> curve;  // (minute, hectares), one per status minute
     std::string record;           // the record as received, empty until one came
     std::string recordDigest;
+    // A record that came before the seat's status said its run stopped (a return sends its record
+    // first): judged when that status comes.
+    std::optional<RecordMessage> heldRecord;
+    bool owesRecord = false;      // its run was going when the exercise ended: its record is awaited
 };
+
+// Where a record says its run stopped: its last entry, a stop note ("Fire Stopped", "Simulation
+// Stopped", "Simulation Terminated") or the trainee's stop. Nothing when it ends otherwise.
+struct RecordStop {
+    int32_t minute = 0;
+    std::string why;
+};
+std::optional<RecordStop> StopOfRecord(const nlohmann::ordered_json& record);
+
+// A record's file among the saved records: "seat-03-Ana-Ruiz.json".
+std::string RecordFileName(int number, const std::string& name);
+// Writes bytes to dir/RecordFileName(...) whole or not at all (a staged file renamed over it); the
+// folder is made when missing. False with a one-line reason; *path: the file.
+bool SaveRecordFile(const std::string& dir, int number, const std::string& name, const std::string& bytes,
+                    std::string* path, std::string* error);
 
 // The refusal of a fresh program under the name of a seat whose record is in.
 inline constexpr const char* kRefuseRecorded = "A run under this name is already recorded";
@@ -90,6 +109,24 @@ public:
     // The seat's record; a new one replaces an earlier one (a run played again).
     enum class RecordNews { First, Again, Replaces };
     RecordNews Record(int seat, std::string bytes, std::string digest);
+    // A record against the seat's last status. Take: it agrees (a stop at the minute the seat last
+    // showed, in a status that says stopped). Hold: no status has said the run stopped yet; the record
+    // is kept in heldRecord until one does. Refuse: no stop, or another minute (*why says which).
+    enum class RecordVerdict { Take, Hold, Refuse };
+    RecordVerdict JudgeRecord(int seat, const RecordMessage& record, std::string* why);
+    // The record held for a stopped status, taken out of the seat.
+    std::optional<RecordMessage> TakeHeldRecord(int seat);
+
+    // The exercise ends: every seat whose run is going owes its record (wait-records waits for them).
+    void End();
+    // Seats whose run was going at the end and whose record is not in.
+    size_t RecordsOwed() const;
+    size_t RecordsIn() const;
+
+    // Takes a seat that has gone (dropped, or closed for a fault) off the book: a program that joined
+    // and never ran, or left. A connected seat, or one whose record is in, stays: false with *why.
+    // Seats after it move up one place.
+    bool Remove(int seat, std::string* why);
 
     // Numbers the inject for the seat and keeps it to send again after a return.
     Inject AddInject(int seat, Inject inject);

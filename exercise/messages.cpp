@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 
+#include "app/actions.h"
 #include "base/json_fields.h"
 #include "base/plain_text.h"
 
@@ -164,7 +165,9 @@ struct ConsoleLine {
     std::string operator()(const InjectMessage& m) const {
         Ordered j = Head("inject");
         j["id"] = m.id;
-        j["inject"] = InjectJson(m.inject);
+        // One read with a kind this version does not know goes out as it came: its kind alone.
+        if (!m.unknownKind.empty()) j["inject"] = {{"kind", m.unknownKind}};
+        else j["inject"] = InjectJson(m.inject);
         return Dump(j);
     }
     std::string operator()(const RecordAck& m) const {
@@ -300,6 +303,15 @@ bool ParseInjectMessage(const Fields& f, InjectMessage& m) {
     if (!f.Whole("id", 1, UINT32_MAX, m.id)) return false;
     const Json* inject = f.Find("inject");
     if (!inject) return f.Missing("inject");
+    if (inject->is_object()) {
+        const auto kind = inject->find("kind");
+        if (kind != inject->end() && kind->is_string() && !KnownInjectKind(kind->get_ref<const std::string&>())) {
+            const std::string& word = kind->get_ref<const std::string&>();
+            m.unknownKind = std::string(CutUtf8(PlainTextOf(word), 40));
+            if (m.unknownKind.empty()) m.unknownKind = "?";
+            return true;
+        }
+    }
     std::string why;
     if (!ParseInject(nlohmann::json(*inject), m.inject, &why, UnknownFields::Ignore)) return f.Fail(why);
     m.inject.id = m.id;
@@ -428,6 +440,9 @@ bool ValidCode(std::string_view code) {
     return code.size() >= 4 && code.size() <= 12 &&
            std::all_of(code.begin(), code.end(), [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '2' && c <= '9'); });
 }
+
+// A seat's name becomes its record's trainee: one bound for both.
+static_assert(kMaxNameChars == kMaxTraineeName);
 
 std::string CleanName(std::string_view name, std::string* error) {
     auto fail = [&](const std::string& why) {

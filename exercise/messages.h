@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -95,8 +96,14 @@ struct Start {};
 struct Pause {};
 struct Resume {};
 struct InjectMessage {
+    InjectMessage() = default;
+    InjectMessage(uint32_t id_, Inject inject_) : id(id_), inject(std::move(inject_)) {}
     uint32_t id = 0;
     Inject inject;
+    // A kind of inject a newer console sends that this version does not know (read only; `inject`
+    // is then empty). The seat answers it as refused rather than closing over it, so that the
+    // console does not send it again on every return.
+    std::string unknownKind;
 };
 struct RecordAck {
     std::string digest;

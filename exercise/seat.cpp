@@ -79,7 +79,13 @@ SeatEvent Seat::Receive(std::string_view line, Sim& sim) {
 
     if (auto* w = std::get_if<Welcome>(&*m)) {
         if (lessonDigest_.empty() && !w->lessonBase64) return fault("welcome without the lesson");
-        if (!lessonDigest_.empty() && w->lessonDigest != lessonDigest_) return fault("Different lesson");
+        // A console with another lesson will not take this run back: the same as its refusal, so the
+        // seat stops trying and keeps its record rather than running on for nobody.
+        if (!lessonDigest_.empty() && w->lessonDigest != lessonDigest_) {
+            e.kind = SeatEvent::Refused;
+            e.reason = "Different lesson";
+            return e;
+        }
         seatNumber_ = w->seat;
         consoleState_ = w->state;
         paintSent_ = w->paintFrom;
@@ -108,6 +114,11 @@ SeatEvent Seat::Receive(std::string_view line, Sim& sim) {
             return e;
         }
         order_.Took(inject->id);
+        if (!inject->unknownKind.empty()) {
+            Answer(sim, inject->id, "refused: this seat does not know the inject kind \"" + inject->unknownKind +
+                                        "\" (an older program than the console's)");
+            return e;
+        }
         if (!everRan_ && !sim.run.RunStarted) {
             held_.push_back(inject->inject);
         } else {

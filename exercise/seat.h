@@ -24,7 +24,7 @@ struct SeatEvent {
     enum Kind : uint8_t {
         Nothing,   // taken, nothing for the run to do (an inject queued, a repeat answered)
         Welcomed,  // welcome: a first join loads welcome.lessonBase64 and calls LessonTaken
-        Refused,   // refuse: reason; the connection ends and is not tried again
+        Refused,   // refuse, or a return welcomed with another lesson: reason; the connection ends and is not tried again
         Start,
         Pause,
         Resume,   // also: an end came while paused; the next pass carries it out

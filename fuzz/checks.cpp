@@ -393,7 +393,7 @@ void Actions(const uint8_t* data, size_t size) {
             Fail("a refused script changed the one held before", why);
         return;
     }
-    if (script.trainee.size() > kMaxTraineeName) Fail("a trainee's name longer than the record holds was taken");
+    if (Utf8Characters(script.trainee) > kMaxTraineeName) Fail("a trainee's name longer than the record holds was taken");
     CheckPlain(script.trainee, "a trainee's name");
     int number = 0;
     for (const ScriptedAction& a : script.actions) {

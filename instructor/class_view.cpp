@@ -27,6 +27,7 @@
 
 #include "exercise/qt/console_server.h"
 #include "instructor/console_window.h"
+#include "base/formats.h"
 #include "review/svg_chart.h"
 
 namespace torvex {
@@ -48,6 +49,9 @@ ClassView::ClassView(ConsoleWindow& console) : console_(console) {
     auto* outer = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
     status_ = new QLabel("No records yet: each seat sends its record when its run stops.");
+    // Its line grows with the class's figures: it wraps, it never widens the window.
+    status_->setWordWrap(true);
+    status_->setMinimumWidth(1);
     top->addWidget(status_, 1);
     debrief_ = new QPushButton("Open Seat's Debrief");
     debrief_->setEnabled(false);
@@ -180,7 +184,7 @@ void ClassView::Show() {
                          for (const std::string& n : s.overrun) all += (all.empty() ? "" : ", ") + n;
                          return all;
                      }())),
-                     Q(s.stop) + QString(" at minute %1").arg(s.stopMinute)};
+                     Q(s.stop) + " at " + Q(ElapsedText(s.stopMinute))};
         }
         for (int c = 0; c < ColCount; ++c) ranking_->setItem(i, c, new QTableWidgetItem(cells[c]));
         // What the seat meant by its actions, on its name.
@@ -209,7 +213,7 @@ void ClassView::Show() {
     chart->addAxis(x, Qt::AlignBottom);
     chart->addAxis(y, Qt::AlignLeft);
     double top = 1, right = 0.1;
-    auto add = [&](const QString& name, const std::vector<float>& values, bool dashed) {
+    auto add = [&](const QString& name, const std::vector<float>& values, bool dashed, QColor colour = {}) {
         auto* series = new QLineSeries;
         series->setName(name);
         for (size_t m = 0; m < values.size(); ++m) {
@@ -223,10 +227,14 @@ void ClassView::Show() {
         if (dashed) {
             QPen pen(Qt::black, 2, Qt::DashLine);
             series->setPen(pen);
+        } else if (colour.isValid()) {
+            series->setPen(QPen(colour, 2));
         }
     };
-    for (const SeatResult& s : r.seats)
-        if (s.fault.empty()) add(Q(s.name), s.hectaresByMinute, false);
+    // The page's colours: the theme's would repeat every five seats.
+    for (size_t k = 0; k < r.seats.size(); ++k)
+        if (r.seats[k].fault.empty())
+            add(Q(r.seats[k].name), r.seats[k].hectaresByMinute, false, QColor(Q(SeatColour(k))));
     // Each scenario's unfought fire, drawn last so that a seat that did nothing does not hide it: seats
     // that received other injects are scored against their own.
     // One legend entry for them all: with a class paced apart there may be one per seat.

@@ -87,6 +87,7 @@ const ConsoleScript::Kind* ConsoleScript::KindOf(const QString& word) {
         {"wait-dropped", &ConsoleScript::WaitDropped, true},
         {"inject", &ConsoleScript::SendInject, true},
         {"select", &ConsoleScript::Select, true},
+        {"remove", &ConsoleScript::Remove, true},
         {"shot", &ConsoleScript::ShotSeats, false},
         {"shot-class", &ConsoleScript::ClassStep, true},
         {"save-report", &ConsoleScript::ClassStep, true},
@@ -203,7 +204,10 @@ bool ConsoleScript::WaitCount(const Step& s) {
             if (seat.figures.minute < want) all = false;
         }
     }
-    const bool done = word == "wait-minute" ? all && reporting > 0 : count >= want;
+    bool done = word == "wait-minute" ? all && reporting > 0 : count >= want;
+    // After the end, the records awaited are those of the seats whose runs were going then: a record
+    // handed in earlier by another seat does not stand in for one of theirs.
+    if (word == "wait-records" && console_.Server()->Book().RecordsOwed() > 0) done = false;
     if (done) return true;
     if (TimedOut(s.Number(2))) {
         Fail(s.line + ": timed out");
@@ -256,6 +260,13 @@ bool ConsoleScript::Select(const Step& s) {
     const int seat = SeatArg(s.arg);
     if (seat < 0) Fail(s.line + ": no seat " + s.arg);
     else console_.SelectSeat(seat);
+    return true;
+}
+
+bool ConsoleScript::Remove(const Step& s) {
+    const int seat = SeatArg(s.arg);
+    if (seat < 0) Fail(s.line + ": no seat " + s.arg);
+    else if (!console_.RemoveSeat(seat)) Fail(s.line + ": not removed");
     return true;
 }
 

@@ -12,8 +12,9 @@ namespace torvex {
 class ConsoleWindow;
 
 // Steps separated by ";": start | pause | resume | end | wait SECONDS | wait-seats N SECONDS (N seats
-// connected) | wait-minute M SECONDS (every reporting seat at elapsed minute M) | wait-records N SECONDS |
-// wait-dropped SEAT SECONDS | inject SEAT|all KIND ARGS... | select SEAT | shot FILE | shot-class FILE |
+// connected) | wait-minute M SECONDS (every reporting seat at elapsed minute M) | wait-records N SECONDS (N
+// records in, and after an end every seat whose run was going then has its record in) |
+// wait-dropped SEAT SECONDS | inject SEAT|all KIND ARGS... | select SEAT | remove SEAT (a seat gone) | shot FILE | shot-class FILE |
 // save-report FILE | save-records DIR | save-maps DIR | latency SECONDS | figures | quit.
 // SEAT is a seat's number or its name ("double quotes" around a name with blanks). KIND ARGS:
 // spot X Y | wind MPH DEGREES | failure RESOURCE MINUTES|permanent | delay RESOURCE MINUTES | message TEXT.
@@ -62,6 +63,7 @@ private:
     bool SaveMaps(const Step& s);
     bool SendInject(const Step& s);
     bool Select(const Step& s);
+    bool Remove(const Step& s);
     bool ShotSeats(const Step& s);
     bool ClassStep(const Step& s);  // shot-class, save-report: once the class is retold
     bool SaveRecords(const Step& s);

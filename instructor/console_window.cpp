@@ -2,6 +2,7 @@
 #include "instructor/console_window.h"
 
 #include <QCloseEvent>
+#include <algorithm>
 #include <QComboBox>
 #include <QDateTime>
 #include <QDir>
@@ -17,9 +18,10 @@
 #include <QNetworkInterface>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRegularExpression>
+#include <QScreen>
 #include <QSpinBox>
 #include <QSplitter>
+#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -46,6 +48,11 @@ QString ReachableAddress(const QHostAddress& listen) {
 }
 }  // namespace
 
+QString DefaultRecordsDir(const QString& lessonPath, const QString& code) {
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    return QDir(data).filePath("torvex/records/" + QFileInfo(lessonPath).completeBaseName() + "-" + code);
+}
+
 ConsoleWindow::ConsoleWindow(ConsoleOptions options, QWidget* parent)
     : QMainWindow(parent), options_(std::move(options)) {
     setWindowTitle("Torvex Instructor");
@@ -54,6 +61,7 @@ ConsoleWindow::ConsoleWindow(ConsoleOptions options, QWidget* parent)
     classView_ = new ClassView(*this);
     tabs_->addTab(classView_, "Class");
     setCentralWidget(tabs_);
+    connect(tabs_, &QTabWidget::currentChanged, this, [this] { QTimer::singleShot(0, this, &ConsoleWindow::FitScreen); });
     BuildMenus();
     refresh_ = new QTimer(this);
     refresh_->setInterval(100);
@@ -65,16 +73,43 @@ ConsoleWindow::ConsoleWindow(ConsoleOptions options, QWidget* parent)
 
 ConsoleWindow::~ConsoleWindow() = default;
 
+// The window never grows past the screen it is on: a page whose contents ask for more scrolls or
+// wraps inside it instead.
+void ConsoleWindow::FitScreen() {
+    const QScreen* on = screen();
+    if (!on || isMaximized() || isFullScreen()) return;
+    const QRect free = on->availableGeometry();
+    const QSize frame = frameGeometry().size() - size();
+    const int w = std::min(width(), free.width() - frame.width());
+    const int h = std::min(height(), free.height() - frame.height());
+    if (w != width() || h != height()) resize(w, h);
+    // Kept on the screen: a frame past its top or left edge is moved in.
+    const QRect at = frameGeometry();
+    if (at.top() < free.top() || at.left() < free.left() || at.bottom() > free.bottom())
+        move(std::max(free.left(), std::min(at.left(), free.right() - at.width())),
+             std::max(free.top(), std::min(at.top(), free.bottom() - frame.height() - h)));
+}
+
 void ConsoleWindow::showEvent(QShowEvent* e) {
     QMainWindow::showEvent(e);
-    // Two thirds for the table, whose columns then all show at 1024 pixels, the rest for the map.
-    // Once laid out, in the loop's next turn, the splitter has its width to share.
-    if (!sized_)
-        QTimer::singleShot(0, this, [this] {
-            const int w = split_->width();
-            split_->setSizes({w * 2 / 3, w - w * 2 / 3});
-        });
-    sized_ = true;
+    QTimer::singleShot(0, this, &ConsoleWindow::FitScreen);
+    // Again once the window manager has put its frame around the window, which the first did not see.
+    QTimer::singleShot(400, this, &ConsoleWindow::FitScreen);
+    QTimer::singleShot(0, this, &ConsoleWindow::ShareWidth);
+}
+
+void ConsoleWindow::resizeEvent(QResizeEvent* e) {
+    QMainWindow::resizeEvent(e);
+    // Once laid out, in the loop's next turn, the splitter has its new width to share.
+    QTimer::singleShot(0, this, &ConsoleWindow::ShareWidth);
+}
+
+// Seven tenths for the table, whose columns then all show at 1024 pixels, the rest for the map,
+// until the instructor moves the divider.
+void ConsoleWindow::ShareWidth() {
+    if (splitMoved_) return;
+    const int w = split_->width();
+    split_->setSizes({w * 7 / 10, w - w * 7 / 10});
 }
 
 void ConsoleWindow::closeEvent(QCloseEvent* e) {
@@ -96,11 +131,6 @@ QString ConsoleWindow::CloseWarning() const {
                          "with the same lesson, port and code, the console takes them back.")
                      .arg(seats)
                      .arg(seats == 1 ? "" : "s", seats == 1 ? "es" : "");
-    if (unsavedRecords_ > 0)
-        lines << QString("%1 seat record%2 came in and %3 not saved (File > Save Records...). The seats have "
-                         "let go of them: closing the console loses them.")
-                     .arg(unsavedRecords_)
-                     .arg(unsavedRecords_ == 1 ? "" : "s", unsavedRecords_ == 1 ? "is" : "are");
     return lines.join("\n\n");
 }
 
@@ -163,6 +193,7 @@ QWidget* ConsoleWindow::BuildSeatsTab() {
     split_->setStretchFactor(0, 7);
     split_->setStretchFactor(1, 3);
     outer->addWidget(split_, 1);
+    connect(split_, &QSplitter::splitterMoved, this, [this] { splitMoved_ = true; });
     return page;
 }
 
@@ -239,6 +270,7 @@ QWidget* ConsoleWindow::BuildSeatsAndLog() {
     auto* leftSplit = new QSplitter(Qt::Vertical);
     table_ = new SeatTable;
     connect(table_, &SeatTable::SeatSelected, this, &ConsoleWindow::SelectSeat);
+    connect(table_, &SeatTable::RemoveAsked, this, &ConsoleWindow::RemoveSeat);
     leftSplit->addWidget(table_);
     log_ = new QPlainTextEdit;
     log_->setObjectName("txtLog");
@@ -331,13 +363,13 @@ bool ConsoleWindow::StartExercise() {
         return false;
     }
     server_ = std::move(server);
+    server_->SetRecordFolder(options_.recordsDir.isEmpty() ? DefaultRecordsDir(lessonPath_, code) : options_.recordsDir);
     connect(server_.get(), &ConsoleServer::Logged, this, &ConsoleWindow::Log);
     connect(server_.get(), &ConsoleServer::SeatChanged, this, [this](int seat) {
         dirty_.insert(seat);
         if (seat == selected_) liveDirty_ = true;
     });
     connect(server_.get(), &ConsoleServer::RecordArrived, classView_, &ClassView::RecordArrived);
-    connect(server_.get(), &ConsoleServer::RecordArrived, this, [this] { ++unsavedRecords_; });
     code_->setText(code);
     for (QWidget* w : {static_cast<QWidget*>(interface_), static_cast<QWidget*>(port_),
                        static_cast<QWidget*>(code_), static_cast<QWidget*>(startExercise_)})
@@ -345,6 +377,8 @@ bool ConsoleWindow::StartExercise() {
     injects_->EnableSend();
     UpdateButtons();
     Log(QString("Listening on %1:%2, code %3").arg(at.toString()).arg(server_->Port()).arg(code));
+    // A record is confirmed to its seat only once it is on disk here, so closing never loses one.
+    Log("Each record is saved as it comes in, in " + server_->RecordFolder());
     UpdateExerciseLine();
     return true;
 }
@@ -403,27 +437,47 @@ void ConsoleWindow::Refresh() {
 
 const std::vector<int>& ConsoleWindow::ThumbnailMinutes() const { return table_->ThumbnailMinutes(); }
 
+bool ConsoleWindow::RemoveSeat(int seat) {
+    if (!server_) return false;
+    QString why;
+    if (!server_->RemoveSeat(seat, &why)) {
+        Log("Not removed: " + why);
+        return false;
+    }
+    // The rows after it moved up: every row is shown again.
+    table_->Clear();
+    dirty_.clear();
+    if (selected_ == seat) {
+        selected_ = -1;
+        live_->Show(nullptr, &relief_);
+        liveCaption_->setText("No seat selected");
+    } else if (selected_ > seat) {
+        --selected_;
+    }
+    Refresh();
+    if (selected_ >= 0) SelectSeat(selected_);
+    return true;
+}
+
 bool ConsoleWindow::Inject(int seat, const torvex::Inject& inject) { return injects_->Send(seat, inject); }
 
 bool ConsoleWindow::SaveRecords(const QString& dir) {
     if (!server_) return false;
-    QDir().mkpath(dir);
+    if (!QDir().mkpath(dir)) {
+        Log("Cannot save the records: cannot make the folder " + dir);
+        return false;
+    }
     int saved = 0;
     for (const exercise::ConsoleSeat& s : server_->Book().Seats()) {
         if (s.record.empty()) continue;
-        QString name = Q(s.name);
-        name.replace(QRegularExpression("[^A-Za-z0-9_-]+"), "-");
-        const QString path = QDir(dir).filePath(QString("seat-%1-%2.json").arg(s.number, 2, 10, QChar('0')).arg(name));
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-            f.write(s.record.data(), static_cast<qint64>(s.record.size())) != static_cast<qint64>(s.record.size())) {
-            Log("Cannot write " + path + ": " + f.errorString());
+        std::string path, error;
+        if (!exercise::SaveRecordFile(dir.toStdString(), s.number, s.name, s.record, &path, &error)) {
+            Log("Cannot save the records: " + Q(error));
             return false;
         }
         ++saved;
     }
     Log(QString("Saved %1 records in %2").arg(saved).arg(dir));
-    unsavedRecords_ = 0;
     return true;
 }
 

@@ -42,7 +42,12 @@ struct ConsoleOptions {
     QString listen;              // empty: every interface
     QString code;                // empty: a random one
     std::optional<double> timeRatio;
+    QString recordsDir;          // where records are saved as they come; empty: DefaultRecordsDir
 };
+
+// <data folder>/torvex/records/LESSON-CODE: a console started again with the same lesson and code
+// saves into the same folder.
+QString DefaultRecordsDir(const QString& lessonPath, const QString& code);
 
 class ConsoleWindow : public QMainWindow {
     Q_OBJECT
@@ -75,14 +80,18 @@ public:
     ClassView* Classes() const { return classView_; }
     QTabWidget* Tabs() const { return tabs_; }
     bool SaveRecords(const QString& dir);
+    // Takes a seat that has gone off the table (not one connected, nor one whose record is in).
+    // False with the reason logged.
+    bool RemoveSeat(int seat);
     bool SaveClassReport(const QString& path);
     // What closing the console now would cost the instructor, for the question asked first; empty
-    // when nothing is at stake (no exercise, or one ended with every record saved).
+    // when nothing is at stake (no exercise, or one ended: every record confirmed is saved already).
     QString CloseWarning() const;
 
 protected:
     void closeEvent(QCloseEvent* e) override;
     void showEvent(QShowEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
 
 private:
     void BuildMenus();
@@ -97,6 +106,8 @@ private:
     // The selected seat's map and caption over the Inject panel.
     QWidget* BuildLivePane();
     void Refresh();
+    void FitScreen();
+    void ShareWidth();
     void UpdateButtons();
     void UpdateExerciseLine();
     QHostAddress ListenAddress() const;
@@ -106,7 +117,6 @@ private:
     ConsoleOptions options_;
     HeadlessUi ui_;
     SystemClock wall_;
-    int unsavedRecords_ = 0;  // records come since the last Save Records
     std::unique_ptr<Sim> sim_;
     SeatRelief relief_;  // over sim_'s ground
     QString lessonPath_;
@@ -129,7 +139,7 @@ private:
     ClassView* classView_ = nullptr;
     QTimer* refresh_ = nullptr;
     QSplitter* split_ = nullptr;
-    bool sized_ = false;
+    bool splitMoved_ = false;  // the instructor moved the divider: the window keeps it
 
     std::set<int> dirty_;
     int selected_ = -1;

@@ -2,6 +2,7 @@
 #include "instructor/inject_panel.h"
 
 #include <QCheckBox>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -84,12 +85,29 @@ QStackedWidget* InjectPanel::BuildPages() {
     failMinutes_->setToolTip(QString("1 to %1 minutes, or Permanent").arg(kInjectMaxMinutes));
     permanent_ = new QCheckBox("Permanent");
     connect(permanent_, &QCheckBox::toggled, failMinutes_, &QWidget::setDisabled);
-    row({failResource_, failMinutes_, permanent_});
+    {
+        // The resource on a line of its own, the panel's width: a roster name shows whole beside
+        // nothing else, where sharing a line with the minutes cut it.
+        auto* w = new QWidget;
+        auto* v = new QVBoxLayout(w);
+        v->setContentsMargins(0, 0, 0, 0);
+        v->addWidget(failResource_);
+        auto* h = new QHBoxLayout;
+        h->addWidget(failMinutes_);
+        h->addWidget(permanent_);
+        h->addStretch();
+        v->addLayout(h);
+        kindPage_->addWidget(w);
+    }
     delayResource_ = new QComboBox;
-    // Roster names can be long: the combos do not widen the panel for them.
+    // Roster names can be long: the combos do not widen the panel for them, and their lists show
+    // each name whole.
     for (QComboBox* c : {failResource_, delayResource_}) {
+        c->setObjectName(c == failResource_ ? "cmbFailResource" : "cmbDelayResource");
         c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         c->setMinimumContentsLength(10);
+        c->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        connect(c, &QComboBox::currentTextChanged, c, &QWidget::setToolTip);
     }
     delayMinutes_ = spin(0, kInjectMaxMinutes, 30, " min");
     delayMinutes_->setObjectName("spnDelayMinutes");
@@ -140,6 +158,8 @@ void InjectPanel::FillRoster(const Sim& lesson) {
         failResource_->addItem(name);
         delayResource_->addItem(name);
     }
+    for (QComboBox* c : {failResource_, delayResource_})
+        c->view()->setMinimumWidth(c->view()->sizeHintForColumn(0) + 24);
 }
 
 void InjectPanel::EnableSend() { send_->setEnabled(true); }

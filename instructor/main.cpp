@@ -34,10 +34,14 @@ int ParseOptions(const QStringList& args, ConsoleOptions& o, QString& script) {
                                   "CODE");
     const QCommandLineOption ratio("ratio", "Simulated minutes per wall-clock minute for every seat, 1 to 100000 "
                                             "(default: the lesson's).", "R");
+    const QCommandLineOption records("records", "The folder each seat's record is saved in as it comes, before the seat "
+                                                "is told it may let go of it (default: torvex/records/LESSON-CODE in the "
+                                                "user's data folder, ~/.local/share).", "DIR");
     const QCommandLineOption steps(
         "script",
         "Play instructor steps into the console: start, pause, resume, end, wait S, wait-seats N S, wait-minute M S, "
-        "wait-records N S, wait-dropped SEAT S, inject SEAT|all KIND ARGS, select SEAT, shot FILE, shot-class FILE, "
+        "wait-records N S, wait-dropped SEAT S, inject SEAT|all KIND ARGS, select SEAT, remove SEAT, shot FILE, "
+        "shot-class FILE, "
         "save-report FILE, save-records DIR, save-maps DIR, latency S, figures, quit. KIND ARGS: spot X Y, "
         "wind MPH DEGREES, failure NAME MINUTES|permanent, delay NAME MINUTES, message TEXT; SEAT: a number or a "
         "name, in double quotes when it has blanks. An unknown step refuses the script; a step that cannot be done "
@@ -47,7 +51,7 @@ int ParseOptions(const QStringList& args, ConsoleOptions& o, QString& script) {
     const QCommandLineOption platform("platform", "The Qt platform plugin (offscreen for runs without a display).",
                                       "NAME");
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    parser.addOptions({help, version, port, listen, code, ratio, steps, platform});
+    parser.addOptions({help, version, port, listen, code, ratio, records, steps, platform});
     parser.addPositionalArgument("LESSON.fgl", "The lesson of the exercise.", "[LESSON.fgl]");
     const auto usage = [&] {
         const QString text = parser.helpText();
@@ -76,6 +80,10 @@ int ParseOptions(const QStringList& args, ConsoleOptions& o, QString& script) {
             if (!ok || r < exercise::kMinTimeRatio || r > exercise::kMaxTimeRatio)
                 mistake = "--ratio: a number from 1 to 100000, not " + parser.value(ratio);
             o.timeRatio = r;
+        }
+        if (parser.isSet(records)) {
+            o.recordsDir = parser.value(records);
+            if (o.recordsDir.isEmpty()) mistake = "--records: a folder, not nothing";
         }
         script = parser.value(steps);
         if (const QString unknown = ConsoleScript::UnknownStep(script); !unknown.isEmpty())

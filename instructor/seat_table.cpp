@@ -3,6 +3,8 @@
 
 #include <QHeaderView>
 #include <QIcon>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QPixmap>
 #include <algorithm>
 #include <cstdint>
@@ -32,17 +34,46 @@ SeatTable::SeatTable() : QTableWidget(0, ColCount) {
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     // Widths fixed from typical texts: fitting the columns to their contents would measure every
     // row again at each of the many changes a class of seats makes each second.
+    // The seat's name takes what the others leave, so that every column shows at 1024 pixels with a
+    // class long enough to scroll; a name too long for it wraps.
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    horizontalHeader()->setStretchLastSection(true);
+    horizontalHeader()->setSectionResizeMode(ColName, QHeaderView::Stretch);
+    horizontalHeader()->setStretchLastSection(false);
+    horizontalHeader()->setMinimumSectionSize(24);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     const QFontMetrics fm(font());
-    const char* widest[ColCount] = {"", "30  Dara Quinn", "dropped", "running", "13:59 (1 hr 00)",
-                                    "Hectares", "$12,345", "On site", "Overruns"};
-    setColumnWidth(ColMap, kThumb + 8);
-    for (int c = 1; c < ColCount; ++c) setColumnWidth(c, fm.horizontalAdvance(widest[c]) + 10);
+    const char* widest[ColCount] = {"", "", "dropped", "running", "13:59 (1 hr 00)",
+                                    "12345.6", "$1,234,567", "On site", "Overruns"};
+    setColumnWidth(ColMap, kThumb + 4);
+    for (int c = 2; c < ColCount; ++c)
+        setColumnWidth(c, std::max(fm.horizontalAdvance(widest[c]),
+                                   fm.horizontalAdvance(model()->headerData(c, Qt::Horizontal).toString())) + 8);
+    // Seats that joined and faulted, or went, would stay as rows for ever: the instructor removes them.
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        const int row = rowAt(at.y());
+        if (row < 0) return;
+        QMenu menu(this);
+        menu.addAction("Remove Seat", this, [this, row] { emit RemoveAsked(row); });
+        menu.exec(viewport()->mapToGlobal(at));
+    });
     connect(this, &QTableWidget::itemSelectionChanged, this, [this] {
         const auto rows = selectionModel()->selectedRows();
         if (!rows.isEmpty()) emit SeatSelected(rows.first().row());
     });
+}
+
+void SeatTable::Clear() {
+    setRowCount(0);
+    thumbMinute_.clear();
+}
+
+void SeatTable::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_Delete && currentRow() >= 0) {
+        emit RemoveAsked(currentRow());
+        return;
+    }
+    QTableWidget::keyPressEvent(e);
 }
 
 int SeatTable::Grow(int seats) {

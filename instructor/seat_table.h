@@ -17,6 +17,8 @@ class SeatTable : public QTableWidget {
 public:
     SeatTable();
 
+    // No rows: the seats are shown again from the first (after one was removed).
+    void Clear();
     // Rows for the seats that joined since; the first new row, or the row count when none is new.
     int Grow(int seats);
     // The seat's row as the console holds it now; its thumbnail is drawn again only when the map moved on.
@@ -27,6 +29,11 @@ public:
 signals:
     // A row chosen in the table (by a click, the keys or SelectRow).
     void SeatSelected(int row);
+    // The instructor asks to take the row's seat off the table (its context menu, or Delete).
+    void RemoveAsked(int row);
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     std::vector<int> thumbMinute_;

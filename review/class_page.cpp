@@ -1,6 +1,7 @@
 // The class report as one self-contained HTML page: ranking, curves, final maps, each seat's injects.
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -40,16 +41,6 @@ td.num { text-align: right; font-variant-numeric: tabular-nums; }
 figure { margin: 0; width: 240px; } figure img { width: 240px; image-rendering: pixelated; border: 1px solid #999; }
 figcaption { font-size: 13px; color: #333; }
 )";
-
-// A colour of its own for each seat; after the first ten, hues a golden angle apart.
-std::string SeatColour(size_t k) {
-    static const char* kColours[] = {"#c01c28", "#1a5fb4", "#26a269", "#e66100", "#813d9c",
-                                     "#986a44", "#0e8a9c", "#c061cb", "#5e5c64", "#a8a800"};
-    if (k < std::size(kColours)) return kColours[k];
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "hsl(%d, 65%%, 40%%)", static_cast<int>((k * 137.508) + 15) % 360);
-    return buf;
-}
 
 // Greys, darkest first, for the unfought fires.
 std::string UnfoughtColour(size_t k) {
@@ -189,6 +180,31 @@ void Seat(std::ostringstream& o, const ClassResults& r, const SeatResult& s) {
 }
 
 }  // namespace
+
+std::string SeatColour(size_t k) {
+    static const char* kColours[] = {"#c01c28", "#1a5fb4", "#26a269", "#e66100", "#813d9c",
+                                     "#986a44", "#0e8a9c", "#c061cb", "#5e5c64", "#a8a800"};
+    if (k < std::size(kColours)) return kColours[k];
+    // Hues a golden angle apart, each ten a shade darker or lighter, so that neighbours in rank and
+    // seats ten apart do not meet in one colour.
+    const double hue = std::fmod(static_cast<double>(k) * 137.508 + 15.0, 360.0);
+    static const double kLightness[] = {0.40, 0.28, 0.52};
+    const double l = kLightness[(k / 10) % std::size(kLightness)], sat = 0.65;
+    const double c = (1 - std::fabs(2 * l - 1)) * sat, hp = hue / 60.0;
+    const double x = c * (1 - std::fabs(std::fmod(hp, 2.0) - 1));
+    double r = 0, g = 0, b = 0;
+    if (hp < 1) r = c, g = x;
+    else if (hp < 2) r = x, g = c;
+    else if (hp < 3) g = c, b = x;
+    else if (hp < 4) g = x, b = c;
+    else if (hp < 5) r = x, b = c;
+    else r = c, b = x;
+    const double m = l - c / 2;
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "#%02x%02x%02x", static_cast<int>(std::lround((r + m) * 255)),
+                  static_cast<int>(std::lround((g + m) * 255)), static_cast<int>(std::lround((b + m) * 255)));
+    return buf;
+}
 
 std::string ClassReportHtml(const ClassResults& r) {
     std::ostringstream o;

@@ -115,6 +115,10 @@ std::vector<std::string> ClassRankingLines(const ClassResults& results);
 // "unfought fire", or with more than one "unfought fire for Ana Ruiz, Ben Ode".
 std::string UnfoughtLabel(const ClassResults& results, const UnfoughtFire& fire);
 
+// The colour of the seat ranked k-th (from 0), "#rrggbb": the class page and the console's Class tab
+// draw each seat in the same one, distinct for a class of 30.
+std::string SeatColour(size_t k);
+
 // The class report as one self-contained HTML page.
 std::string ClassReportHtml(const ClassResults& results);
 bool WriteClassReport(const ClassResults& results, const std::string& path, std::string* error);

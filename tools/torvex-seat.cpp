@@ -1,4 +1,5 @@
 // torvex-seat: a trainee without a window in an exercise, also what torvex-run --join starts.
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -9,6 +10,9 @@
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    return torvex::SeatMain("torvex-seat", args, torvex::ProgramDataFolder(torvex::ExecutableDir(argv[0])), std::cout,
+    // torvex-run --join hands its command line over under its own name: its messages are torvex-run's.
+    const std::string started = std::filesystem::path(argv[0]).filename().string();
+    const char* name = started == "torvex-run" ? "torvex-run" : "torvex-seat";
+    return torvex::SeatMain(name, args, torvex::ProgramDataFolder(torvex::ExecutableDir(argv[0])), std::cout,
                             std::cerr);
 }

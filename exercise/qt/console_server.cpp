@@ -139,6 +139,15 @@ void ConsoleServer::Drain() {
 void ConsoleServer::Handle(Connection& c, const std::string& line) {
     std::string error;
     std::optional<exercise::SeatMessage> m = exercise::ParseSeatMessage(line, &error);
+    if (!m && !c.order.GotHello() && error.rfind("hello: ", 0) == 0) {
+        // A hello the console cannot take (a name it refuses, a code of the wrong form) is answered as
+        // any refused join is, so that the program joining can tell its trainee why and not try again.
+        emit Logged(QString("Refused %1: %2").arg(c.address, Q(error)));
+        Send(c, exercise::Refuse{std::string(CutUtf8(PlainTextOf(error), 500))});
+        c.closing = true;
+        c.socket->disconnectFromHost();
+        return;
+    }
     if (!m) return Fault(c, Q(error));
     if (line.size() + 1 > exercise::kMaxSmallMessageBytes && std::holds_alternative<exercise::Status>(*m))
         return Fault(c, "status of " + Q(exercise::SizeText(line.size() + 1)) + ", more than 1 MiB");
@@ -236,6 +245,8 @@ void ConsoleServer::Handle(Connection& c, const std::string& line) {
     if (auto* st = std::get_if<exercise::Status>(&*m)) {
         if (!book_.TakeStatus(seat, *st, &error)) return Fault(c, Q(error));
         emit SeatChanged(seat);
+        if (st->state == exercise::SeatState::Stopped && book_.Seats()[seat].heldRecord)
+            TakeRecord(c, seat, *book_.TakeHeldRecord(seat));
     } else if (auto* ap = std::get_if<exercise::Applied>(&*m)) {
         bool fresh = false;
         if (!book_.Applied(seat, ap->id, ap->minute, ap->effect, &fresh, &error)) return Fault(c, Q(error));
@@ -247,17 +258,49 @@ void ConsoleServer::Handle(Connection& c, const std::string& line) {
         emit Logged(QString("%1: %2 applied at minute %3: %4").arg(Q(book_.Seats()[seat].name), what).arg(ap->minute).arg(Q(ap->effect)));
         emit SeatChanged(seat);
     } else if (auto* rec = std::get_if<exercise::RecordMessage>(&*m)) {
-        const auto news = book_.Record(seat, rec->recordText, rec->digest);
-        Send(c, exercise::RecordAck{rec->digest});
-        const QString size = Q(exercise::SizeText(rec->recordText.size()));
-        const QString name = Q(book_.Seats()[seat].name);
-        using News = exercise::ExerciseBook::RecordNews;
-        if (news == News::Again) return;  // sent again after a return: already in
-        emit Logged(news == News::First ? QString("%1: record received (%2)").arg(name, size)
-                                        : QString("%1: a new record (%2) replaces the earlier one of this seat").arg(name, size));
-        emit RecordArrived(seat);
-        emit SeatChanged(seat);
+        TakeRecord(c, seat, *rec);
     }
+}
+
+void ConsoleServer::TakeRecord(Connection& c, int seat, const exercise::RecordMessage& rec) {
+    const QString name = Q(book_.Seats()[seat].name);
+    std::string why;
+    using Verdict = exercise::ExerciseBook::RecordVerdict;
+    switch (book_.JudgeRecord(seat, rec, &why)) {
+        case Verdict::Hold:
+            emit Logged(QString("%1: record held until the seat's status says its run stopped (%2)").arg(name, Q(why)));
+            return;
+        case Verdict::Refuse:
+            // Not confirmed either: the seat keeps it, and the instructor can still ask for it.
+            emit Logged(QString("%1: record refused: %2; it is not kept, confirmed or ranked").arg(name, Q(why)));
+            return;
+        case Verdict::Take: break;
+    }
+    const exercise::ConsoleSeat& s = book_.Seats()[seat];
+    const bool again = !s.record.empty() && s.recordDigest == rec.digest;
+    QString saved;
+    if (!again) {
+        std::string path, error;
+        if (recordFolder_.isEmpty()) error = "no folder to save records in";
+        if (error.empty() &&
+            exercise::SaveRecordFile(recordFolder_.toStdString(), s.number, s.name, rec.recordText, &path, &error))
+            saved = Q(path);
+        if (saved.isEmpty()) {
+            emit Logged(QString("%1: record received but not saved (%2): not confirmed, the seat keeps it")
+                            .arg(name, Q(error)));
+            return;
+        }
+    }
+    const auto news = book_.Record(seat, rec.recordText, rec.digest);
+    Send(c, exercise::RecordAck{rec.digest});
+    using News = exercise::ExerciseBook::RecordNews;
+    if (news == News::Again) return;  // sent again after a return: already in
+    const QString size = Q(exercise::SizeText(rec.recordText.size()));
+    emit Logged(news == News::First
+                    ? QString("%1: record received (%2), saved as %3").arg(name, size, saved)
+                    : QString("%1: a new record (%2) replaces the earlier one of this seat, saved as %3").arg(name, size, saved));
+    emit RecordArrived(seat);
+    emit SeatChanged(seat);
 }
 
 void ConsoleServer::Fault(Connection& c, const QString& reason) {
@@ -330,7 +373,7 @@ void ConsoleServer::EndExercise() {
     // A seat whose record is in has stopped already: an end would only wait for it, or be refused.
     for (size_t i = 0; i < book_.Seats().size(); ++i)
         if (book_.Seats()[i].record.empty()) SendInjectTo(static_cast<int>(i), end);
-    book_.SetStage(exercise::ExerciseState::Ended);
+    book_.End();
     emit Logged("End of the exercise sent to every seat still running");
 }
 
@@ -367,6 +410,19 @@ bool ConsoleServer::SendInject(int seat, const Inject& inject, QString* error) {
         return true;
     }
     for (size_t i = 0; i < book_.Seats().size(); ++i) SendInjectTo(static_cast<int>(i), checked);
+    return true;
+}
+
+bool ConsoleServer::RemoveSeat(int seat, QString* error) {
+    std::string why;
+    const QString who = seat >= 0 && seat < static_cast<int>(book_.Seats().size())
+                            ? QString("Seat %1 (%2)").arg(book_.Seats()[seat].number).arg(Q(book_.Seats()[seat].name))
+                            : QString();
+    if (!book_.Remove(seat, &why)) {
+        if (error) *error = Q(why);
+        return false;
+    }
+    emit Logged(who + " removed from the table");
     return true;
 }
 

@@ -29,6 +29,10 @@ public:
     ~ConsoleServer() override;
 
     bool Listen(const QHostAddress& address, quint16 port, QString* error);
+    // Where each record is saved as it comes, before the seat is told it may let go of it. Without
+    // a folder no record is confirmed.
+    void SetRecordFolder(const QString& dir) { recordFolder_ = dir; }
+    const QString& RecordFolder() const { return recordFolder_; }
     quint16 Port() const;
     bool Listening() const;
 
@@ -47,6 +51,8 @@ public:
     // seat -1: every seat (those that join later do not get it). False with the reason when a
     // value is out of range; nothing is sent then.
     bool SendInject(int seat, const Inject& inject, QString* error);
+    // Takes a seat that has gone off the exercise (ExerciseBook::Remove); false with the reason.
+    bool RemoveSeat(int seat, QString* error);
 
     // Bytes read and written over all connections (the load figures).
     qint64 BytesIn() const { return bytesIn_; }
@@ -73,6 +79,8 @@ private:
     void Drain();
     void Handle(Connection& c, const std::string& line);
     void Fault(Connection& c, const QString& reason);
+    // A record judged against the seat's status, saved, and only then confirmed.
+    void TakeRecord(Connection& c, int seat, const exercise::RecordMessage& record);
     void Gone(uint64_t id);
     void Send(Connection& c, const exercise::ConsoleMessage& m);
     void SendInjectTo(int seat, const Inject& inject);
@@ -81,7 +89,7 @@ private:
     void Broadcast(const exercise::ConsoleMessage& m);
 
     QTcpServer* server_ = nullptr;
-    QString code_, lessonName_, digest_;
+    QString code_, lessonName_, digest_, recordFolder_;
     QByteArray lessonBase64_;
     std::optional<double> timeRatio_;
     exercise::ExerciseBook book_;

@@ -165,8 +165,7 @@ void SeatLink::OnReadyRead() {
         SeatEvent e = seat_.Receive(line, sim_);
         if (e.kind == SeatEvent::Nothing) continue;
         if (e.kind == SeatEvent::Fault) {
-            // A console with another lesson will not change its mind.
-            Drop(QString::fromStdString(e.reason), e.reason != "Different lesson");
+            Drop(QString::fromStdString(e.reason), true);
             return;
         }
         QByteArray lesson;

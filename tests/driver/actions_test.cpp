@@ -16,6 +16,12 @@
 namespace torvex::test {
 namespace {
 
+std::string Repeat(const std::string& s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+}
+
 // A recorded run's file around the given JSON array of actions: this engine's point version, or another.
 std::string Recorded(const std::string& actions, int64_t version = kPointVersion) {
     return "{\"version\": " + std::to_string(version) + ", \"actions\": " + actions + "}";
@@ -120,6 +126,9 @@ TEST_F(ActionsTest, RefusedFilesSayWhichEntryIsWrong) {
          "action #1: \"intent\" must be one line of text of at most 100 characters"},
         {"{\"version\": 1, \"actions\": [], \"trainee\": \"Ana\\u0085\"}",
          "\"trainee\" must be a name without control characters"},
+        // A seat's name is 40 characters, not bytes: the record's trainee is the same rule.
+        {"{\"version\": 1, \"actions\": [], \"trainee\": \"" + Repeat("\u00e9", 41) + "\"}",
+         "\"trainee\" must be a name of at most 40 characters"},
     };
     for (const Case& c : cases) {
         ActionScript script;
@@ -304,6 +313,9 @@ TEST_F(ActionsTest, InjectEntriesAreReadCheckedAndQueued) {
     ]})";
     ActionScript script = Script(record);
     EXPECT_EQ(script.trainee, "Ana Ruiz");
+    // Forty accented letters are a seat's name, eighty bytes: a record carries it.
+    EXPECT_EQ(Script(R"({"version": 1, "trainee": ")" + Repeat("\u00e9", 40) + R"(", "actions": []})").trainee,
+              Repeat("\u00e9", 40));
     ASSERT_EQ(script.actions.size(), 3u);
     EXPECT_EQ(ActionJson(script.actions[0]).dump(),
               R"({"what":"inject","minute":2,"id":4,"inject":{"kind":"spot","x":10,"y":12},"point":{"after_step":7}})");
@@ -342,7 +354,7 @@ TEST_F(ActionsTest, InjectEntriesAreReadCheckedAndQueued) {
     for (const char* trainee : {R"(7)", R"("12345678901234567890123456789012345678901")"}) {
         EXPECT_FALSE(ParseActions(std::string(R"({"version": 1, "actions": [], "trainee": )") + trainee + "}", script,
                                   &error));
-        EXPECT_EQ(error, "\"trainee\" must be a name of at most 40 bytes");
+        EXPECT_EQ(error, "\"trainee\" must be a name of at most 40 characters");
     }
 
     // Retold: each inject is queued at the turn of its point, for the pass that follows; one the lesson

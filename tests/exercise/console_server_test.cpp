@@ -7,7 +7,9 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QElapsedTimer>
+#include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QTcpSocket>
 #include <QThread>
 #include <functional>
@@ -21,7 +23,10 @@ namespace {
 using namespace exercise;
 
 const QString kLesson = QString(TORVEX_PROGRAM_DIR) + "/lessons/01-grass-fire.fgl";
-const std::string kRecord = R"({"version":1,"trainee":"S","actions":[]})";
+// A record whose run the trainee stopped at `minute`.
+std::string RecordAt(int32_t minute) {
+    return R"({"version":1,"trainee":"S","actions":[{"minute":)" + std::to_string(minute) + R"(,"do":"stop"}]})";
+}
 
 std::string Sha(const std::string& s) {
     return QCryptographicHash::hash(QByteArray::fromStdString(s), QCryptographicHash::Sha256).toHex().toStdString();
@@ -73,6 +78,7 @@ protected:
         server = std::make_unique<ConsoleServer>("STOP22", "01-grass-fire.fgl", f.readAll(), picture, std::nullopt);
         QObject::connect(server.get(), &ConsoleServer::Logged, [this](const QString& l) { log += l + "\n"; });
         ASSERT_TRUE(server->Listen(QHostAddress::LocalHost, 0, nullptr));
+        server->SetRecordFolder(records.path());
     }
     // Turns the event loop until `done` or until `ms` have passed; done's last answer.
     bool Until(const std::function<bool()>& done, int ms = 5000) {
@@ -110,7 +116,19 @@ protected:
         return seat;
     }
 
+    // The seat's status says its run stopped at `minute`, and its record follows.
+    static std::string HandIn(RawSeat& seat, int32_t minute) {
+        Status st;
+        st.state = SeatState::Stopped;
+        st.minute = minute;
+        seat.Say(st);
+        const std::string record = RecordAt(minute);
+        seat.Say(RecordMessage{Sha(record), record, {}});
+        return record;
+    }
+
     std::unique_ptr<QCoreApplication> app;
+    QTemporaryDir records;
     MapPicture picture;
     std::unique_ptr<ConsoleServer> server;
     QString log;
@@ -119,7 +137,7 @@ protected:
 TEST_F(ConsoleServerTest, AFreshProgramUnderANameWhoseRecordIsInIsRefusedAndTheRecordKept) {
     {
         auto first = Joined("S", 25);
-        first->Say(RecordMessage{Sha(kRecord), kRecord, {}});
+        HandIn(*first, 25);
         auto ack = first->Next();
         ASSERT_TRUE(ack && std::holds_alternative<RecordAck>(*ack));
     }
@@ -134,7 +152,7 @@ TEST_F(ConsoleServerTest, AFreshProgramUnderANameWhoseRecordIsInIsRefusedAndTheR
     EXPECT_FALSE(again.Next(1000));
     EXPECT_NE(log.indexOf("seat 1's run ended and its record is kept"), -1) << log.toStdString();
     ASSERT_EQ(server->Book().Seats().size(), 1u);
-    EXPECT_EQ(server->Book().Seats()[0].record, kRecord);
+    EXPECT_EQ(server->Book().Seats()[0].record, RecordAt(25));
 
     // The program that sent it still comes back (its ack lost): welcomed, and acked only when it
     // sends its record again.
@@ -143,7 +161,7 @@ TEST_F(ConsoleServerTest, AFreshProgramUnderANameWhoseRecordIsInIsRefusedAndTheR
     answer = back.Next();
     ASSERT_TRUE(answer && std::holds_alternative<Welcome>(*answer));
     EXPECT_FALSE(back.Next(500)) << "nothing unasked after the welcome";
-    back.Say(RecordMessage{Sha(kRecord), kRecord, {}});
+    back.Say(RecordMessage{Sha(RecordAt(25)), RecordAt(25), {}});
     answer = back.Next();
     ASSERT_TRUE(answer && std::holds_alternative<RecordAck>(*answer));
 
@@ -202,6 +220,51 @@ TEST_F(ConsoleServerTest, TheLogSaysWhenASeatsRunIsLostOrItsNameTakenOver) {
         << log.toStdString();
 }
 
+// A record is saved before the seat is told it may let go of it; one the console cannot save, or
+// one that does not stop where the seat's last status stopped, is not confirmed.
+TEST_F(ConsoleServerTest, ARecordIsConfirmedOnlyOnceSavedAndOnlyWhenItAgreesWithTheStatus) {
+    const QString file = records.filePath("seat-01-S.json");
+    {
+        auto seat = Joined("S", 25);
+        // No stop: the class would retell it to the lesson's end.
+        const std::string noStop = R"({"version":1,"trainee":"S","actions":[]})";
+        seat->Say(RecordMessage{Sha(noStop), noStop, {}});
+        EXPECT_FALSE(seat->Next(500));
+        EXPECT_NE(log.indexOf("S: record refused: it does not end with its run's stop"), -1) << log.toStdString();
+        // A record sent while the seat still reports its run going is held for its stopped status.
+        const std::string record = RecordAt(25);
+        seat->Say(RecordMessage{Sha(record), record, {}});
+        EXPECT_FALSE(seat->Next(500));
+        EXPECT_NE(log.indexOf("S: record held until the seat's status says its run stopped (its last status says "
+                              "running at minute 25)"),
+                  -1)
+            << log.toStdString();
+        Status stopped;
+        stopped.state = SeatState::Stopped;
+        stopped.minute = 25;
+        seat->Say(stopped);
+        auto ack = seat->Next();
+        ASSERT_TRUE(ack && std::holds_alternative<RecordAck>(*ack)) << log.toStdString();
+        // On disk before the ack went out.
+        QFile saved(file);
+        ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+        EXPECT_EQ(saved.readAll().trimmed().toStdString(), record);
+        EXPECT_NE(log.indexOf("S: record received (" + QString::fromStdString(SizeText(record.size())) + "), saved as " +
+                              file),
+                  -1)
+            << log.toStdString();
+    }
+    // Another seat's record where no folder can be made: not confirmed, and the seat keeps it.
+    QFile blocker(records.filePath("blocked"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    server->SetRecordFolder(records.filePath("blocked/records"));
+    auto ben = Joined("Ben", 40);
+    HandIn(*ben, 40);
+    EXPECT_FALSE(ben->Next(1000));
+    EXPECT_NE(log.indexOf("Ben: record received but not saved (cannot make the folder"), -1) << log.toStdString();
+    EXPECT_TRUE(SeatNamed("Ben")->record.empty());
+}
+
 // Closing the console lets go of the seats of an exercise still going without a goodbye, so that
 // they come back to it started again; a seat whose record is in, and every seat once the exercise
 // has ended, is told goodbye and stays away.
@@ -219,7 +282,7 @@ TEST_F(ConsoleServerTest, ClosingLetsSeatsComeBackUnlessTheirPartIsDone) {
         SetUp();
         auto seat = Joined("S", 12);
         if (c.recordIn) {
-            seat->Say(RecordMessage{Sha(kRecord), kRecord, {}});
+            HandIn(*seat, 12);
             auto ack = seat->Next();
             ASSERT_TRUE(ack && std::holds_alternative<RecordAck>(*ack));
         }
@@ -252,9 +315,21 @@ TEST_F(ConsoleServerTest, FieldsTheConsoleDoesNotKnowAreIgnored) {
 // A name or a message with a direction override could read otherwise than it is: the console refuses
 // such a name at the join, and sends no such message.
 TEST_F(ConsoleServerTest, ANameWithADirectionOverrideIsRefusedAtTheJoin) {
-    RawSeat seat(server->Port());
-    seat.Hello("Ana\u202eZ");
-    EXPECT_FALSE(seat.Next(2000));
+    // A hello the console cannot take is refused like any join: the program is told why before the close.
+    const std::string hellos[] = {
+        Line(SeatMessage(Hello{"STOP22", "Ana\u202eZ", std::nullopt, 0, std::nullopt})),
+        R"({"v":1,"type":"hello","code":"stop22","name":"Ana","lesson_digest":null,"last_inject":0})" "\n",
+        R"({"v":1,"type":"hello","code":"STOP22","name":")" + std::string(41, 'x') +
+            R"(","lesson_digest":null,"last_inject":0})" "\n",
+    };
+    for (const std::string& hello : hellos) {
+        RawSeat seat(server->Port());
+        seat.SayLine(hello);
+        auto answer = seat.Next(2000);
+        ASSERT_TRUE(answer && std::holds_alternative<Refuse>(*answer)) << hello << log.toStdString();
+        EXPECT_EQ(std::get<Refuse>(*answer).reason.rfind("hello: ", 0), 0u) << std::get<Refuse>(*answer).reason;
+        EXPECT_FALSE(seat.Next(1000)) << "closed after the refusal";
+    }
     EXPECT_NE(log.indexOf("hello: the name holds a bidirectional control character"), -1) << log.toStdString();
     EXPECT_TRUE(server->Book().Seats().empty());
 

@@ -189,6 +189,93 @@ TEST_F(BookFixture, ARecordSentAgainIsTheSameAndAnotherReplacesIt) {
     EXPECT_EQ(book.Seats()[ana].record, "{\"a\":2}");
 }
 
+// A record is taken only when it ends with a stop at the minute the seat's last status said it
+// stopped; before such a status it is held; otherwise refused (never ranked or retold to the end).
+TEST_F(BookFixture, ARecordMustStopWhereTheSeatsLastStatusStopped) {
+    struct Case {
+        const char* what;
+        std::optional<SeatState> state;  // the seat's last status; none: no status yet
+        int32_t minute;
+        const char* actions;
+        ExerciseBook::RecordVerdict verdict;
+        const char* why;
+    };
+    using V = ExerciseBook::RecordVerdict;
+    const Case cases[] = {
+        {"the end inject's stop", SeatState::Stopped, 97, R"([{"minute":3,"do":"stop"},{"minute":97,"note":"Simulation Terminated"}])", V::Take, ""},
+        {"the trainee's stop", SeatState::Stopped, 40, R"([{"minute":40,"do":"stop"}])", V::Take, ""},
+        {"the fire stopped", SeatState::Stopped, 210, R"([{"minute":210,"note":"Fire Stopped"}])", V::Take, ""},
+        {"no stop", SeatState::Stopped, 1, R"([])", V::Refuse, "it does not end with its run's stop"},
+        {"an action after the stop", SeatState::Stopped, 1,
+         R"([{"minute":1,"note":"Simulation Stopped"},{"minute":2,"note":"Arrive On Site"}])", V::Refuse,
+         "it does not end with its run's stop"},
+        {"another minute", SeatState::Stopped, 1, R"([{"minute":5580,"note":"Fire Stopped"}])", V::Refuse,
+         "it stops at minute 5580 (Fire Stopped), but the seat's last status says stopped at minute 1"},
+        {"a seat still running", SeatState::Running, 1, R"([{"minute":1,"note":"Fire Stopped"}])", V::Hold,
+         "its last status says running at minute 1"},
+        {"no status yet (a return)", std::nullopt, 0, R"([{"minute":9,"note":"Fire Stopped"}])", V::Hold,
+         "no status has come yet"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ExerciseBook one{"K7P2QX", kDigest, lesson, 3};
+        const int seat = one.Hello(1, "127.0.0.1:4000", "K7P2QX", "Ana", std::nullopt, 0).seat;
+        if (c.state) {
+            Status st;
+            st.state = *c.state;
+            st.minute = c.minute;
+            ASSERT_TRUE(one.TakeStatus(seat, st, nullptr));
+        }
+        RecordMessage r;
+        r.record = nlohmann::ordered_json::parse(std::string(R"({"version":1,"actions":)") + c.actions + "}");
+        std::string why;
+        EXPECT_EQ(one.JudgeRecord(seat, r, &why), c.verdict);
+        EXPECT_EQ(why, c.why);
+        EXPECT_EQ(one.Seats()[seat].heldRecord.has_value(), c.verdict == V::Hold);
+    }
+}
+
+// The records an end awaits are those of the seats whose runs were going then, not any N records.
+TEST_F(BookFixture, TheEndAwaitsTheRecordsOfTheSeatsStillRunning) {
+    const int ana = Join(1, "Ana"), ben = Join(2, "Ben"), cy = Join(3, "Cy");
+    Status running;
+    running.state = SeatState::Running;
+    running.minute = 30;
+    ASSERT_TRUE(book.TakeStatus(ana, running, nullptr));
+    ASSERT_TRUE(book.TakeStatus(ben, running, nullptr));
+    // Cy joined and never started; Ben handed a record in before the end.
+    book.Record(ben, "{}", std::string(64, '1'));
+    book.End();
+    EXPECT_EQ(book.Stage(), ExerciseState::Ended);
+    EXPECT_EQ(book.RecordsIn(), 1u);
+    EXPECT_EQ(book.RecordsOwed(), 1u) << "Ana's record is awaited";
+    EXPECT_FALSE(book.Seats()[cy].owesRecord);
+    book.Record(ana, "{}", std::string(64, '2'));
+    EXPECT_EQ(book.RecordsOwed(), 0u);
+}
+
+// A seat that joined and went (faulted, or left) can be taken off; one connected, or whose record is
+// in, cannot. The seats after it move up and keep their numbers.
+TEST_F(BookFixture, OnlyASeatThatHasGoneWithoutItsRecordIsRemoved) {
+    const int ana = Join(1, "Ana"), ben = Join(2, "Ben"), cy = Join(3, "Cy");
+    book.Dropped(1);
+    book.Dropped(2);
+    book.Record(ben, "{}", std::string(64, '1'));
+    std::string why;
+    EXPECT_FALSE(book.Remove(cy, &why));
+    EXPECT_EQ(why, "seat 3 (Cy) is connected: only a seat that has gone can be removed");
+    EXPECT_FALSE(book.Remove(ben, &why));
+    EXPECT_EQ(why, "seat 2 (Ben) has its record in: it is part of the class");
+    EXPECT_FALSE(book.Remove(7, &why));
+    ASSERT_TRUE(book.Remove(ana, &why));
+    ASSERT_EQ(book.Seats().size(), 2u);
+    EXPECT_EQ(book.Seats()[0].name, "Ben");
+    EXPECT_EQ(book.Seats()[1].number, 3);
+    EXPECT_EQ(book.SeatOf(3), 1);
+    // A newcomer takes a place in the class again, numbered above every number given.
+    EXPECT_EQ(book.Seats()[Join(4, "Dee")].number, 4);
+}
+
 TEST(BookNumbers, SeatsBackAtARestartedConsoleKeepTheirNumbers) {
     MapPicture lesson;
     ExerciseBook book{"K7P2QX", kDigest, lesson, 10};

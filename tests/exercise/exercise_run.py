@@ -240,7 +240,8 @@ def main():
     try:
         console = subprocess.Popen(
             [os.path.join(program, "torvex-instructor"), lesson, "--listen", "127.0.0.1", "--port", "0", "--code",
-             CODE, "--ratio", RATIO, "--script", steps, "-platform", "offscreen"],
+             CODE, "--ratio", RATIO, "--records", os.path.join(work, "kept"), "--script", steps, "-platform",
+             "offscreen"],
             stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
         procs.append(console)
         out = Output(console, "console| ")
@@ -315,7 +316,7 @@ def main():
         records, maps = os.path.join(work, "records-2"), os.path.join(work, "maps-2")
         first = subprocess.Popen(
             [os.path.join(program, "torvex-instructor"), lesson, "--listen", "127.0.0.1", "--port", "0", "--code",
-             CODE, "--ratio", RATIO, "--script",
+             CODE, "--ratio", RATIO, "--records", os.path.join(work, "kept-2"), "--script",
              "wait-seats 2 60; start; wait-minute 22 90; inject all message Before the restart; wait 600",
              "-platform", "offscreen"], stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
         procs.append(first)
@@ -332,7 +333,7 @@ def main():
         first.wait()
         second = subprocess.Popen(
             [os.path.join(program, "torvex-instructor"), lesson, "--listen", "127.0.0.1", "--port", str(port),
-             "--code", CODE, "--ratio", RATIO, "--script",
+             "--code", CODE, "--ratio", RATIO, "--records", os.path.join(work, "kept-2"), "--script",
              "wait-seats 2 60; inject all wind 30 200; wait-minute 45 120; end; wait-records 2 120; figures; "
              "save-records %s; save-maps %s; quit" % (records, maps), "-platform", "offscreen"],
             stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)

@@ -177,7 +177,7 @@ TEST(Messages, ASeatRefusesMalformedConsoleMessages) {
         {"{\"v\":1,\"type\":\"inject\",\"id\":1}", "inject: missing field \"inject\""},
         {"{\"v\":1,\"type\":\"inject\",\"id\":1,\"inject\":{\"kind\":\"wind\",\"speed\":900,\"direction\":0}}",
          "inject: \"speed\" must be a whole number from 0 to 200"},
-        {"{\"v\":1,\"type\":\"inject\",\"id\":1,\"inject\":{\"kind\":\"flood\"}}", "inject: \"kind\" must be"},
+        {"{\"v\":1,\"type\":\"inject\",\"id\":1,\"inject\":{\"kind\":[\"flood\"]}}", "inject: \"kind\" must be"},
         {"{\"v\":1,\"type\":\"record_ack\",\"digest\":\"ABC\"}", "record_ack: \"digest\" is not a SHA-256 digest"},
         {"{\"v\":1,\"type\":\"refuse\",\"reason\":\"\"}", "refuse: \"reason\" is empty"},
         {"{\"v\":1,\"type\":\"bye\",\"reason\":\"a\\nb\"}", "bye: \"reason\" holds a control character"},
@@ -299,13 +299,18 @@ TEST(Messages, FieldsAReaderDoesNotKnowAreIgnoredButTypesAreNot) {
         ASSERT_TRUE(read) << extra << ": " << error;
         EXPECT_EQ(Line(*read), Line(*ParseSeatMessage(known, nullptr))) << extra;
     }
-    // What a field it knows holds is still checked, and an unknown type or inject kind is refused.
+    // What a field it knows holds is still checked, and an unknown type is refused.
     std::string error;
     EXPECT_FALSE(ParseConsoleMessage(R"({"v":1,"type":"launch","id":1})", &error));
     EXPECT_EQ(error, "unknown message type \"launch\"");
     EXPECT_FALSE(ParseSeatMessage(R"({"v":1,"type":"launch"})", &error));
     EXPECT_EQ(error, "unknown message type \"launch\"");
-    EXPECT_FALSE(ParseConsoleMessage(R"({"v":1,"type":"inject","id":1,"inject":{"kind":"flood","x":1}})", &error));
+    // A newer kind of inject is read as such, for the seat to answer it refused; a kind that is not a
+    // word is malformed.
+    const auto flood = ParseConsoleMessage(R"({"v":1,"type":"inject","id":1,"inject":{"kind":"flood","x":1}})", &error);
+    ASSERT_TRUE(flood) << error;
+    EXPECT_EQ(std::get<InjectMessage>(*flood).unknownKind, "flood");
+    EXPECT_FALSE(ParseConsoleMessage(R"({"v":1,"type":"inject","id":1,"inject":{"kind":3}})", &error));
     EXPECT_EQ(error, "inject: \"kind\" must be spot, wind, failure, delay, message or end");
     EXPECT_FALSE(ParseSeatMessage(status + R"(,"gusts":40,"minute":-1})", &error));
     EXPECT_EQ(error, "status: minute -1 is out of range 0..2147483647");

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -240,12 +241,22 @@ TEST_F(SeatLinkTest, TorvexRunHandsJoinToTheSeat) {
         EXPECT_NE(e.str().find(std::string("torvex-run: ") + r.said), std::string::npos) << e.str();
         EXPECT_TRUE(handed.empty());
     }
-    // The program itself becomes the torvex-seat beside it, which reads the arguments.
-    const std::string errFile = ::testing::TempDir() + "torvex-run-join.err";
-    const test::Ran ran = test::RunTorvexRun(::testing::TempDir(), errFile, "--join 127.0.0.1 --code ABCD --name Ana");
-    std::remove(errFile.c_str());
-    EXPECT_EQ(ran.status, 2);
-    EXPECT_NE(ran.err.find("torvex-seat: '127.0.0.1' has no port"), std::string::npos) << ran.err;
+    // The program itself becomes the torvex-seat beside it, which reads the arguments and speaks as
+    // the program the person typed.
+    const std::pair<const char*, const char*> seatRefuses[] = {
+        {"--join 127.0.0.1 --code ABCD --name Ana", "torvex-run: '127.0.0.1' has no port"},
+        {"--join 127.0.0.1:9 --code ABCD --name 12345678901234567890123456789012345678901",
+         "torvex-run: the name is longer than 40 characters (try --help)"},
+        {"--join 127.0.0.1:9 --code AB --name Ana", "torvex-run: the code 'AB' is not 4 to 12"},
+    };
+    for (const auto& [args, said] : seatRefuses) {
+        const std::string errFile = ::testing::TempDir() + "torvex-run-join.err";
+        const test::Ran ran = test::RunTorvexRun(::testing::TempDir(), errFile, args);
+        std::remove(errFile.c_str());
+        EXPECT_EQ(ran.status, 2) << args;
+        EXPECT_NE(ran.err.find(said), std::string::npos) << ran.err;
+        EXPECT_EQ(ran.err.find("torvex-seat"), std::string::npos) << ran.err;
+    }
 }
 
 TEST_F(SeatLinkTest, NobodyAnsweringIsSaidWhileTheSeatKeepsTrying) {
@@ -259,31 +270,81 @@ TEST_F(SeatLinkTest, NobodyAnsweringIsSaidWhileTheSeatKeepsTrying) {
     EXPECT_NE(j.err.find("no welcome"), std::string::npos) << j.err;
 }
 
-// A running seat whose console comes back with another lesson is refused: it says so, stops its run,
-// keeps its record and ends as a refused join does.
+// A running seat whose console comes back with another lesson (refusing it, or welcoming it with
+// that lesson's digest) says so, stops its run at once, keeps its record and ends as a refused join.
 TEST_F(SeatLinkTest, ARefusedReturnEndsTheSeat) {
+    for (const bool welcomed : {false, true}) {
+        SCOPED_TRACE(welcomed ? "a welcome of another lesson" : "a refusal");
+        TinyConsole console;
+        bool cut = false;
+        console.script = [&](const SeatMessage& m) {
+            if (auto* h = std::get_if<Hello>(&m)) {
+                if (h->lessonDigest && !welcomed) {
+                    console.Send(Refuse{"Different lesson"});
+                    return;
+                }
+                if (h->lessonDigest) {
+                    Welcome w = console.MakeWelcome(*h);
+                    w.lessonDigest = std::string(64, 'f');
+                    console.Send(w);
+                    return;
+                }
+                console.Welcome_(*h);
+                console.state = ExerciseState::Running;
+                console.Send(Start{});
+            } else if (auto* st = std::get_if<Status>(&m); st && st->minute >= 30 && !cut) {
+                cut = true;
+                console.Cut();
+            }
+        };
+        QElapsedTimer took;
+        took.start();
+        const Joined j = Join(console.Address(), "DIFF22", "Zed", {"--wait", "30"});
+        EXPECT_EQ(j.status, 2) << j.out << j.err;
+        EXPECT_LT(took.elapsed(), 20000) << "at once, not after the wait";
+        EXPECT_NE(j.err.find("the console refused the seat: Different lesson"), std::string::npos) << j.err;
+        const std::string record = j.TakeKeptRecord();
+        EXPECT_NE(record.find("\"trainee\":\"Zed\""), std::string::npos) << j.err;
+        EXPECT_EQ(Retold(record), j.Summary());
+    }
+}
+
+// A console newer than the seat sends a kind of inject the seat does not know: the seat answers it
+// refused, which the console logs, and goes on over the same connection (closing over it would bring
+// the seat back to be sent it again for ever).
+TEST_F(SeatLinkTest, AnInjectOfAKindTheSeatDoesNotKnowIsAnsweredRefused) {
     TinyConsole console;
-    bool cut = false;
+    std::vector<Applied> answers;
     console.script = [&](const SeatMessage& m) {
         if (auto* h = std::get_if<Hello>(&m)) {
-            if (h->lessonDigest) {
-                console.Send(Refuse{"Different lesson"});
-                return;
-            }
             console.Welcome_(*h);
             console.state = ExerciseState::Running;
             console.Send(Start{});
-        } else if (auto* st = std::get_if<Status>(&m); st && st->minute >= 30 && !cut) {
-            cut = true;
-            console.Cut();
+        } else if (auto* st = std::get_if<Status>(&m); st && st->minute >= 20 && console.lastSent == 0) {
+            console.order.SentInject(1);
+            console.lastSent = 1;
+            console.SendRaw(R"({"v":1,"type":"inject","id":1,"inject":{"kind":"flood","x":1}})" "\n");
+        } else if (auto* a = std::get_if<Applied>(&m)) {
+            answers.push_back(*a);
+            if (a->id == 1) {
+                Inject end;
+                end.kind = Inject::End;
+                end.id = 2;
+                console.Send(InjectMessage{2, end});
+            }
+        } else if (auto* r = std::get_if<RecordMessage>(&m)) {
+            console.Send(RecordAck{r->digest});
         }
     };
-    const Joined j = Join(console.Address(), "DIFF22", "Zed", {"--wait", "30"});
-    EXPECT_EQ(j.status, 2) << j.out << j.err;
-    EXPECT_NE(j.err.find("the console refused the seat: Different lesson"), std::string::npos) << j.err;
-    const std::string record = j.TakeKeptRecord();
-    EXPECT_NE(record.find("\"trainee\":\"Zed\""), std::string::npos) << j.err;
-    EXPECT_EQ(Retold(record), j.Summary());
+    const Joined j = Join(console.Address(), "FLOOD2", "Ana", {"--wait", "30"});
+    EXPECT_EQ(j.status, 0) << j.err;
+    ASSERT_EQ(answers.size(), 2u) << j.err;
+    EXPECT_EQ(answers[0].id, 1u);
+    EXPECT_EQ(answers[0].effect,
+              "refused: this seat does not know the inject kind \"flood\" (an older program than the console's)");
+    EXPECT_EQ(answers[1].effect, "done");
+    EXPECT_EQ(console.connections, 1);
+    EXPECT_TRUE(console.faults.empty());
 }
 
 // The figures of each status are the panel's of one minute; "on site" counts a called-up crew only

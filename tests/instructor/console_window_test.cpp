@@ -15,7 +15,11 @@
 #include <QTemporaryDir>
 #include <QTableWidget>
 #include <QTcpSocket>
+#include <QHeaderView>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTest>
+#include <set>
 #include <memory>
 
 #include "exercise/protocol.h"
@@ -37,6 +41,7 @@ protected:
         o.port = 0;
         o.listen = "127.0.0.1";
         o.code = "K7P2QX";
+        o.recordsDir = kept.path();
         console = std::make_unique<ConsoleWindow>(o);
         ASSERT_TRUE(console->OpenLesson(QString(TORVEX_PROGRAM_DIR) + "/lessons/01-grass-fire.fgl"));
         ASSERT_TRUE(console->StartExercise());
@@ -64,6 +69,20 @@ protected:
         Find<QPushButton>("cmdSend")->click();
     }
 
+    // The seat says its run stopped at `minute` and hands in its record.
+    void HandIn(QTcpSocket& from, const std::string& name, int32_t minute) {
+        exercise::Status st;
+        st.state = exercise::SeatState::Stopped;
+        st.minute = minute;
+        exercise::RecordMessage r;
+        r.recordText = R"({"version":1,"trainee":")" + name + R"(","actions":[{"minute":)" + std::to_string(minute) +
+                       R"(,"do":"stop"}]})";
+        r.digest = std::string(64, 'a');
+        from.write(QByteArray::fromStdString(exercise::Line(exercise::SeatMessage(st)) +
+                                             exercise::Line(exercise::SeatMessage(r))));
+    }
+
+    QTemporaryDir kept;  // where the console saves records as they come
     std::unique_ptr<ConsoleWindow> console;
     QTcpSocket seat;
 };
@@ -197,9 +216,9 @@ TEST_F(ConsoleWindowTest, AScriptRefusesUnknownStepsAndGoesOnPastAFailedOne) {
     EXPECT_TRUE(script.Failed());
 }
 
-// Closing asks first while the exercise runs or a record that came in is not saved: the seat let go
-// of it on the console's word, so closing would lose it.
-TEST_F(ConsoleWindowTest, ClosingWarnsOfARunningExerciseAndOfRecordsNotSaved) {
+// Closing asks first while the exercise runs. A record is confirmed only once saved, so none is lost
+// by closing: it is in the records folder already.
+TEST_F(ConsoleWindowTest, ClosingWarnsOfARunningExerciseAndRecordsAreSavedAsTheyCome) {
     EXPECT_EQ(console->CloseWarning(), "") << "no seat has joined: nothing is lost";
     JoinSeat();
     EXPECT_TRUE(console->CloseWarning().contains("Its 1 seat goes on without the console"))
@@ -207,16 +226,104 @@ TEST_F(ConsoleWindowTest, ClosingWarnsOfARunningExerciseAndOfRecordsNotSaved) {
     console->Server()->EndExercise();
     EXPECT_EQ(console->CloseWarning(), "");
 
-    exercise::RecordMessage r;
-    r.recordText = R"({"version":1,"trainee":"Ana","actions":[]})";
-    r.digest = std::string(64, 'a');
-    seat.write(QByteArray::fromStdString(exercise::Line(exercise::SeatMessage(r))));
+    HandIn(seat, "Ana", 3);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !console->Server()->Book().Seats()[0].record.empty(); }, 5000));
-    EXPECT_TRUE(console->CloseWarning().contains("1 seat record came in and is not saved"))
-        << console->CloseWarning().toStdString();
+    EXPECT_EQ(console->CloseWarning(), "");
+    EXPECT_TRUE(QFile::exists(kept.filePath("seat-01-Ana.json")));
     QTemporaryDir dir;
     ASSERT_TRUE(console->SaveRecords(dir.path()));
-    EXPECT_EQ(console->CloseWarning(), "");
+    EXPECT_TRUE(QFile::exists(dir.filePath("seat-01-Ana.json")));
+}
+
+// After the end, wait-records waits for the seats whose runs were going then: a record another seat
+// handed in earlier does not end the wait.
+TEST_F(ConsoleWindowTest, WaitRecordsWaitsForTheSeatsRunningAtTheEnd) {
+    JoinSeat();
+    exercise::Status running;
+    running.state = exercise::SeatState::Running;
+    running.minute = 20;
+    seat.write(QByteArray::fromStdString(exercise::Line(exercise::SeatMessage(running))));
+    QTcpSocket early;
+    early.connectToHost(QHostAddress::LocalHost, console->Server()->Port());
+    ASSERT_TRUE(early.waitForConnected(5000));
+    exercise::Hello h;
+    h.code = "K7P2QX";
+    h.name = "Zed";
+    early.write(QByteArray::fromStdString(exercise::Line(h)));
+    HandIn(early, "Zed", 1);
+    const auto& book = console->Server()->Book();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return book.RecordsIn() == 1 && book.Seats()[0].reported; }, 5000));
+    ConsoleScript script("end; wait-records 1 30; save-records " + kept.filePath("after"), *console);
+    QTest::qWait(1000);
+    EXPECT_FALSE(QDir(kept.filePath("after")).exists()) << "still waiting for Ana's record";
+    HandIn(seat, "Ana", 20);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QDir(kept.filePath("after")).exists(); }, 5000));
+    EXPECT_TRUE(QFile::exists(kept.filePath("after/seat-01-Ana.json")));
+    EXPECT_FALSE(script.Failed());
+}
+
+// A seat that joined and went is removed from the table, by the script or the row's menu; a
+// connected one is not.
+TEST_F(ConsoleWindowTest, ASeatThatHasGoneIsRemovedFromTheTable) {
+    JoinSeat();
+    auto* table = Find<QTableWidget>("tblSeats");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return table->rowCount() == 1; }, 5000));
+    EXPECT_FALSE(console->RemoveSeat(0));
+    EXPECT_TRUE(LastLog().endsWith("Not removed: seat 1 (Ana) is connected: only a seat that has gone can be removed"))
+        << LastLog().toStdString();
+    seat.abort();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return console->Server()->Book().Seats()[0].connection == 0; }, 5000));
+    ConsoleScript script("remove Ana", *console);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return console->Server()->Book().Seats().empty(); }, 5000));
+    EXPECT_EQ(table->rowCount(), 0);
+    EXPECT_TRUE(LastLog().endsWith("Seat 1 (Ana) removed from the table")) << LastLog().toStdString();
+    EXPECT_FALSE(script.Failed());
+}
+
+// A class of thirty at 1024 x 768: every column of the seat table shows without scrolling sideways,
+// the window does not widen itself when the Class tab opens, and each seat has a colour of its own.
+TEST_F(ConsoleWindowTest, AClassOfThirtyFitsTheSmallScreen) {
+    console->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(console.get()));
+    // The offscreen screen is smaller: shown on it the window shrinks to it, down to its least size,
+    // which fits 1024 x 768 with a frame around it. (It fits itself again once framed: wait for that.)
+    QTest::qWait(600);
+    EXPECT_LE(console->width(), std::max(console->screen()->availableGeometry().width(), console->minimumSizeHint().width()));
+    EXPECT_LE(console->minimumSizeHint().width(), 1000);
+    EXPECT_LE(console->minimumSizeHint().height(), 720);
+    console->resize(1024, 768);
+    std::vector<std::unique_ptr<QTcpSocket>> seats;
+    for (int i = 0; i < 30; ++i) {
+        auto s = std::make_unique<QTcpSocket>();
+        s->connectToHost(QHostAddress::LocalHost, console->Server()->Port());
+        ASSERT_TRUE(s->waitForConnected(5000));
+        exercise::Hello h;
+        h.code = "K7P2QX";
+        h.name = "Trainee Number " + std::to_string(i + 1);
+        exercise::Status st;
+        st.state = exercise::SeatState::Running;
+        st.minute = 126;
+        st.day = "1";
+        st.time = "15:06";
+        st.elapsed = "2 hr 6";
+        st.hectares = 12345.6;
+        st.cost = 1234567;
+        s->write(QByteArray::fromStdString(exercise::Line(h) + exercise::Line(exercise::SeatMessage(st))));
+        seats.push_back(std::move(s));
+    }
+    auto* table = Find<QTableWidget>("tblSeats");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return table->rowCount() == 30 && !table->item(29, 5)->text().isEmpty(); }, 10000));
+    QTest::qWait(300);
+    EXPECT_EQ(table->horizontalScrollBar()->maximum(), 0)
+        << "a column is hidden behind the scroll bar: " << table->horizontalHeader()->length() << " in "
+        << table->viewport()->width() << ", seat column " << table->columnWidth(1);
+    console->Tabs()->setCurrentIndex(1);
+    QTest::qWait(300);
+    EXPECT_LE(console->minimumSizeHint().width(), 1024) << "the Class tab would widen the window";
+    console->Tabs()->setCurrentIndex(0);
+    std::set<std::string> colours;
+    for (size_t k = 0; k < 30; ++k) colours.insert(SeatColour(k));
+    EXPECT_EQ(colours.size(), 30u);
 }
 
 // The row shows a seat's figures as the trainee's panel writes them.
