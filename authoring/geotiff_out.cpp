@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "display/bmp.h"
+#include "display/output_files.h"
 #include "authoring/fuel_map_bitmap.h"
 #include "authoring/gdal_support.h"
 #include "authoring/input_error.h"
@@ -25,19 +26,9 @@ namespace {
 
 // The staged file becomes the target only when GDAL closed it without an error; otherwise it goes.
 template <typename Fail>
-bool FinishStagedFile(const std::string& tmp, const std::string& path, Fail& fail, std::string* error) {
-    if (CPLGetLastErrorType() >= CE_Failure) {
-        VSIUnlink(tmp.c_str());
-        return fail("write error");
-    }
-    std::error_code ec;
-    std::filesystem::rename(tmp, path, ec);
-    if (ec) {
-        std::filesystem::remove(tmp, ec);
-        if (error) *error = path + ": cannot be written";
-        return false;
-    }
-    return true;
+bool FinishStagedFile(OutputFiles& file, Fail& fail, std::string* error) {
+    if (CPLGetLastErrorType() >= CE_Failure) return fail("write error");
+    return file.Commit(error);
 }
 
 }  // namespace
@@ -46,8 +37,9 @@ bool WriteMapGeoTiff(const std::string& path, const std::vector<uint8_t>& bitmap
                      const std::optional<Georeference>& georeference, std::string* error) {
     UseGdal();
     QuietErrors quiet;
+    OutputFiles file;
     auto fail = [&](const std::string& why) {
-        if (error) *error = path + ": cannot be written (" + QuietErrors::Last(why) + ")";
+        if (error) *error = file.RealNames("cannot write " + path + ": " + QuietErrors::Last(why));
         return false;
     };
     FuelMap map;
@@ -60,7 +52,8 @@ bool WriteMapGeoTiff(const std::string& path, const std::vector<uint8_t>& bitmap
     GDALDriverH tiff = GDALGetDriverByName("GTiff");
     if (!tiff) return fail("GDAL has no GeoTIFF driver");
     // Written beside the target and renamed, so that a failure never leaves half a file.
-    const std::string tmp = path + ".part";
+    const std::string tmp = file.Stage(path, error);
+    if (tmp.empty()) return false;
     const char* options[] = {"COMPRESS=DEFLATE", nullptr};
     {
         Dataset ds(GDALCreate(tiff, tmp.c_str(), kMapSide, kMapSide, 1, GDT_Byte, const_cast<char**>(options)));
@@ -86,25 +79,26 @@ bool WriteMapGeoTiff(const std::string& path, const std::vector<uint8_t>& bitmap
         if (GDALRasterIO(band, GF_Write, 0, 0, kMapSide, kMapSide, map.codes.data(), kMapSide, kMapSide, GDT_Byte, 0,
                          0) != CE_None) {
             ds.reset();
-            VSIUnlink(tmp.c_str());
             return fail("write error");
         }
         GDALFlushCache(ds.get());
     }
-    return FinishStagedFile(tmp, path, fail, error);
+    return FinishStagedFile(file, fail, error);
 }
 
 bool WriteElevationGeoTiff(const std::string& path, const std::vector<float>& metres, float cellSizeM,
                            const std::optional<Georeference>& georeference, std::string* error) {
     UseGdal();
     QuietErrors quiet;
+    OutputFiles file;
     auto fail = [&](const std::string& why) {
-        if (error) *error = path + ": cannot be written (" + QuietErrors::Last(why) + ")";
+        if (error) *error = file.RealNames("cannot write " + path + ": " + QuietErrors::Last(why));
         return false;
     };
     GDALDriverH tiff = GDALGetDriverByName("GTiff");
     if (!tiff) return fail("GDAL has no GeoTIFF driver");
-    const std::string tmp = path + ".part";
+    const std::string tmp = file.Stage(path, error);
+    if (tmp.empty()) return false;
     const char* options[] = {"COMPRESS=DEFLATE", "PREDICTOR=3", nullptr};
     {
         Dataset ds(GDALCreate(tiff, tmp.c_str(), kMapSide, kMapSide, 1, GDT_Float32, const_cast<char**>(options)));
@@ -122,12 +116,11 @@ bool WriteElevationGeoTiff(const std::string& path, const std::vector<float>& me
         if (GDALRasterIO(band, GF_Write, 0, 0, kMapSide, kMapSide, cells.data(), kMapSide, kMapSide, GDT_Float32, 0, 0) !=
             CE_None) {
             ds.reset();
-            VSIUnlink(tmp.c_str());
             return fail("write error");
         }
         GDALFlushCache(ds.get());
     }
-    return FinishStagedFile(tmp, path, fail, error);
+    return FinishStagedFile(file, fail, error);
 }
 
 

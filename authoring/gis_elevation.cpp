@@ -13,8 +13,10 @@
 #include <optional>
 
 #include "lesson/lesson.h"
+#include "authoring/fuel_codes.h"
 #include "authoring/fuel_map_bitmap.h"
 #include "authoring/gdal_support.h"
+#include "authoring/geotiff_out.h"
 #include "authoring/landscape.h"
 #include "authoring/input_error.h"
 #include "authoring/texts.h"
@@ -51,6 +53,34 @@ double CellMetres(const OGRSpatialReference& srs, const double gt[6], double lat
 
 }  // namespace
 
+// Whether the raster holds fuel codes rather than heights: written from a lesson's map, or whole
+// numbers each of which is a code of one fuel scheme (or a lesson's own 0-15), looked at across
+// the whole raster. Ground that low and that coarse is no terrain a lesson needs.
+bool HoldsFuelCodes(GDALDatasetH ds, GDALRasterBandH band, int hasNoData, double noData) {
+    if (const char* codes = GDALGetMetadataItem(ds, kCodesKey, nullptr); codes && std::string(codes) == kCodesValue)
+        return true;
+    // ASCII grids are read as doubles whatever they hold; their values are looked at instead.
+    if (!GDALDataTypeIsInteger(GDALGetRasterDataType(band)) && !IsAsciiGrid(ds)) return false;
+    const int W = GDALGetRasterXSize(ds), H = GDALGetRasterYSize(ds);
+    const int w = std::min(W, kMapSide), h = std::min(H, kMapSide);
+    std::vector<double> sample(static_cast<size_t>(w) * h);
+    if (GDALRasterIO(band, GF_Read, 0, 0, W, H, sample.data(), w, h, GDT_Float64, 0, 0) != CE_None) return false;
+    for (const lessontool::FuelScheme scheme : {lessontool::FuelScheme::ThirteenModels, lessontool::FuelScheme::ScottBurgan40}) {
+        bool all = true, some = false;
+        for (double v : sample) {
+            if (hasNoData && v == noData) continue;
+            const bool lessonCode = scheme == lessontool::FuelScheme::ThirteenModels && v >= 0 && v <= 15 && v == std::floor(v);
+            if (!lessonCode && !lessontool::SchemeCode(v, scheme)) {
+                all = false;
+                break;
+            }
+            some = some || v > 0;
+        }
+        if (all && some) return true;
+    }
+    return false;
+}
+
 RasterElevation ReadRasterElevation(const std::string& path, const MapWindow& window) {
     UseGdal();
     QuietErrors quiet;
@@ -72,6 +102,9 @@ RasterElevation ReadRasterElevation(const std::string& path, const MapWindow& wi
     const OGRSpatialReferenceH srsH = GDALGetSpatialRef(ds);
     double gt[6];
     const bool placed = srsH && GDALGetGeoTransform(ds, gt) == CE_None;
+    if (HoldsFuelCodes(ds, band, hasNoData, noData))
+        throw InputError("it holds fuel codes, not elevations: give the map as \"map\" and the ground's heights in "
+                         "metres as \"elevation\"");
 
     // NaN marks a cell without an elevation.
     constexpr double kNone = std::numeric_limits<double>::quiet_NaN();

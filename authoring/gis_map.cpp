@@ -42,7 +42,7 @@ namespace {
 // Up to ten significant digits, as the messages give coordinates.
 std::string Num(double v) { return lessontool::NumberText(v); }
 
-constexpr const char* kTrailerMagic = "TORVEX-GEOREFERENCE\n";
+constexpr const char* kTrailerMagic = kGeoreferenceMagic;
 
 // The most raster cells read for one window along each side: a cell 32 times the raster's.
 constexpr int kMostSourceCells = 8192;
@@ -244,6 +244,10 @@ RasterMap ReadPlainRaster(GDALDatasetH ds, const RasterRequest& req) {
     if (req.centre) pm.Apply(req.centre->x, req.centre->y, px, py);
     const int c0 = static_cast<int>(std::lround(px - kMapSide / 2.0));
     const int r0 = static_cast<int>(std::lround(py - kMapSide / 2.0));
+    // Too small a grid is said as sizes, found and needed; a window off a large enough one by place.
+    if (w < kMapSide || h < kMapSide)
+        throw InputError("it is " + std::to_string(w) + " x " + std::to_string(h) +
+                         " cells; a lesson map needs 256 x 256 of them (a larger grid is cut to a 256 x 256 window)");
     if (c0 < 0 || r0 < 0 || c0 + kMapSide > w || r0 + kMapSide > h)
         throw InputError("the 256 x 256 window runs off the raster: the window covers columns " + std::to_string(c0) +
                          " to " + std::to_string(c0 + kMapSide) + ", rows " + std::to_string(r0) + " to " +
@@ -497,6 +501,15 @@ std::vector<uint8_t> GeoreferenceTrailer(const Georeference& g) {
     j["transform"] = g.transform;
     const std::string text = std::string(kTrailerMagic) + j.dump() + "\n";
     return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+std::string CrsFault(const Georeference& g) {
+    UseGdal();
+    QuietErrors quiet;
+    OGRSpatialReference srs;
+    if (srs.importFromWkt(g.wkt.c_str()) != OGRERR_NONE || srs.Validate() == OGRERR_CORRUPT_DATA)
+        return "the georeference block is damaged: its crs is no coordinate system GDAL knows";
+    return {};
 }
 
 std::optional<Georeference> ParseGeoreferenceTrailer(const std::vector<uint8_t>& after) {

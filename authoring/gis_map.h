@@ -76,6 +76,10 @@ std::vector<uint8_t> GeoreferenceTrailer(const Georeference& g);
 // when there is one; nullopt when there is none.
 std::optional<Georeference> ParseGeoreferenceTrailer(const std::vector<uint8_t>& after);
 
+// Why the georeference's CRS is not one GDAL can use (the lesson file's own reading checks only its
+// outline); empty when it is.
+std::string CrsFault(const Georeference& g);
+
 // A GIS raster as a lesson's map (for FileMapLoader): the window ReadRasterMap cuts, its
 // georeference kept when the lesson asks, the cell under a point found through it; *window learns
 // where its cells lie, for the elevations.

@@ -71,9 +71,9 @@ std::vector<Finding> CheckLesson(const LessonFile& lesson) {
         const std::string word = Upper(e.EventType);
         if (word == "IGNITE") {
             ignites = true;
-            if (e.IgniteX < 0 || e.IgniteX >= kMapSide || e.IgniteY < 0 || e.IgniteY >= kMapSide) {
-                error(where + ": ignition cell (" + std::to_string(e.IgniteX) + ", " + std::to_string(e.IgniteY) +
-                      ") lies outside the 256 x 256 map");
+            // The loader's own rule, so that check refuses what a run would.
+            if (const std::string off = IgnitionOffMap(e); !off.empty()) {
+                error(where + ": " + off);
             } else if (map) {
                 const int code = map->At(e.IgniteX, e.IgniteY);
                 if (code < 1 || code > 13)

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <utility>
 
+#include "display/output_files.h"
 #include "authoring/ascii_grid.h"
 #include "authoring/input_error.h"
 #include "authoring/lesson_description.h"
@@ -227,8 +228,11 @@ LessonDraft::Saved LessonDraft::Save(const std::filesystem::path& fgl, bool with
     std::vector<uint8_t> bytes;
     if (!LessonFileBytes(lesson, trailer_, &saved.findings, &bytes)) return saved;
 
-    // The description and the grids it names go first, so that a lesson file on disk never stands
-    // beside a description of something else.
+    // The lesson file, its description and the grids it names are one set: all of them reach their
+    // places or none does, so a lesson file never stands beside a description of something else.
+    OutputFiles outputs;
+    auto asText = [](const std::vector<uint8_t>& b) { return std::string_view(reinterpret_cast<const char*>(b.data()), b.size()); };
+    std::vector<std::pair<std::filesystem::path, std::vector<uint8_t>>> files;
     if (withDescription) {
         std::filesystem::path base = fgl;
         base.replace_extension();
@@ -237,7 +241,6 @@ LessonDraft::Saved LessonDraft::Save(const std::filesystem::path& fgl, bool with
         // A map whose bitmap the builder would not make (another colour table) goes as that bitmap.
         const std::string mapName = stem + (standard ? ".asc" : ".map.bmp");
         const std::filesystem::path folder = fgl.parent_path();
-        std::vector<std::pair<std::filesystem::path, std::vector<uint8_t>>> files;
         auto text = [](const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); };
         files.push_back({folder / mapName, standard ? text(WriteAscGrid(map_)) : lesson.MapBitmap});
         nlohmann::ordered_json doc = LessonToJson(lesson, mapName);
@@ -248,14 +251,17 @@ LessonDraft::Saved LessonDraft::Save(const std::filesystem::path& fgl, bool with
             doc["elevation"] = elevationName;
         }
         files.push_back({base.string() + ".json", text(DumpJson(doc))});
-        for (const auto& [path, content] : files)
-            if (!WriteFileStaged(path, content)) {
-                saved.error = path.string() + ": cannot be written";
-                return saved;
-            }
     }
-    if (!WriteFileStaged(fgl, bytes)) {
-        saved.error = fgl.string() + ": cannot be written";
+    files.push_back({fgl, bytes});
+    std::string why;
+    for (const auto& [path, content] : files)
+        if (!outputs.Write(path.string(), asText(content), &why)) {
+            outputs.Discard();
+            saved.error = why;
+            return saved;
+        }
+    if (!outputs.Commit(&why)) {
+        saved.error = why;
         return saved;
     }
     saved.ok = true;

@@ -1,9 +1,7 @@
-// Writing a lesson file: checked first, then written under a temporary name and renamed.
+// Writing a lesson file: the check before any byte of it is made.
 #include "authoring/lesson_save.h"
 
 #include <algorithm>
-#include <fstream>
-#include <system_error>
 
 namespace torvex::lessontool {
 
@@ -25,25 +23,6 @@ bool LessonFileBytes(const LessonFile& lesson, const std::vector<uint8_t>& trail
     }
     if (findings) *findings = std::move(found);
     return ok;
-}
-
-bool WriteFileStaged(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
-    const std::filesystem::path tmp = path.string() + ".part";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        if (!out.flush()) {
-            out.close();
-            std::error_code ec;
-            std::filesystem::remove(tmp, ec);
-            return false;
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(tmp, path, ec);
-    if (ec) std::filesystem::remove(tmp, ec);
-    return !ec;
 }
 
 }  // namespace torvex::lessontool

@@ -1,5 +1,5 @@
-// Writing a lesson file: the check before any byte is written, the bytes, and the staged write that
-// never leaves half a file. torvex-lesson build and the lesson editor both save through here.
+// Writing a lesson file: the check before any byte is written, and the bytes. torvex-lesson build
+// and the lesson editor both save through here (and write through display's OutputFiles).
 #pragma once
 
 #include <cstdint>
@@ -20,9 +20,5 @@ bool LessonFileBytes(const LessonFile& lesson, const std::vector<uint8_t>& trail
 
 // True when any finding refuses the lesson.
 bool AnyError(const std::vector<Finding>& findings);
-
-// Writes beside the target and renames, so that a failure never leaves half a file; false when
-// the file cannot be written (nothing of it is then left behind).
-bool WriteFileStaged(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
 
 }  // namespace torvex::lessontool

@@ -1,6 +1,8 @@
 // Windows bitmap files: the reader and writer of 8-bit images, and the 24-bit writer.
 #include "display/bmp.h"
 
+#include "display/output_files.h"
+
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -212,11 +214,8 @@ bool ReadFileBytes(const std::string& path, std::vector<uint8_t>& out, size_t ma
 }
 
 bool WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream outFile(path, std::ios::binary | std::ios::trunc);
-    if (!outFile) return false;
-    outFile.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    outFile.close();
-    return bool(outFile);
+    return WriteWholeFile(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), nullptr,
+                          Durable::No);
 }
 
 }  // namespace torvex

@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "base/picture.h"
+#include "display/output_files.h"
 
 namespace torvex {
 
@@ -56,14 +57,7 @@ bool WritePng(const MapPicture& picture, const std::string& path, std::string* e
         if (error) *error = "cannot encode the map picture as PNG for " + path;
         return false;
     }
-    std::ofstream f(path, std::ios::binary | std::ios::trunc);
-    if (f) f.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-    if (f) f.close();
-    if (!f) {
-        if (error) *error = "cannot write " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    return true;
+    return WriteWholeFile(path, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()), error);
 }
 
 }  // namespace torvex

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/common.h"
@@ -65,15 +66,18 @@ constexpr int kMaxClasses = 100;
 constexpr int kMaxResources = 1000;
 constexpr int kMaxEvents = 1001;
 
-// The ground's elevations ride after the map bitmap in a block of their own, which readers that
-// do not know it skip as they skip anything there: the magic line, the grid's width and height
-// (16-bit), then width x height 32-bit floats, metres, row by row from the north-west corner.
-// Whatever follows the block (a georeference) is ignored as before.
+// The ground's elevations ride after the map bitmap in a block of their own: the magic line, the
+// grid's width and height (16-bit), then width x height 32-bit floats, metres, row by row from the
+// north-west corner. A georeference block may follow (or stand alone after the map): its magic line,
+// then one line of JSON, {"crs": WKT, "transform": [six numbers]}. Bytes there that start like one
+// of these blocks but are none are a damaged block, refused rather than read as flat ground; other
+// bytes are another maker's and ignored.
 constexpr const char* kElevationMagic = "TORVEX-ELEVATION\n";
 constexpr size_t kElevationMagicBytes = 17;
 constexpr int kElevationSide = 256;
 constexpr size_t kElevationBlockBytes =
     kElevationMagicBytes + 4 + size_t(kElevationSide) * kElevationSide * sizeof(float);
+constexpr const char* kGeoreferenceMagic = "TORVEX-GEOREFERENCE\n";
 // Elevations beyond these (metres) are no ground on Earth: a block holding one is taken as damaged.
 constexpr float kLowestElevation = -1000.0f;
 constexpr float kHighestElevation = 9000.0f;
@@ -112,9 +116,21 @@ std::vector<uint8_t> SerialiseLesson(const LessonFile& lesson);
 // and elevations (when it has any) 256 x 256 and each a height the ground can have.
 bool CheckLessonLimits(const LessonFile& lesson, std::string* error);
 
+// Why the georeference block's JSON line (without its newline) cannot place the map: cut or not
+// JSON, nested deeper than a CRS is, a "crs" that is no WKT, a "transform" that is not six finite
+// numbers or that places no cell on the ground; empty when it can.
+std::string GeoreferenceFault(std::string_view json);
+
 // Why elevations cannot be a lesson's ground (a value that is not finite, or beyond the heights
 // ground can have, named with its cell); empty when they can.
 std::string ElevationFault(const std::vector<float>& metres);
+
+// Why the lesson's fire would start off its map: "events[I]: ignition cell (X, Y) lies outside the
+// 256 x 256 map" for the first IGNITE event that does; empty when none does. Loading a lesson and
+// checking one both refuse it by this rule.
+std::string IgnitionOffMap(const LessonFile& lesson);
+// The same for one IGNITE event: "ignition cell (X, Y) lies outside the 256 x 256 map", or empty.
+std::string IgnitionOffMap(const ScenarioEvent& ignite);
 
 // Folder of "Current.Fue": TORVEX_MAP_DIR, else $XDG_CACHE_HOME/torvex, else ~/.cache/torvex.
 std::string MapCacheDir();

@@ -3,8 +3,11 @@
 #include <bit>
 #include <cmath>
 #include <cstdio>
+#include <cctype>
 #include <cstring>
+#include <nlohmann/json.hpp>
 
+#include "base/json_fields.h"
 #include "fire/grid.h"
 #include "lesson/lesson.h"
 
@@ -169,45 +172,173 @@ std::string ElevationFault(const std::vector<float>& e) {
     return {};
 }
 
+std::string IgnitionOffMap(const ScenarioEvent& e) {
+    constexpr int kSide = 256;
+    if (e.IgniteX >= 0 && e.IgniteX < kSide && e.IgniteY >= 0 && e.IgniteY < kSide) return {};
+    return "ignition cell (" + std::to_string(e.IgniteX) + ", " + std::to_string(e.IgniteY) +
+           ") lies outside the 256 x 256 map";
+}
+
+std::string IgnitionOffMap(const LessonFile& lesson) {
+    for (size_t i = 0; i < lesson.Events.size(); ++i) {
+        std::string word = lesson.Events[i].EventType;
+        std::transform(word.begin(), word.end(), word.begin(), [](unsigned char c) { return std::toupper(c); });
+        if (word != "IGNITE") continue;
+        if (std::string off = IgnitionOffMap(lesson.Events[i]); !off.empty())
+            return "events[" + std::to_string(i) + "]: " + off;
+    }
+    return {};
+}
+
 namespace {
 
-// The elevation block, when the bytes after the map start with one. Anything else there is
-// ignored, as it always was; a started block must be whole and sound.
-bool ReadElevationBlock(const std::vector<uint8_t>& b, size_t at, std::vector<float>* out, std::string* error) {
+// The elevation block, when the bytes after the map start with one: *at moves past it.
+bool ReadElevationBlock(const std::vector<uint8_t>& b, size_t* at, std::vector<float>* out, std::string* error) {
     auto fail = [&](const std::string& why) {
         if (error) *error = why;
         return false;
     };
-    const size_t left = b.size() - at;
+    const size_t left = b.size() - *at;
     const char* magic = kElevationMagic;
     const size_t same = std::min(left, kElevationMagicBytes);
-    if (std::memcmp(b.data() + at, magic, same) != 0) return true;
+    if (std::memcmp(b.data() + *at, magic, same) != 0) return true;
     // "TORVEX-" alone starts other blocks too; further in, a file that stops is a cut-off block.
     if (left < kElevationMagicBytes && left <= 7) return true;
     if (left < kElevationMagicBytes + 4)
         return fail("the file ends inside the elevation block (" + std::to_string(left) + " of " +
                     std::to_string(kElevationBlockBytes) + " bytes)");
-    at += kElevationMagicBytes;
-    const int w = int16_t(uint16_t(b[at] | b[at + 1] << 8));
-    const int h = int16_t(uint16_t(b[at + 2] | b[at + 3] << 8));
+    size_t p = *at + kElevationMagicBytes;
+    const int w = int16_t(uint16_t(b[p] | b[p + 1] << 8));
+    const int h = int16_t(uint16_t(b[p + 2] | b[p + 3] << 8));
     if (w != kElevationSide || h != kElevationSide)
         return fail("the elevation grid is " + std::to_string(w) + " x " + std::to_string(h) + ", not 256 x 256");
     if (left < kElevationBlockBytes)
         return fail("the file ends inside the elevation block (" + std::to_string(left) + " of " +
                     std::to_string(kElevationBlockBytes) + " bytes)");
-    at += 4;
+    p += 4;
     std::vector<float> e(size_t(kElevationSide) * kElevationSide);
     for (float& v : e) {
-        v = std::bit_cast<float>(uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 |
-                                 uint32_t(b[at + 3]) << 24);
-        at += 4;
+        v = std::bit_cast<float>(uint32_t(b[p]) | uint32_t(b[p + 1]) << 8 | uint32_t(b[p + 2]) << 16 |
+                                 uint32_t(b[p + 3]) << 24);
+        p += 4;
     }
     if (std::string why = ElevationFault(e); !why.empty()) return fail(why);
     *out = std::move(e);
+    *at = p;
     return true;
 }
 
+// Whether bytes start like one of our blocks whose name was damaged: our blocks' first word, or a
+// block's name with a few bytes changed. Other bytes after the map are another maker's, ignored.
+bool DamagedBlockName(std::string_view bytes) {
+    if (bytes.substr(0, 7) == "TORVEX-") return true;
+    for (const std::string_view name : {std::string_view(kElevationMagic), std::string_view(kGeoreferenceMagic)}) {
+        if (bytes.size() < name.size()) continue;
+        int differ = 0;
+        for (size_t i = 0; i < name.size(); ++i) differ += bytes[i] != name[i];
+        if (differ <= 3) return true;
+    }
+    return false;
+}
+
+// What follows the map: the elevation block, the georeference block, both in that order, or
+// nothing of ours.
+bool ReadBlocksAfterMap(const std::vector<uint8_t>& b, size_t at, std::vector<float>* elevation, std::string* error) {
+    if (!ReadElevationBlock(b, &at, elevation, error)) return false;
+    if (at == b.size()) return true;
+    const std::string_view rest(reinterpret_cast<const char*>(b.data()) + at, b.size() - at);
+    const std::string_view magic = kGeoreferenceMagic;
+    if (rest.substr(0, magic.size()) != magic) {
+        if (!DamagedBlockName(rest)) return true;
+        if (error)
+            *error = "the " + std::to_string(rest.size()) + " bytes after the " +
+                     (elevation->empty() ? "map" : "elevation block") +
+                     " are no block a lesson holds (a damaged elevation or georeference block)";
+        return false;
+    }
+    std::string_view line = rest.substr(magic.size());
+    if (line.empty() || line.back() != '\n') {
+        if (error) *error = "the file ends inside the georeference block";
+        return false;
+    }
+    line.remove_suffix(1);
+    if (std::string why = GeoreferenceFault(line); !why.empty()) {
+        if (error) *error = "the georeference block " + why;
+        return false;
+    }
+    return true;
+}
+
+// Whether text is a WKT CRS in its outline: a keyword, then brackets that close, quotes that end,
+// and no deeper nesting than a CRS has.
+std::string WktFault(std::string_view wkt) {
+    constexpr int kDeepest = 32;
+    size_t i = 0;
+    while (i < wkt.size() && (std::isupper(static_cast<unsigned char>(wkt[i])) || wkt[i] == '_' ||
+                              std::isdigit(static_cast<unsigned char>(wkt[i]))))
+        ++i;
+    if (i == 0 || i == wkt.size() || (wkt[i] != '[' && wkt[i] != '(')) return "is no WKT coordinate system";
+    int depth = 0;
+    bool quoted = false;
+    for (; i < wkt.size(); ++i) {
+        const char c = wkt[i];
+        if (c == '"') quoted = !quoted;
+        if (quoted) continue;
+        if (c == '[' || c == '(') {
+            if (++depth > kDeepest) return "nests deeper than " + std::to_string(kDeepest) + " levels, which no coordinate system does";
+        } else if ((c == ']' || c == ')') && --depth == 0) {
+            break;
+        }
+    }
+    if (quoted || depth != 0 || i + 1 != wkt.size()) return "is no WKT coordinate system (its brackets or quotes do not close)";
+    return {};
+}
+
 }  // namespace
+
+std::string GeoreferenceFault(std::string_view json) {
+    // A CRS nests a few levels; the JSON around it two. Deeper text is refused before it is parsed.
+    int depth = 0;
+    bool quoted = false;
+    for (size_t i = 0; i < json.size(); ++i) {
+        const char c = json[i];
+        if (quoted) {
+            if (c == '\\') ++i;
+            else if (c == '"') quoted = false;
+        } else if (c == '"') {
+            quoted = true;
+        } else if ((c == '[' || c == '{') && ++depth > 4) {
+            return "nests its JSON deeper than a georeference does";
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    nlohmann::json doc;
+    try {
+        doc = nlohmann::json::parse(json);
+    } catch (const nlohmann::json::exception&) {
+        return "is cut short or is not JSON";
+    }
+    std::string error;
+    JsonFields fields(doc, &error, Wording::WhatWasExpected, "georeference");
+    std::string crs;
+    TextBounds bounds;
+    bounds.minBytes = 1;
+    bounds.maxBytes = 64 * 1024;
+    bounds.mustBe = "a WKT coordinate system";
+    if (!fields.IsObject() || !fields.Text("crs", bounds, crs)) return "is damaged: " + error;
+    if (std::string why = WktFault(crs); !why.empty()) return "is damaged: its crs " + why;
+    const nlohmann::json* t = fields.Find("transform");
+    if (!t || !t->is_array() || t->size() != 6) return "is damaged: its transform is not six numbers";
+    std::array<double, 6> gt{};
+    for (size_t i = 0; i < 6; ++i) {
+        if (!(*t)[i].is_number() || !std::isfinite((*t)[i].get<double>())) return "is damaged: its transform is not six numbers";
+        gt[i] = (*t)[i].get<double>();
+    }
+    // Columns and rows that do not span an area place every cell on one point or line.
+    if (gt[1] * gt[5] - gt[2] * gt[4] == 0) return "is damaged: its transform places no cell on the ground";
+    return {};
+}
 
 std::optional<LessonFile> ParseLesson(const std::vector<uint8_t>& bytes, std::string* error) {
     Reader r(bytes, error);
@@ -285,7 +416,12 @@ std::optional<LessonFile> ParseLesson(const std::vector<uint8_t>& bytes, std::st
     r.SetItem("the map bitmap");
     f.MapBitmap = r.Bytes(kMapBitmapBytes);
     if (!ValidateMapBitmap(f.MapBitmap, error)) return std::nullopt;
-    if (!ReadElevationBlock(bytes, bytes.size() - r.Left(), &f.Elevation, error)) return std::nullopt;
+    if (!ReadBlocksAfterMap(bytes, bytes.size() - r.Left(), &f.Elevation, error)) return std::nullopt;
+    // A fire that would start off the map is no lesson: the window, the runs and the check all refuse it here.
+    if (std::string off = IgnitionOffMap(f); !off.empty()) {
+        if (error) *error = std::move(off);
+        return std::nullopt;
+    }
     return f;
 }
 

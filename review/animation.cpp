@@ -18,6 +18,7 @@
 #include "app/sim.h"
 #include "review/story.h"
 #include "base/common.h"
+#include "display/output_files.h"
 #include "review/frame_clock.h"
 #include "review/images.h"
 
@@ -112,8 +113,11 @@ private:
 
 bool WriteGif(const Sim& sim, const std::string& path, int frameMinutes, std::string* error) {
     int code = 0;
+    OutputFiles file;
+    const std::string stage = file.Stage(path, error);
+    if (stage.empty()) return false;
     // Opened here rather than by giflib, which would make the file readable by its owner only.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    const int fd = ::open(stage.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
     GifFileType* gif = fd >= 0 ? EGifOpenFileHandle(fd, &code) : nullptr;
     if (!gif) {
         if (fd >= 0) ::close(fd);
@@ -174,7 +178,7 @@ bool WriteGif(const Sim& sim, const std::string& path, int frameMinutes, std::st
         const char* why = GifErrorString(code);
         *error = "cannot write " + path + (why ? std::string(" (") + why + ")" : std::string());
     }
-    return ok;
+    return ok && file.Commit(error);
 }
 
 bool WriteWebp(const Sim& sim, const std::string& path, int frameMinutes, std::string* error) {
@@ -208,10 +212,7 @@ bool WriteWebp(const Sim& sim, const std::string& path, int frameMinutes, std::s
     ok = ok && WebPAnimEncoderAdd(encoder, nullptr, timestamp, nullptr) && WebPAnimEncoderAssemble(encoder, &data);
     if (encoder) WebPAnimEncoderDelete(encoder);
     if (ok) {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data.bytes), static_cast<std::streamsize>(data.size));
-        ok = static_cast<bool>(out);
-        if (!ok && error) *error = "cannot write " + path;
+        ok = WriteWholeFile(path, std::string_view(reinterpret_cast<const char*>(data.bytes), data.size), error);
     } else if (error) {
         *error = "cannot make the WebP animation " + path;
     }

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "base/formats.h"
+#include "display/output_files.h"
 #include "display/png.h"
 #include "review/class_report.h"
 #include "review/images.h"
@@ -233,14 +234,7 @@ std::string ClassReportHtml(const ClassResults& r) {
 
 bool WriteClassReport(const ClassResults& results, const std::string& path, std::string* error) {
     const std::string html = ClassReportHtml(results);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << html;
-    out.close();
-    if (!out) {
-        if (error) *error = "cannot write " + path;
-        return false;
-    }
-    return true;
+    return WriteWholeFile(path, html, error);
 }
 
 std::vector<uint8_t> RgbPicturePng(const RgbPicture& picture) {

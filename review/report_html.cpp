@@ -11,6 +11,7 @@
 #include "review/story.h"
 #include "base/common.h"
 #include "base/formats.h"
+#include "display/output_files.h"
 #include "review/attempts_html.h"
 #include "review/ensemble_html.h"
 #include "review/images.h"
@@ -372,14 +373,7 @@ std::string ReportHtml(const RunStory& run, const Baseline* unfought, const RunS
 bool WriteReport(const RunStory& run, const Baseline* unfought, const RunStory* other, const std::string& path,
                  std::string* error) {
     const std::string html = ReportHtml(run, unfought, other);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << html;
-    out.close();
-    if (!out) {
-        if (error) *error = "cannot write " + path;
-        return false;
-    }
-    return true;
+    return WriteWholeFile(path, html, error);
 }
 
 }  // namespace torvex

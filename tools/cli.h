@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -39,14 +40,42 @@ inline CLI::Validator WholeFromOne(int32_t& into, std::string unit) {
 // What `program --version` prints.
 inline std::string Version(const std::string& program) { return program + " " + TORVEX_VERSION; }
 
+// The help (and the manual pages made of it) in plain words: an option shows the name of what it
+// takes and nothing of CLI11's own vocabulary (TEXT, UINT, REQUIRED, Needs:, =default), which the
+// descriptions say in words; an argument is named by what it holds.
+class PlainFormatter : public CLI::Formatter {
+public:
+    std::string make_option_opts(const CLI::Option* opt) const override {
+        if (!opt->get_option_text().empty()) return " " + opt->get_option_text();
+        if (opt->get_positional() || opt->get_type_size() == 0) return {};
+        std::string out;
+        if (!opt->get_type_name().empty()) out += " " + PlainWord(opt->get_type_name());
+        if (opt->get_expected_max() == CLI::detail::expected_max_vector_size) out += " ...";
+        return out;
+    }
+
+private:
+    // CLI11's name for a value whose option names none.
+    static std::string PlainWord(const std::string& type) {
+        if (type == "TEXT") return "WORDS";
+        if (type == "UINT" || type == "INT") return "N";
+        if (type == "FLOAT" || type == "NUMBER") return "NUMBER";
+        if (type == "BOOLEAN") return "true|false";
+        return type;
+    }
+};
+
+// The program's --version flag and its help in plain words (a formatter of the program's own, such
+// as CommandsFormatter, is kept).
 inline void AddVersionFlag(CLI::App& app) {
     app.set_version_flag("--version", Version(app.get_name()), "Print the program's name and version and exit");
+    if (!std::dynamic_pointer_cast<PlainFormatter>(app.get_formatter())) app.formatter(std::make_shared<PlainFormatter>());
 }
 
 // A tool with commands lays out --help-all for its manual page: the commands listed as --help lists
 // them, then each command's usage line and its own arguments and options, which help2man makes a
 // section of. Set before the commands are added, which take their parent's formatter.
-class CommandsFormatter : public CLI::Formatter {
+class CommandsFormatter : public PlainFormatter {
 public:
     std::string make_subcommands(const CLI::App* app, CLI::AppFormatMode mode) const override {
         std::string out = CLI::Formatter::make_subcommands(app, CLI::AppFormatMode::Normal);

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "behaviour/adapter.h"
+#include "display/output_files.h"
 #include "tools/cli.h"
 
 namespace {
@@ -100,13 +101,13 @@ int main(int argc, char** argv) {
         });
     };
     CLI::Option* slopeOption =
-        app.add_option("--slope", slope, "slope of the ground in degrees (0 to 80; default 0, flat)")
+        app.add_option("--slope", slope, "slope of the ground in degrees (0 to 80; default 0, flat), given with --aspect")
             ->type_name("DEG")
             ->check(degrees("a slope in degrees from 0 to 80", 0, 80, o.slope));
     CLI::Option* aspectOption =
         app.add_option("--aspect", aspect,
                        "compass direction the slope faces, degrees (0 to 360); the fire runs up it, towards "
-                       "aspect + 180")
+                       "aspect + 180; given with --slope")
             ->type_name("DEG")
             ->check(degrees("a compass direction in degrees from 0 to 360", 0, 360, o.aspect));
     slopeOption->needs(aspectOption);
@@ -161,5 +162,5 @@ int main(int argc, char** argv) {
         }
     }
     if (o.json) std::printf("%s\n", rows.dump(2).c_str());
-    return 0;
+    return torvex::FinishOutput("torvex-behave", 0, std::cout, std::cerr);
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "display/output_files.h"
 #include "tools/cli.h"
 #include "authoring/ascii_grid.h"
 #include "authoring/fuel_map_bitmap.h"
@@ -325,16 +326,14 @@ std::string DecimetreElevationAsc(const std::vector<float>& metres, float cellSi
     return s;
 }
 
+// Build steps: whole files, not forced to the disk.
 bool Write(const std::string& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-    return static_cast<bool>(out);
+    return torvex::WriteWholeFile(path, text, nullptr, torvex::Durable::No);
 }
 
 bool WriteBytes(const std::string& path, const std::vector<uint8_t>& b) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
-    return static_cast<bool>(out);
+    return torvex::WriteWholeFile(path, std::string_view(reinterpret_cast<const char*>(b.data()), b.size()), nullptr,
+                                  torvex::Durable::No);
 }
 
 }  // namespace

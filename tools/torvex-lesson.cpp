@@ -24,6 +24,7 @@
 #include "authoring/lesson_save.h"
 #include "authoring/map_png.h"
 #include "authoring/texts.h"
+#include "display/output_files.h"
 
 namespace fs = std::filesystem;
 using namespace torvex;
@@ -69,10 +70,14 @@ cellsize, resampling, recoding); its canopy bands are not read.
 
 )" + std::string(kExitStatus);
 
-bool WriteFile(const fs::path& path, const std::vector<uint8_t>& bytes) { return WriteFileStaged(path, bytes); }
+std::string_view Bytes(const std::vector<uint8_t>& bytes) {
+    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
 
-bool WriteText(const fs::path& path, const std::string& text) {
-    return WriteFile(path, std::vector<uint8_t>(text.begin(), text.end()));
+// An output that cannot be written: said once, with the status for it.
+int CannotWrite(const std::string& why) {
+    std::cerr << "torvex-lesson: " << why << "\n";
+    return kUnreadable;
 }
 
 void Report(const std::string& file, const std::vector<Finding>& findings) {
@@ -95,15 +100,45 @@ std::optional<LessonFile> LoadLesson(const std::string& name, int* status,
     if (!lesson) {
         std::cerr << name << ": error: " << why << "\n";
         *status = kBadFile;
-    } else if (georeference) {
+    } else {
         const size_t end = SerialiseLesson(*lesson).size();
+        std::optional<gis::Georeference> placed;
         if (bytes.size() > end)
-            *georeference = gis::ParseGeoreferenceTrailer(std::vector<uint8_t>(bytes.begin() + static_cast<ptrdiff_t>(end), bytes.end()));
+            placed = gis::ParseGeoreferenceTrailer(std::vector<uint8_t>(bytes.begin() + static_cast<ptrdiff_t>(end), bytes.end()));
+        // A CRS GDAL cannot use is the file's fault, said now rather than as a GeoTIFF that cannot be written.
+        if (const std::string why = placed ? gis::CrsFault(*placed) : std::string(); !why.empty()) {
+            std::cerr << name << ": error: " << why << "\n";
+            *status = kBadFile;
+            return std::nullopt;
+        }
+        if (georeference) *georeference = std::move(placed);
     }
     return lesson;
 }
 
+// The file a string entry of the lesson's JSON names, relative to the JSON's folder; none when the
+// JSON cannot be read or has no such entry (the build says why in its own words).
+std::optional<fs::path> NamedFile(const std::string& input, const char* key) {
+    try {
+        const std::vector<uint8_t> bytes = ReadBytes(input);
+        const nlohmann::json doc = ParseJsonText(std::string(bytes.begin(), bytes.end()));
+        auto e = doc.is_object() ? doc.find(key) : doc.end();
+        if (e == doc.end() || !e->is_string() || e->get<std::string>().empty()) return std::nullopt;
+        const fs::path p = e->get<std::string>();
+        return p.is_absolute() ? p : fs::path(input).parent_path() / p;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
 int Build(const std::string& input, const std::string& output) {
+    // The lesson is never written over what it is built from, whatever name the file goes by.
+    OutputFiles outputs;
+    outputs.Input(input, "the lesson's description");
+    if (const auto map = NamedFile(input, "map")) outputs.Input(map->string(), "the lesson's fuel map");
+    if (const auto elevation = NamedFile(input, "elevation")) outputs.Input(elevation->string(), "the lesson's elevation raster");
+    if (const auto landscape = NamedFile(input, "landscape")) outputs.Input(landscape->string(), "the lesson's landscape file");
+    if (std::string why; !outputs.Check(output, &why)) return CannotWrite(why);
     BuiltLesson built;
     try {
         built = BuildLessonFile(input);
@@ -128,10 +163,7 @@ int Build(const std::string& input, const std::string& output) {
     const bool writable = LessonFileBytes(lesson, built.trailer, &findings, &bytes);
     Report(input, findings);
     if (!writable) return kBadFile;
-    if (!WriteFile(output, bytes)) {
-        std::cerr << "torvex-lesson: " << output << ": cannot be written\n";
-        return kUnreadable;
-    }
+    if (std::string why; !outputs.Write(output, Bytes(bytes), &why) || !outputs.Commit(&why)) return CannotWrite(why);
     return kOk;
 }
 
@@ -144,15 +176,23 @@ bool SamePath(const std::string& a, const std::string& b) {
     return ea || eb ? a == b : pa == pb;
 }
 
-int Show(const std::string& input, const std::string& mapOut, const std::string& jsonOut, const std::string& pngOut,
-         const std::string& elevationOut) {
-    const std::string ext = MapExtension(mapOut);
-    const bool tiff = ext == ".tif" || ext == ".tiff";
+// Where show puts the map when not told: beside the JSON it writes (beside the lesson when the JSON
+// goes to the standard output) under the same name, as a GeoTIFF when the lesson has a place on the
+// ground, which only a GeoTIFF keeps.
+std::string DefaultMapOut(const std::string& input, const std::string& jsonOut, bool placed) {
+    fs::path beside = jsonOut.empty() ? fs::path(input) : fs::path(jsonOut);
+    return beside.replace_extension(placed ? ".tif" : ".asc").string();
+}
 
+int Show(const std::string& input, std::string mapOut, const std::string& jsonOut, const std::string& pngOut,
+         const std::string& elevationOut) {
     int status = kOk;
     std::optional<gis::Georeference> georeference;
     std::optional<LessonFile> lesson = LoadLesson(input, &status, &georeference);
     if (!lesson) return status;
+    if (mapOut.empty()) mapOut = DefaultMapOut(input, jsonOut, georeference.has_value());
+    const std::string ext = MapExtension(mapOut);
+    const bool tiff = ext == ".tif" || ext == ".tiff";
     if (!elevationOut.empty() && lesson->Elevation.empty()) {
         std::cerr << input << ": error: the lesson has no elevations to write (--elevation-out)\n";
         return kBadFile;
@@ -161,6 +201,10 @@ int Show(const std::string& input, const std::string& mapOut, const std::string&
         std::cerr << "torvex-lesson: --elevation-out " << elevationOut << " is the map's own file (--map-out); give another\n";
         return kBadFile;
     }
+    // Every file or none, and none over the lesson shown.
+    OutputFiles outputs;
+    outputs.Input(input, "the lesson shown");
+    if (std::string why; !outputs.Check({mapOut, pngOut, elevationOut, jsonOut}, &why)) return CannotWrite(why);
     if (elevationOut.empty() && !lesson->Elevation.empty())
         std::cerr << input << ": warning: the lesson's elevations are left out; give --elevation-out FILE to keep them\n";
     FuelMap map;
@@ -186,32 +230,30 @@ int Show(const std::string& input, const std::string& mapOut, const std::string&
             mapBytes.assign(text.begin(), text.end());
         }
     }
+    std::string why;
     if (tiff) {
-        std::string why;
-        if (!gis::WriteMapGeoTiff(mapOut, lesson->MapBitmap, georeference, &why)) {
-            std::cerr << "torvex-lesson: " << why << "\n";
-            return kUnreadable;
-        }
-    } else if (!WriteFile(mapOut, mapBytes)) {
-        std::cerr << "torvex-lesson: " << mapOut << ": cannot be written\n";
-        return kUnreadable;
+        if (!outputs.WriteWith(
+                mapOut, [&](const std::string& s) { return gis::WriteMapGeoTiff(s, lesson->MapBitmap, georeference, &why); },
+                &why))
+            return CannotWrite(why);
+    } else if (!outputs.Write(mapOut, Bytes(mapBytes), &why)) {
+        return CannotWrite(why);
     }
-    if (!pngOut.empty() && !WriteFile(pngOut, MapPreviewPng(lesson->MapBitmap, 2))) {
-        std::cerr << "torvex-lesson: " << pngOut << ": cannot be written\n";
-        return kUnreadable;
-    }
+    if (!pngOut.empty() && !outputs.Write(pngOut, Bytes(MapPreviewPng(lesson->MapBitmap, 2)), &why))
+        return CannotWrite(why);
     if (!elevationOut.empty()) {
         const std::string eext = MapExtension(elevationOut);
         const float cell = BitmapCellSize(lesson->MapBitmap);
-        std::string why;
         if (eext == ".tif" || eext == ".tiff") {
-            if (!gis::WriteElevationGeoTiff(elevationOut, lesson->Elevation, cell, georeference, &why)) {
-                std::cerr << "torvex-lesson: " << why << "\n";
-                return kUnreadable;
-            }
-        } else if (!WriteText(elevationOut, WriteElevationAsc(lesson->Elevation, cell))) {
-            std::cerr << "torvex-lesson: " << elevationOut << ": cannot be written\n";
-            return kUnreadable;
+            if (!outputs.WriteWith(
+                    elevationOut,
+                    [&](const std::string& s) {
+                        return gis::WriteElevationGeoTiff(s, lesson->Elevation, cell, georeference, &why);
+                    },
+                    &why))
+                return CannotWrite(why);
+        } else if (!outputs.Write(elevationOut, WriteElevationAsc(lesson->Elevation, cell), &why)) {
+            return CannotWrite(why);
         }
     }
 
@@ -225,14 +267,9 @@ int Show(const std::string& input, const std::string& mapOut, const std::string&
     if (tiff && georeference) doc["georeference"] = true;
     if (!elevationOut.empty()) doc["elevation"] = reference(elevationOut);
     const std::string json = DumpJson(doc);
-    if (jsonOut.empty()) {
-        std::cout << json;
-        return std::cout.flush() ? kOk : kUnreadable;
-    }
-    if (!WriteText(jsonOut, json)) {
-        std::cerr << "torvex-lesson: " << jsonOut << ": cannot be written\n";
-        return kUnreadable;
-    }
+    if (!jsonOut.empty() && !outputs.Write(jsonOut, json, &why)) return CannotWrite(why);
+    if (!outputs.Commit(&why)) return CannotWrite(why);
+    if (jsonOut.empty()) std::cout << json;
     return kOk;
 }
 
@@ -264,15 +301,16 @@ int main(int argc, char** argv) {
     std::string input, output, mapOut, pngOut, elevationOut;
     CLI::App* build = app.add_subcommand("build", "Builds a lesson file from its JSON description and the fuel map it names.");
     build->add_option("LESSON.json", input, "the lesson's description")->required();
-    build->add_option("-o", output, "the lesson file to write")->type_name("LESSON.fgl")->required();
+    build->add_option("-o", output, "the lesson file to write (required)")->type_name("LESSON.fgl")->required();
 
     CLI::App* show = app.add_subcommand("show", "Prints the lesson as JSON (or writes it to -o) and writes its fuel map.");
     show->footer("Building what show gives back yields the same bytes. A .tif map is a GeoTIFF, placed on the ground\n"
                  "when the lesson kept its georeference.\n\n" + std::string(kExitStatus));
     show->add_option("LESSON.fgl", input, "the lesson file")->required();
-    show->add_option("--map-out", mapOut, "the fuel map to write: an ESRI ASCII grid, an 8-bit BMP or a GeoTIFF")
+    show->add_option("--map-out", mapOut,
+                     "the fuel map to write: an ESRI ASCII grid, an 8-bit BMP or a GeoTIFF (default: beside the JSON "
+                     "under its name, .tif for a placed lesson, else .asc)")
         ->type_name("MAP.asc|MAP.bmp|MAP.tif")
-        ->required()
         ->check(cli::Check([](const std::string& path) -> std::string {
             const std::string ext = MapExtension(path);
             if (ext == ".asc" || ext == ".bmp" || ext == ".tif" || ext == ".tiff") return {};
@@ -300,7 +338,12 @@ int main(int argc, char** argv) {
         return cli::kBadCommandLine;
     }
     if (int status = cli::Parse(app, args, std::cout, std::cerr); status >= 0) return status;
-    if (build->parsed()) return Build(input, output);
-    if (show->parsed()) return Show(input, mapOut, output, pngOut, elevationOut);
-    return Check(input);
+    int status = kOk;
+    if (build->parsed())
+        status = Build(input, output);
+    else if (show->parsed())
+        status = Show(input, mapOut, output, pngOut, elevationOut);
+    else
+        status = Check(input);
+    return FinishOutput("torvex-lesson", status, std::cout, std::cerr);
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/headless.h"
+#include "display/output_files.h"
 #include "lesson/startup.h"
 #include "tools/run/runner.h"
 #include "tools/run/seat_hand_off.h"
@@ -17,6 +18,7 @@ int main(int argc, char** argv) {
     const torvex::SeatHandOff seat = [&](const std::vector<std::string>& all) {
         return torvex::BecomeSeat("torvex-run", executableDir, all, std::cerr);
     };
-    return torvex::HeadlessMain("torvex-run", args, torvex::ProgramDataFolder(executableDir), std::cout, std::cerr,
-                                isatty(STDERR_FILENO) != 0, seat);
+    const int status = torvex::HeadlessMain("torvex-run", args, torvex::ProgramDataFolder(executableDir), std::cout,
+                                            std::cerr, isatty(STDERR_FILENO) != 0, seat);
+    return torvex::FinishOutput("torvex-run", status, std::cout, std::cerr);
 }

@@ -275,7 +275,8 @@ TEST(LessonFile, MalformedFilesAreRefusedWithTheReason) {
     EXPECT_TRUE(ParseLesson(GoodLesson(), nullptr));
 }
 
-// The elevation block after the map: read, written back, and what follows it still ignored.
+// The elevation block after the map: read and written back; a georeference block after it is
+// checked but left for the tools that place the map.
 std::vector<uint8_t> WithElevations(const std::vector<uint8_t>& block, const std::string& after = "") {
     auto bytes = GoodLesson();
     bytes.insert(bytes.end(), block.begin(), block.end());
@@ -288,8 +289,9 @@ TEST(LessonFile, ElevationsAfterTheMapAreReadAndWrittenBack) {
     metres[0] = -0.0f;
     const auto block = ElevationBlockBytes(metres);
     ASSERT_EQ(block.size(), kElevationBlockBytes);
-    // A georeference or anything else after the block is left for whoever knows it.
-    const auto bytes = WithElevations(block, "TORVEX-GEOREFERENCE\n{}\n");
+    const std::string placed = std::string(kGeoreferenceMagic) + R"({"crs":"LOCAL_CS[\"grid\",UNIT[\"metre\",1]]",)" +
+                               R"("transform":[500000,30,0,4000000,0,-30]})" + "\n";
+    const auto bytes = WithElevations(block, placed);
     std::string error;
     auto f = ParseLesson(bytes, &error);
     ASSERT_TRUE(f) << error;
@@ -297,12 +299,66 @@ TEST(LessonFile, ElevationsAfterTheMapAreReadAndWrittenBack) {
     EXPECT_TRUE(CheckLessonLimits(*f, &error)) << error;
     EXPECT_EQ(SerialiseLesson(*f), WithElevations(block));
 
-    // Without the block the lesson is flat, whatever else follows the map.
-    for (const std::string tail : {"", "TORVEX-", "TORVEX-GEOREFERENCE\n{}\n", "TORVEX-ELEVATIOn\n"}) {
+    // Without the block the lesson is flat, with or without its place.
+    for (const std::string& tail : {std::string(), placed}) {
         auto flat = ParseLesson(WithElevations({}, tail), &error);
         ASSERT_TRUE(flat) << tail << ": " << error;
         EXPECT_TRUE(flat->Elevation.empty()) << tail;
         EXPECT_EQ(SerialiseLesson(*flat), GoodLesson()) << tail;
+    }
+}
+
+// After the map comes an elevation block, a georeference block, both or neither: what starts like
+// one of them but is none is a damaged block, refused rather than read as flat or unplaced ground.
+TEST(LessonFile, WhatFollowsTheMapIsAKnownBlockOrNothing) {
+    const std::string magic = kGeoreferenceMagic;
+    const auto block = ElevationBlockBytes(EastwardIncline(100, 1));
+    auto georef = [&](const std::string& crs, const std::string& transform = "[500000,30,0,4000000,0,-30]") {
+        return magic + R"({"crs":")" + crs + R"(","transform":)" + transform + "}\n";
+    };
+    const std::string fine = R"(LOCAL_CS[\"grid\"])";
+    std::string deepWkt;
+    for (int i = 0; i < 40; ++i) deepWkt += "A[";
+    deepWkt += std::string(40, ']');
+    const struct {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        std::string reason;  // empty: read
+    } cases[] = {
+        {"elevations and place", WithElevations(block, georef(fine)), ""},
+        {"place alone", WithElevations({}, georef(fine)), ""},
+        {"a damaged elevation name", WithElevations({}, "TORVEX-ELEVATIOn\n" + std::string(100, 'x')),
+         "the 117 bytes after the map are no block a lesson holds (a damaged elevation or georeference block)"},
+        {"a block's first word", WithElevations({}, "TORVEX-"),
+         "the 7 bytes after the map are no block a lesson holds (a damaged elevation or georeference block)"},
+        {"a damaged first letter", WithElevations({}, "XORVEX-ELEVATIOM\n" + std::string(100, 'x')),
+         "the 117 bytes after the map are no block a lesson holds (a damaged elevation or georeference block)"},
+        {"a damaged place after the elevations", WithElevations(block, "TORVEX-GEOREFERENCF\n{}\n"),
+         "the 23 bytes after the elevation block are no block a lesson holds (a damaged elevation or georeference block)"},
+        {"another maker's bytes after the elevations", WithElevations(block, "junk"), ""},
+        {"place cut off", WithElevations({}, magic + R"({"crs":"LOCAL_CS[)"), "the file ends inside the georeference block"},
+        {"place not JSON", WithElevations({}, magic + R"({"crs":"LOCAL_CS[\"g\"]",)" + "\n"),
+         "the georeference block is cut short or is not JSON"},
+        {"no crs", WithElevations({}, magic + R"({"transform":[0,1,0,0,0,-1]})" + "\n"),
+         "the georeference block is damaged: georeference.crs: missing"},
+        {"a crs that is no WKT", WithElevations({}, georef("not a crs")),
+         "the georeference block is damaged: its crs is no WKT coordinate system"},
+        {"a crs that does not close", WithElevations({}, georef(R"(GEOGCS[\"x\",DATUM[)")),
+         "the georeference block is damaged: its crs is no WKT coordinate system (its brackets or quotes do not close)"},
+        {"a crs nested deep", WithElevations({}, georef(deepWkt)),
+         "the georeference block is damaged: its crs nests deeper than 32 levels, which no coordinate system does"},
+        {"JSON nested deep", WithElevations({}, magic + std::string(100000, '[') + "\n"),
+         "the georeference block nests its JSON deeper than a georeference does"},
+        {"a zero transform", WithElevations({}, georef(fine, "[0,0,0,0,0,0]")),
+         "the georeference block is damaged: its transform places no cell on the ground"},
+        {"a short transform", WithElevations({}, georef(fine, "[0,1,0]")),
+         "the georeference block is damaged: its transform is not six numbers"},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        const auto f = ParseLesson(c.bytes, &error);
+        EXPECT_EQ(f.has_value(), c.reason.empty()) << c.what;
+        EXPECT_EQ(error, c.reason) << c.what;
     }
 }
 

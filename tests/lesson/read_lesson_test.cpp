@@ -248,6 +248,15 @@ TEST_F(LessonLoad, RefusedFilesChangeNothingAndSayWhy) {
          "the name of resource 1 of 1 is 32767 bytes long, past the end of the file"},
         {"map not 8-bit", Edited(127 + 28, {24, 0}), "the map bitmap has 24 bits per pixel, not 8"},
         {"empty file", {}, "the file ends inside the initial conditions"},
+        // Event 1's IgniteX at 113: a fire that would start off the map, refused as the check refuses it.
+        {"ignition off the map", Edited(113, {0x2c, 0x01}), "events[0]: ignition cell (300, 8) lies outside the 256 x 256 map"},
+        // A terrain lesson whose block lost a letter of its name is damaged, not flat ground.
+        {"damaged elevation block", [] {
+             auto b = LessonBOnIncline();
+             b[127 + 66614 + 15] = 'O';
+             return b;
+         }(),
+         "the 262165 bytes after the map are no block a lesson holds (a damaged elevation or georeference block)"},
     };
     Open(a);
     const std::string before = State();

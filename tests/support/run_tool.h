@@ -15,10 +15,11 @@ struct Ran {
     std::string out, err;
 };
 
-// mapDir stands for the program folder's map copy; errFile receives stderr.
-inline Ran RunTorvexRun(const std::string& mapDir, const std::string& errFile, const std::string& args) {
-    const std::string cmd =
-        "TORVEX_MAP_DIR='" + mapDir + "' '" TORVEX_PROGRAM_DIR "/torvex-run' " + args + " 2>'" + errFile + "'";
+// mapDir stands for the program folder's map copy; errFile receives stderr; shell runs first (limits, traps).
+inline Ran RunTorvexRun(const std::string& mapDir, const std::string& errFile, const std::string& args,
+                        const std::string& shell = "") {
+    const std::string cmd = shell + "TORVEX_MAP_DIR='" + mapDir + "' '" TORVEX_PROGRAM_DIR "/torvex-run' " + args +
+                            " 2>'" + errFile + "'";
     Ran r;
     FILE* p = ::popen(cmd.c_str(), "r");
     if (!p) return r;

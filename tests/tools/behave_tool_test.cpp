@@ -45,6 +45,18 @@ Result Behave(const std::string& args) {
     return r;
 }
 
+// A standard output that cannot take the table (a full disk) is a failure, not a silent success.
+TEST(BehaveTool, AFullStandardOutputIsAFailure) {
+    const auto err = std::filesystem::temp_directory_path() / ("behave-full-" + std::to_string(::getpid()));
+    for (const std::string args : {"", "--json"}) {
+        const std::string cmd = std::string(TORVEX_PROGRAM_DIR) + "/torvex-behave " + args + " >/dev/full 2>" + err.string();
+        const int status = std::system(cmd.c_str());
+        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1) << args;
+        EXPECT_EQ(Slurp(err), "torvex-behave: cannot write the standard output (No space left on device)\n") << args;
+    }
+    std::filesystem::remove(err);
+}
+
 TEST(BehaveTool, JsonHasExactlyTheKeysForEveryModel) {
     Result r = Behave("--wind 10 --direction 270 --moisture 8,8,8,100,100 --json");
     ASSERT_EQ(r.exit, 0) << r.err;

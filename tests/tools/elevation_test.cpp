@@ -346,6 +346,9 @@ TEST(Elevation, RefusalsNameTheFileAndWriteNothing) {
         std::string reason;
     } cases[] = {
         {"missing", on("grass.asc", "nowhere.tif"), 1, at + "nowhere.tif: does not exist"},
+        // The fuel map named again as the ground would build hills of fuel codes.
+        {"a fuel raster", on("fuel.tif", "fuel.tif"), 2, at + "fuel.tif: it holds fuel codes, not elevations"},
+        {"a fuel grid", on("grass.asc", "grass.asc"), 2, at + "grass.asc: it holds fuel codes, not elevations"},
         {"wrong size", on("grass.asc", "narrow.asc"), 2,
          at + "narrow.asc: it is 200 x 256 cells; under a lesson map without a place on the ground"},
         {"cut short", on("grass.asc", "short.asc"), 2,

@@ -473,10 +473,11 @@ struct ToolRun {
     std::string out, err;
 };
 
-ToolRun Tool(const std::string& args, const fs::path& dir) {
+// shell runs before the tool (limits, traps); out replaces the standard output's file.
+ToolRun Tool(const std::string& args, const fs::path& dir, const std::string& shell = "", std::string out = "") {
     const fs::path tool = fs::path(TORVEX_PROGRAM_DIR) / "torvex-lesson";
-    const std::string cmd = tool.string() + " " + args + " >" + (dir / "out.txt").string() + " 2>" +
-                            (dir / "err.txt").string();
+    if (out.empty()) out = (dir / "out.txt").string();
+    const std::string cmd = shell + tool.string() + " " + args + " >" + out + " 2>" + (dir / "err.txt").string();
     const int raw = std::system(cmd.c_str());
     auto slurp = [](const fs::path& p) {
         std::ifstream in(p);
@@ -519,6 +520,102 @@ TEST(LessonTool, BuildShowBuildGivesTheSameBytes) {
     ToolRun stdoutShow = Tool("show " + (dir / "a.fgl").string() + " --map-out " + (dir / "m.bmp").string(), dir);
     ASSERT_EQ(stdoutShow.status, 0) << stdoutShow.err;
     EXPECT_EQ(json::parse(stdoutShow.out)["map"], (dir / "m.bmp").string());
+}
+
+// What a command reads is never written over, under whatever name it is given; what it writes
+// arrives whole or not at all, the standard output included.
+TEST(LessonTool, OutputsAreWholeAndNeverAnInput) {
+    const fs::path dir = TempDir();
+    const fs::path src = fs::path(TORVEX_SOURCE_DIR) / "lessons";
+    for (const char* f : {"04-ridge-and-valley.json", "04-ridge-and-valley.asc", "04-ridge-and-valley.elevation.asc"})
+        fs::copy_file(src / f, dir / f);
+    const std::string json = (dir / "04-ridge-and-valley.json").string();
+    fs::create_hard_link(dir / "04-ridge-and-valley.elevation.asc", dir / "mydem.asc");
+    fs::create_symlink(dir / "04-ridge-and-valley.asc", dir / "fuel-link.fgl");
+    auto inputs = [&] {
+        std::vector<std::vector<uint8_t>> bytes;
+        for (const char* f : {"04-ridge-and-valley.json", "04-ridge-and-valley.asc", "04-ridge-and-valley.elevation.asc"})
+            bytes.push_back(Slurp(dir / f));
+        return bytes;
+    };
+    const auto before = inputs();
+    const std::string cannot = "torvex-lesson: cannot write ";
+    const struct {
+        std::string output, err;
+    } refused[] = {
+        {json, cannot + json + ": it is the lesson's description, which this command reads\n"},
+        {(dir / "mydem.asc").string(),
+         cannot + (dir / "mydem.asc").string() + ": it is the lesson's elevation raster, which this command reads\n"},
+        {(dir / "fuel-link.fgl").string(),
+         cannot + (dir / "fuel-link.fgl").string() + ": it is the lesson's fuel map, which this command reads\n"},
+        {dir.string(), cannot + dir.string() + ": it is a folder, not a file\n"},
+    };
+    for (const auto& c : refused) {
+        const ToolRun run = Tool("build " + json + " -o " + c.output, dir);
+        EXPECT_EQ(run.status, 1) << c.output;
+        EXPECT_EQ(run.err, c.err);
+    }
+    EXPECT_EQ(inputs(), before);
+
+    ASSERT_EQ(Tool("build " + json + " -o " + (dir / "ridge.fgl").string(), dir).status, 0);
+    const std::string lesson = (dir / "ridge.fgl").string();
+    const auto names = [&] {
+        std::set<std::string> n;
+        for (const auto& e : fs::directory_iterator(dir)) n.insert(e.path().filename().string());
+        return n;
+    };
+    const std::set<std::string> present = names();
+    // A disk that fills while show writes its set: none of the four files, no stage left behind.
+    const std::string full = "trap '' XFSZ; ulimit -f 300; ";
+    const std::string all = " -o " + (dir / "s.json").string() + " --map-out " + (dir / "s.asc").string() +
+                            " --png-out " + (dir / "s.png").string() + " --elevation-out " + (dir / "s-dem.asc").string();
+    const ToolRun cut = Tool("show " + lesson + all, dir, full);
+    EXPECT_EQ(cut.status, 1);
+    EXPECT_NE(cut.err.find(cannot + (dir / "s-dem.asc").string() + ": File too large"), std::string::npos) << cut.err;
+    EXPECT_EQ(names(), present);
+    ASSERT_EQ(Tool("show " + lesson + all, dir).status, 0);
+
+    // The standard output that cannot take the result is an error, not a success.
+    for (const std::string& args : {"check " + lesson, "show " + lesson + " --map-out " + (dir / "m.asc").string()}) {
+        const ToolRun run = Tool(args, dir, "", "/dev/full");
+        EXPECT_EQ(run.status, 1) << args;
+        EXPECT_NE(run.err.find("torvex-lesson: cannot write the standard output (No space left on device)\n"),
+                  std::string::npos)
+            << run.err;
+    }
+    // Without --map-out, show writes the map beside the JSON under the JSON's name.
+    ASSERT_EQ(Tool("show " + lesson + " -o " + (dir / "again.json").string(), dir).status, 0);
+    EXPECT_EQ(json::parse(std::ifstream(dir / "again.json"))["map"], "again.asc");
+    EXPECT_TRUE(fs::exists(dir / "again.asc"));
+}
+
+// A georeference that cannot place the map is the file's fault, found by check and by show before
+// any GeoTIFF is written, not a disk that cannot be written.
+TEST(LessonTool, ADamagedGeoreferenceIsRefused) {
+    const fs::path dir = TempDir();
+    const fs::path src = fs::path(TORVEX_SOURCE_DIR) / "lessons" / "01-grass-fire.json";
+    ASSERT_EQ(Tool("build " + src.string() + " -o " + (dir / "good.fgl").string(), dir).status, 0);
+    const std::vector<uint8_t> good = Slurp(dir / "good.fgl");
+    const struct {
+        std::string crs, transform, reason;
+    } cases[] = {
+        {R"(FOO[\"x\"])", "[500000,30,0,4000000,0,-30]", "its crs is no coordinate system GDAL knows"},
+        {R"(LOCAL_CS[\"x\"])", "[0,0,0,0,0,0]", "its transform places no cell on the ground"},
+    };
+    for (const auto& c : cases) {
+        const std::string block =
+            std::string(kGeoreferenceMagic) + R"({"crs":")" + c.crs + R"(","transform":)" + c.transform + "}\n";
+        std::vector<uint8_t> bytes = good;
+        bytes.insert(bytes.end(), block.begin(), block.end());
+        WriteBytes(dir / "placed.fgl", bytes);
+        const ToolRun check = Tool("check " + (dir / "placed.fgl").string(), dir);
+        EXPECT_EQ(check.status, 2) << c.crs;
+        EXPECT_NE(check.err.find("the georeference block is damaged: " + c.reason), std::string::npos) << check.err;
+        const ToolRun show = Tool("show " + (dir / "placed.fgl").string() + " --map-out " + (dir / "m.tif").string(), dir);
+        EXPECT_EQ(show.status, 2) << c.crs;
+        EXPECT_NE(show.err.find("the georeference block is damaged: " + c.reason), std::string::npos) << show.err;
+        EXPECT_FALSE(fs::exists(dir / "m.tif"));
+    }
 }
 
 TEST(LessonTool, CheckAndBuildRefuseFaultyInput) {

@@ -68,8 +68,8 @@ protected:
     }
 
     // Runs the tool with stdout captured; stderr goes to a file of its own.
-    Ran Run(const std::string& args) {
-        return RunTorvexRun((dir / "map").string(), (dir / "stderr.txt").string(), args);
+    Ran Run(const std::string& args, const std::string& shell = "") {
+        return RunTorvexRun((dir / "map").string(), (dir / "stderr.txt").string(), args, shell);
     }
     std::string Stderr() {
         std::ifstream f(dir / "stderr.txt");
@@ -180,10 +180,15 @@ TEST_F(RunToolTest, RefusesBadArgumentsAndUnreadableLessonsWithStatusTwo) {
     std::ofstream(junk) << "not a lesson";
     const fs::path stranger = dir / "stranger.json";
     std::ofstream(stranger) << R"([{"minute": 1, "do": "callup", "resource": "Nobody"}])";
+    // A fire that would start off the map is refused as torvex-lesson check refuses it.
+    LessonFile off;
+    off.Conditions = Conditions(10);
+    off.Events = {MakeEvent(780, "IGNITE", 300, 10), MakeEvent(795, "END OF SIMULATION")};
+    const fs::path offMap = Write(off, "off.fgl");
     for (const std::string& args :
          {Quoted(lesson) + " --minutes 0", Quoted(junk), Quoted(dir / "missing.fgl"),
           Quoted(lesson) + " --frame-minutes 0", Quoted(lesson) + " --animation run.png",
-          Quoted(lesson) + " --actions " + Quoted(stranger)}) {
+          Quoted(lesson) + " --actions " + Quoted(stranger), Quoted(offMap)}) {
         Ran r = Run(args);
         EXPECT_EQ(r.status, 2) << args;
         EXPECT_TRUE(r.out.empty());
@@ -191,6 +196,8 @@ TEST_F(RunToolTest, RefusesBadArgumentsAndUnreadableLessonsWithStatusTwo) {
         ASSERT_EQ(err.size(), 1u) << Stderr();
         EXPECT_EQ(err[0].rfind("torvex-run: ", 0), 0u);
     }
+    EXPECT_NE(Stderr().find("events[0]: ignition cell (300, 10) lies outside the 256 x 256 map"), std::string::npos)
+        << Stderr();
 }
 
 // An exact point the run never reaches is refused after the run, naming the entry.
@@ -230,25 +237,39 @@ TEST_F(RunToolTest, OutputsAreCheckedFirstAndWrittenOnlyWhenAllCanBe) {
         std::string args;
         int status;
         bool ran;         // minute lines printed
-        bool written;     // the four outputs there
-        std::string err;  // what stderr holds
+        bool written;       // the four outputs there
+        std::string err;    // what stderr holds
+        std::string shell;  // run before the tool
     } cases[] = {
         {"--actions " + Quoted(late) + outputs, 2, true, false,
-         "action #1 (stop at minute 1): its point (after fire step 999999) lies past the run's end"},
+         "action #1 (stop at minute 1): its point (after fire step 999999) lies past the run's end", ""},
         {"--actions " + Quoted(past) + outputs, 2, true, false,
-         "action #1 (stop at minute 40) was never done: the run ended at minute 15\ntorvex-run: nothing written\n"},
+         "action #1 (stop at minute 40) was never done: the run ended at minute 15\ntorvex-run: nothing written\n", ""},
         {"--minutes 5 --actions " + Quoted(past) + outputs, 0, true, true,
-         "action #1 (stop at minute 40) was never done: the run ended at minute 5 (--minutes cut the run short)\n"},
+         "action #1 (stop at minute 40) was never done: the run ended at minute 5 (--minutes cut the run short)\n", ""},
         {with(dir / "missing" / "map.png", out / "review.html"), 2, false, false,
          "torvex-run: cannot write " + (dir / "missing" / "map.png").string() + ": the folder " +
-             (dir / "missing").string() + " does not exist\n"},
+             (dir / "missing").string() + " does not exist\n",
+         ""},
         {with(out / "map.png", out), 2, false, false,
-         "torvex-run: cannot write " + out.string() + ": it is a folder, not a file\n"},
-        {outputs, 0, true, true, ""},
+         "torvex-run: cannot write " + out.string() + ": it is a folder, not a file\n", ""},
+        // Never over what the run reads, nor two outputs in one file.
+        {with(lesson, out / "review.html"), 2, false, false,
+         "torvex-run: cannot write " + lesson.string() + ": it is the lesson, which this command reads\n", ""},
+        {"--actions " + Quoted(past) + " --minutes 5" + with(out / "map.png", past), 2, false, false,
+         "torvex-run: cannot write " + past.string() + ": it is the plan, which this command reads\n", ""},
+        {with(out / "map.png", out / "." / "map.png"), 2, false, false,
+         "torvex-run: cannot write " + (out / "." / "map.png").string() + ": it is also the output " +
+             (out / "map.png").string() + "\n",
+         ""},
+        // A disk that fills while the outputs are written: none of them, and no stage left behind.
+        {outputs, 1, true, false, ": File too large\n",
+         "trap '' XFSZ; ulimit -f 200; "},
+        {outputs, 0, true, true, "", ""},
     };
     for (const Case& c : cases) {
         for (const char* f : {"map.png", "review.html", "run.gif", "grid.asc"}) fs::remove(out / f);
-        const Ran r = Run(Quoted(lesson) + " " + c.args);
+        const Ran r = Run(Quoted(lesson) + " " + c.args, c.shell);
         EXPECT_EQ(r.status, c.status) << c.args;
         EXPECT_EQ(r.out.find("minute 1 ") != std::string::npos, c.ran) << c.args;
         const std::string err = Stderr();
@@ -260,6 +281,16 @@ TEST_F(RunToolTest, OutputsAreCheckedFirstAndWrittenOnlyWhenAllCanBe) {
             EXPECT_EQ(fs::exists(out / f), c.written) << c.args << ": " << f;
         // No half-written file is left behind under another name either.
         EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()), c.written ? 4 : 0) << c.args;
+    }
+}
+
+// A standard output that cannot take the run (a full disk) is a failure, whichever form it has.
+TEST_F(RunToolTest, AFullStandardOutputIsAFailure) {
+    for (const std::string form : {"", " --json", " --baseline"}) {
+        const Ran r = Run(Quoted(lesson) + form + " >/dev/full");
+        EXPECT_EQ(r.status, 1) << form;
+        EXPECT_EQ(Stderr().rfind("torvex-run: cannot write the standard output (", 0), 0u) << form << ": " << Stderr();
+        EXPECT_EQ(Lines(Stderr()).size(), 1u) << Stderr();
     }
 }
 

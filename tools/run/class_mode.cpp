@@ -57,7 +57,9 @@ int ClassMain(const std::string& name, const HeadlessOptions& o, const std::stri
         }
     std::string error;
     // Before anything runs: a page that could not be written is known now, not after the class.
-    if (!o.reportPath.empty() && !CheckOutputPath(o.reportPath, &error)) {
+    OutputFiles outputs;
+    AddRunInputs(o, outputs);
+    if (!o.reportPath.empty() && !outputs.Check(o.reportPath, &error)) {
         err << name << ": " << error << "\n";
         return 2;
     }
@@ -86,7 +88,10 @@ int ClassMain(const std::string& name, const HeadlessOptions& o, const std::stri
             err << name << ": " << s.source << ": " << s.fault << "\n";
             status = 2;
         }
-    if (!o.reportPath.empty() && !WriteClassReport(results, o.reportPath, &error)) {
+    if (!o.reportPath.empty() &&
+        !(outputs.WriteWith(
+              o.reportPath, [&](const std::string& s) { return WriteClassReport(results, s, &error); }, &error) &&
+          outputs.Commit(&error))) {
         err << name << ": " << error << "\n";
         status = status ? status : 1;
     }

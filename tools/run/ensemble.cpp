@@ -83,17 +83,6 @@ bool ParseSlice(const std::string& text, int count, int& first, int& last, std::
     return true;
 }
 
-bool WriteText(const std::string& path, const std::string& text, std::string* error) {
-    std::ofstream f(path, std::ios::trunc | std::ios::binary);
-    if (f) f << text;
-    if (f) f.close();
-    if (!f) {
-        if (error) *error = "cannot write " + path;
-        return false;
-    }
-    return true;
-}
-
 // Each cell's share of the variants it burned in, north row first, as an ESRI ASCII grid.
 std::string ProbabilityGrid(const EnsembleResult& r, const std::vector<int32_t>& counts, float cellSize) {
     std::ostringstream out;
@@ -329,12 +318,13 @@ int EnsembleMain(const std::string& name, const HeadlessOptions& o, const std::s
     options.jobs = e.jobs;
     std::string error;
     if (!e.variants.empty() && !ParseSlice(e.variants, e.count, options.first, options.last, error)) return bad(error);
-    // Before hours of runs, not after.
-    for (const std::string* path : {&o.pngPath, &e.gridPath, &e.partPath, &o.reportPath})
-        if (!path->empty() && !CheckOutputPath(*path, &error)) {
-            err << name << ": " << error << "\n";
-            return 2;
-        }
+    // Before hours of runs, not after. Every output or none: each is staged and put in place once all are.
+    OutputFiles outputs;
+    AddRunInputs(o, outputs);
+    if (!outputs.Check({o.pngPath, e.gridPath, e.partPath, o.reportPath}, &error)) {
+        err << name << ": " << error << "\n";
+        return 2;
+    }
 
     EnsembleInput in;
     in.programDir = programDir;
@@ -416,13 +406,11 @@ int EnsembleMain(const std::string& name, const HeadlessOptions& o, const std::s
         for (const std::string& line : EnsembleLines(source, result)) out << line << "\n";
     }
 
-    // Every output or none: each is written under a staged name and put in place once all are.
-    StagedOutputs staged;
     auto failed = [&](const std::string& why) {
         err << name << ": " << why << "\n";
         return 1;
     };
-    if (!e.partPath.empty() && !WriteText(staged.Stage(e.partPath), part.dump(1) + "\n", &error)) return failed(error);
+    if (!e.partPath.empty() && !outputs.Write(e.partPath, part.dump(1) + "\n", &error)) return failed(error);
     if (!o.pngPath.empty() || !e.gridPath.empty() || !o.reportPath.empty()) {
         MapPicture map;
         if (!LessonMapPicture(in, map, &error)) {
@@ -430,7 +418,10 @@ int EnsembleMain(const std::string& name, const HeadlessOptions& o, const std::s
             return 2;
         }
         if (!o.pngPath.empty() &&
-            !WritePng(ProbabilityPicture(map, result, result.planBurned), staged.Stage(o.pngPath), &error))
+            !outputs.WriteWith(
+                o.pngPath,
+                [&](const std::string& s) { return WritePng(ProbabilityPicture(map, result, result.planBurned), s, &error); },
+                &error))
             return failed(error);
         if (!e.gridPath.empty()) {
             // The cell size in the map's unit, as the arrival grid gives it.
@@ -438,7 +429,7 @@ int EnsembleMain(const std::string& name, const HeadlessOptions& o, const std::s
             float cellSize = 1;
             if (LoadHeadlessLessonBytes(session->sim, session->ui, in.lesson, o.lessonPath, &error))
                 cellSize = session->sim.fire.CellSize;
-            if (!WriteText(staged.Stage(e.gridPath), ProbabilityGrid(result, result.planBurned, cellSize), &error))
+            if (!outputs.Write(e.gridPath, ProbabilityGrid(result, result.planBurned, cellSize), &error))
                 return failed(error);
         }
         if (!o.reportPath.empty()) {
@@ -456,10 +447,13 @@ int EnsembleMain(const std::string& name, const HeadlessOptions& o, const std::s
             ensemble->result = result;
             ensemble->map = map;
             story.ensemble = ensemble;
-            if (!WriteReport(story, &unfought, nullptr, staged.Stage(o.reportPath), &error)) return failed(error);
+            if (!outputs.WriteWith(
+                    o.reportPath, [&](const std::string& s) { return WriteReport(story, &unfought, nullptr, s, &error); },
+                    &error))
+                return failed(error);
         }
     }
-    if (!staged.Commit(&error)) return failed(error);
+    if (!outputs.Commit(&error)) return failed(error);
     return 0;
 }
 

@@ -1,5 +1,4 @@
-// torvex-run's outputs: the run's JSON and arrival grid; the output files checked before the run,
-// written beside their places and put there only once every one of them has been written.
+// torvex-run's outputs: the run's JSON and arrival grid, and the set of files a run writes.
 #pragma once
 
 #include <nlohmann/json.hpp>
@@ -8,6 +7,8 @@
 #include <vector>
 
 #include "app/headless.h"
+#include "display/output_files.h"
+#include "tools/run/options.h"
 
 namespace torvex {
 
@@ -27,32 +28,8 @@ nlohmann::ordered_json RunJson(const HeadlessResult& r);
 void WriteArrivalGrid(const FireEngine& fire, std::ostream& out);
 bool WriteArrivalGrid(const FireEngine& fire, const std::string& path, std::string* error);
 
-// The file can be made: its folder exists and may be written, and the path is no folder. False
-// with "cannot write PATH: why".
-bool CheckOutputPath(const std::string& path, std::string* error);
-
-// Outputs staged under hidden names in their own folders (so the rename cannot cross file systems);
-// nothing reaches its real name unless all do. What is not committed is removed.
-class StagedOutputs {
-public:
-    StagedOutputs() = default;
-    StagedOutputs(const StagedOutputs&) = delete;
-    StagedOutputs& operator=(const StagedOutputs&) = delete;
-    ~StagedOutputs();
-
-    // The name to write path's contents to; it keeps path's extension, which picks some formats.
-    std::string Stage(const std::string& path);
-    // Renames every staged file to its real name. False with "cannot write PATH" on the first that fails;
-    // the files already renamed stay.
-    bool Commit(std::string* error);
-    // Removes every staged file.
-    void Discard();
-
-private:
-    struct Entry {
-        std::string staged, path;
-    };
-    std::vector<Entry> entries_;
-};
+// The files a run reads (the lesson, the plans, the records, the parts), which no output of the
+// run may overwrite.
+void AddRunInputs(const HeadlessOptions& o, OutputFiles& outputs);
 
 }  // namespace torvex

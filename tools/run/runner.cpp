@@ -2,6 +2,7 @@
 #include "tools/run/runner.h"
 
 #include <memory>
+#include <sstream>
 #include <utility>
 #include <nlohmann/json.hpp>
 
@@ -17,6 +18,7 @@
 #include "tools/cli.h"
 #include "tools/run/class_mode.h"
 #include "tools/run/compare.h"
+#include "tools/run/outputs.h"
 #include "tools/run/why.h"
 
 namespace torvex {
@@ -68,11 +70,12 @@ int HeadlessMain(std::string_view program, const std::vector<std::string>& args,
     if (o.ensemble.Any()) return EnsembleMain(name, o, programDir, out, err);
 
     // Before anything runs: an output that could not be written is known now, not after the run.
-    for (const std::string* path : {&o.pngPath, &o.arrivalGridPath, &o.reportPath, &o.animationPath})
-        if (!path->empty() && !CheckOutputPath(*path, &error)) {
-            err << name << ": " << error << "\n";
-            return 2;
-        }
+    OutputFiles outputs;
+    AddRunInputs(o, outputs);
+    if (!outputs.Check({o.pngPath, o.arrivalGridPath, o.reportPath, o.animationPath}, &error)) {
+        err << name << ": " << error << "\n";
+        return 2;
+    }
 
     const bool comparing = !o.comparePath.empty();
     MinuteHook print;
@@ -166,29 +169,34 @@ int HeadlessMain(std::string_view program, const std::vector<std::string>& args,
         return status;
     }
 
-    StagedOutputs outputs;
-    std::string staged;
-    auto stage = [&](const std::string& path) { return staged = outputs.Stage(path); };
-    // The writer names the file it wrote to; the user knows only the real name.
+    // Every output or none: each is staged beside its place and renamed once all are written.
     auto failed = [&](const std::string& path) {
-        for (size_t at; !staged.empty() && (at = error.find(staged)) != std::string::npos;)
-            error.replace(at, staged.size(), path);
         err << name << ": " << (error.empty() ? "cannot write " + path : error) << "\n";
         return 1;
     };
     error.clear();
-    if (!o.pngPath.empty() && !WritePng(sim.picture, stage(o.pngPath), &error)) return failed(o.pngPath);
-    if (!o.arrivalGridPath.empty() && !WriteArrivalGrid(sim.fire, stage(o.arrivalGridPath), &error))
-        return failed(o.arrivalGridPath);
-    if (!o.reportPath.empty() &&
-        !WriteReport(storyA, unfought.get(), comparing ? &storyB : nullptr, stage(o.reportPath), &error))
-        return failed(o.reportPath);
-    if (!o.animationPath.empty() && !WriteAnimation(sim, stage(o.animationPath), o.frameMinutes, &error))
-        return failed(o.animationPath);
-    if (!outputs.Commit(&error)) {
-        err << name << ": " << error << "\n";
-        return 1;
+    if (!o.pngPath.empty() &&
+        !outputs.WriteWith(o.pngPath, [&](const std::string& s) { return WritePng(sim.picture, s, &error); }, &error))
+        return failed(o.pngPath);
+    if (!o.arrivalGridPath.empty()) {
+        std::ostringstream grid;
+        WriteArrivalGrid(sim.fire, grid);
+        if (!outputs.Write(o.arrivalGridPath, grid.str(), &error)) return failed(o.arrivalGridPath);
     }
+    if (!o.reportPath.empty() &&
+        !outputs.WriteWith(
+            o.reportPath,
+            [&](const std::string& s) {
+                return WriteReport(storyA, unfought.get(), comparing ? &storyB : nullptr, s, &error);
+            },
+            &error))
+        return failed(o.reportPath);
+    if (!o.animationPath.empty() &&
+        !outputs.WriteWith(
+            o.animationPath, [&](const std::string& s) { return WriteAnimation(sim, s, o.frameMinutes, &error); },
+            &error))
+        return failed(o.animationPath);
+    if (!outputs.Commit(&error)) return failed("");
     return 0;
 }
 

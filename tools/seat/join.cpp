@@ -12,6 +12,7 @@
 #include <fstream>
 #include <memory>
 
+#include "display/output_files.h"
 #include "app/actions.h"
 #include "app/headless.h"
 #include "app/recorder.h"
@@ -300,10 +301,7 @@ int JoinExercise(const std::string& program, const SeatOptions& o, const std::st
         out << "The console confirmed the record\n";
     } else {
         const fs::path file = fs::absolute("torvex-record-" + FileSafe(trainee) + "-" + std::to_string(::getpid()) + ".json");
-        std::ofstream f(file, std::ios::trunc);
-        f << text << "\n";
-        f.close();
-        if (f)
+        if (WriteWholeFile(file.string(), text + "\n", nullptr))
             err << name << ": the console did not confirm the record; it is kept in " << file.string() << "\n";
         else
             err << name << ": the console did not confirm the record, and " << file.string() << " cannot be written\n";

@@ -9,6 +9,7 @@
 #include "app/headless.h"
 #include "lesson/startup.h"
 #include "app/demo.h"
+#include "display/output_files.h"
 #include "ui/qt/program.h"
 
 int main(int argc, char** argv) {
@@ -24,7 +25,9 @@ int main(int argc, char** argv) {
     const bool hasDisplay = (display && *display) || (wayland && *wayland);
     // The headless run finds its data by programDir and writes its picture where the user started it.
     if (options.headless || !hasDisplay)
-        return torvex::HeadlessDemoMain(programDir, options.lessonPath, std::cout, std::cerr);
+        return torvex::FinishOutput("torvex",
+                                    torvex::HeadlessDemoMain(programDir, options.lessonPath, std::cout, std::cerr),
+                                    std::cout, std::cerr);
     // Data files named without a folder are the program's own.
     std::error_code ec;
     std::filesystem::current_path(programDir, ec);

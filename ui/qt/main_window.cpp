@@ -35,6 +35,7 @@
 #include "review/story.h"
 #include "review/what_if.h"
 #include "base/common.h"
+#include "display/output_files.h"
 #include "driver/paint_log.h"
 #include "lesson/lesson.h"
 #include "resources/deploy.h"
@@ -372,30 +373,23 @@ bool MainWindow::SaveDebrief(const std::string& path, std::string* error, const 
     for (StoryPicture& p : story.pictures) p.picture = AsShown(p.picture);
     unfought.picture = AsShown(unfought.picture);
     if (const EnsemblePage* page = debrief_ ? debrief_->findChild<EnsemblePage*>() : nullptr) story.ensemble = page->Result();
-    if (!WriteReport(story, &unfought, nullptr, path, error)) return false;
-    if (debrief_) debrief_->SetCourseRecord(trainee, date);
+    // The page and the records beside it are saved together or not at all.
+    OutputFiles outputs;
+    if (!outputs.WriteWith(
+            path, [&](const std::string& s) { return WriteReport(story, &unfought, nullptr, s, error); }, error))
+        return false;
     // The recorded actions beside the page, for torvex-run to retell or to change and compare.
     std::filesystem::path actions(path);
     actions.replace_extension(".actions.json");
-    std::ofstream out(actions, std::ios::trunc);
-    out << recorder_.Json().dump(1) << "\n";
-    out.close();
-    if (!out) {
-        if (error) *error = "cannot write " + actions.string();
-        return false;
-    }
+    if (!outputs.Write(actions.string(), recorder_.Json().dump(1) + "\n", error)) return false;
     // The earlier attempts stay available beside it: "review.attempt-1.actions.json", ...
     for (size_t i = 0; i < attempts_.size(); ++i) {
         std::filesystem::path earlier(path);
         earlier.replace_extension(".attempt-" + std::to_string(i + 1) + ".actions.json");
-        std::ofstream e(earlier, std::ios::trunc);
-        e << attempts_[i].record.dump(1) << "\n";
-        e.close();
-        if (!e) {
-            if (error) *error = "cannot write " + earlier.string();
-            return false;
-        }
+        if (!outputs.Write(earlier.string(), attempts_[i].record.dump(1) + "\n", error)) return false;
     }
+    if (!outputs.Commit(error)) return false;
+    if (debrief_) debrief_->SetCourseRecord(trainee, date);
     return true;
 }
 
