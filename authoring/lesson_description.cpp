@@ -7,6 +7,7 @@
 #include <iterator>
 #include <utility>
 
+#include "base/json_fields.h"
 #include "lesson/code_page.h"
 #include "authoring/field_tables.h"
 #include "authoring/fuel_map_bitmap.h"
@@ -127,6 +128,9 @@ LessonFile LessonFromJson(const nlohmann::json& doc, const MapLoader& loadMap, s
         lesson.Events[p.event].IgniteX = static_cast<int16_t>(cell.first);
         lesson.Events[p.event].IgniteY = static_cast<int16_t>(cell.second);
     }
+    // Impossible weather or a minute the clock cannot show is a typing fault, named by its field.
+    if (std::string why = EventTimeFault(lesson.Events); !why.empty()) throw InputError(why);
+    if (std::string why = WeatherFault(lesson); !why.empty()) throw InputError(why);
     lesson.MapBitmap = std::move(loaded.bitmap);
     if (trailer) *trailer = std::move(loaded.trailer);
     if (recoding) *recoding = std::move(loaded.recoding);
@@ -134,13 +138,10 @@ LessonFile LessonFromJson(const nlohmann::json& doc, const MapLoader& loadMap, s
 }
 
 nlohmann::json ParseJsonText(const std::string& text) {
-    try {
-        return nlohmann::json::parse(text, nullptr, true, true);
-    } catch (const nlohmann::json::parse_error& e) {
-        std::string what = e.what();
-        const size_t at = what.find("] ");
-        throw InputError(at == std::string::npos ? what : what.substr(at + 2));
-    }
+    nlohmann::json doc;
+    JsonTextFault fault;
+    if (!torvex::ParseJsonText(text, doc, fault, true)) throw InputError(fault.what);
+    return doc;
 }
 
 LessonFile LessonFromJsonFile(const std::filesystem::path& jsonPath, RasterLoader raster, std::vector<uint8_t>* trailer,
