@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "base/json_fields.h"
+#include "base/plain_text.h"
 #include "lesson/code_page.h"
 #include "authoring/field_tables.h"
 #include "authoring/fuel_map_bitmap.h"
@@ -77,7 +78,7 @@ LessonFile LessonFromJson(const nlohmann::json& doc, const MapLoader& loadMap, s
                                         "events",      "map",      "cellsize",   "centre", "georeference", "elevation"};
     for (auto it = doc.begin(); it != doc.end(); ++it)
         if (std::find(std::begin(kKeys), std::end(kKeys), it.key()) == std::end(kKeys))
-            throw InputError(it.key() + ": not a part of a lesson (conditions, classes, resources, events, map)");
+            throw InputError(PlainTextOf(it.key(), "?") + ": not a part of a lesson (conditions, classes, resources, events, map)");
     if (auto d = doc.find("description"); d != doc.end() && !d->is_string())
         throw InputError("description: expected a text");
 

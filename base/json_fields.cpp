@@ -178,7 +178,10 @@ bool BasicJsonFields<Json>::OnlyKeys(std::initializer_list<std::string_view> kno
 }
 
 template <class Json>
-bool BasicJsonFields<Json>::UnknownKey(std::string_view key, std::string_view owner) const {
+bool BasicJsonFields<Json>::UnknownKey(std::string_view typed, std::string_view owner) const {
+    // A key is anything the file's writer typed: said in one plain line whatever it holds.
+    const std::string plain = PlainTextOf(typed, "?");
+    const std::string_view key = plain;
     switch (wording_) {
         case Wording::WhatIsWrong: return Fail("unknown field " + Quoted(key));
         case Wording::WhatItMustBe: return Fail(std::string(owner) + " has no " + Quoted(key));
