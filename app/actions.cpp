@@ -11,11 +11,13 @@
 #include "app/run_control.h"
 #include "app/sim.h"
 #include "base/common.h"
+#include "base/input_file.h"
 #include "base/json_fields.h"
 #include "base/plain_text.h"
 #include "display/bmp.h"
 #include "driver/clock.h"
 #include "lesson/code_page.h"
+#include "lesson/file_kind.h"
 #include "resources/deploy.h"
 #include "resources/resource_list.h"
 
@@ -233,27 +235,26 @@ std::string OneLineIntent(std::string_view typed) {
 }
 
 bool ParseJsonWithPlace(std::string_view text, nlohmann::json& out, std::string* error) {
-    try {
-        out = json::parse(text);
-        return true;
-    } catch (const json::parse_error& e) {
-        // The byte count is that of the character that was wrong, one past the end for a cut text.
-        const std::string_view before = text.substr(0, std::min<size_t>(e.byte > 0 ? e.byte - 1 : 0, text.size()));
-        const size_t line = 1 + static_cast<size_t>(std::count(before.begin(), before.end(), '\n'));
-        const size_t lineStart = before.rfind('\n');
-        const size_t column = before.size() - (lineStart == std::string_view::npos ? 0 : lineStart + 1) + 1;
-        // nlohmann's own words on what was wrong, without its number and place.
-        std::string what = e.what();
-        const size_t words = what.find(": ", what.find("parse error"));
-        what = words == std::string::npos ? std::string() : ": " + what.substr(words + 2);
-        if (error)
-            *error = "not valid JSON at line " + std::to_string(line) + ", column " + std::to_string(column) + what;
-        return false;
-    } catch (const json::exception& e) {
-        // A number too large for a double: the parser gives no place for it.
-        if (error) *error = std::string("not valid JSON: ") + (e.id == 406 ? "a number is too large" : e.what());
+    JsonTextFault fault;
+    if (ParseJsonText(text, out, fault)) return true;
+    if (!error) return false;
+    if (fault.byte == 0) {
+        *error = "not valid JSON: " + fault.what;
         return false;
     }
+    // The byte count is that of the character that was wrong, one past the end for a cut text.
+    const std::string_view before = text.substr(0, std::min<size_t>(fault.byte - 1, text.size()));
+    const size_t line = 1 + static_cast<size_t>(std::count(before.begin(), before.end(), '\n'));
+    const size_t lineStart = before.rfind('\n');
+    const size_t column = before.size() - (lineStart == std::string_view::npos ? 0 : lineStart + 1) + 1;
+    // The reader's own words on what was wrong, without its place.
+    std::string what = fault.what;
+    const size_t words = what.find(": ", what.find("parse error"));
+    if (what.find("parse error") != std::string::npos)
+        what = words == std::string::npos ? std::string() : what.substr(words + 2);
+    *error = "not valid JSON at line " + std::to_string(line) + ", column " + std::to_string(column) +
+             (what.empty() ? "" : ": " + what);
+    return false;
 }
 
 std::string KindPhrase(const std::string& kindWord) {
@@ -363,21 +364,20 @@ bool ParseActions(std::string_view text, ActionScript& script, std::string* erro
 }
 
 bool ReadActions(const std::string& path, ActionScript& script, std::string* error) {
-    // A plan of a whole day's work is a few hundred kilobytes; the bound keeps a path naming a
-    // device that never ends (or a huge file picked by mistake) from holding up the run.
-    constexpr size_t kMaxActionsBytes = size_t(16) << 20;
     auto fail = [&](const std::string& why) {
         if (error) *error = why;
         return false;
     };
     std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) return fail("actions file " + path + " is a folder, not a file");
+    if (!std::filesystem::exists(path, ec)) return fail("cannot open actions file " + path);
     std::vector<uint8_t> bytes;
-    if (!ReadFileBytes(path, bytes, kMaxActionsBytes + 1)) return fail("cannot open actions file " + path);
-    if (bytes.size() > kMaxActionsBytes) return fail("actions file " + path + " is larger than 16 MB");
+    std::string refused;
+    if (!ReadInputFile(path, kMaxActionsBytes, bytes, &refused)) return fail("actions file " + path + " " + refused);
     std::string why;
-    if (!ParseActions(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), script, &why))
+    if (!ParseActions(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), script, &why)) {
+        if (std::string other = OtherKind(bytes, FileKind::Actions); !other.empty()) why = "it " + other;
         return fail(path + ": " + why);
+    }
     return true;
 }
 

@@ -55,6 +55,10 @@ bool ParseJsonWithPlace(std::string_view text, nlohmann::json& out, std::string*
 // How a resource's kind word is named in messages: "a crew", "equipment", "an air tanker", "a helicopter".
 std::string KindPhrase(const std::string& kindWord);
 
+// A plan or record of a whole day's work is a few hundred kilobytes; a larger file is refused
+// before it is read, as a huge file picked by mistake.
+constexpr size_t kMaxActionsBytes = size_t(16) << 20;
+
 // Parses the JSON array. False with a one-line reason naming the entry when it is not valid.
 bool ParseActions(std::string_view text, ActionScript& script, std::string* error);
 bool ReadActions(const std::string& path, ActionScript& script, std::string* error);

@@ -13,6 +13,7 @@
 #include "app/recorder.h"
 #include "app/run_control.h"
 #include "app/sim.h"
+#include "base/input_file.h"
 #include "driver/clock.h"
 #include "lesson/lesson.h"
 #include "lesson/startup.h"
@@ -193,7 +194,8 @@ bool LoadHeadless(Sim& sim, HeadlessUi& ui, const std::string& name, const std::
 bool LoadHeadlessLesson(Sim& sim, HeadlessUi& ui, const std::string& lessonPath, std::string* error) {
     std::error_code ec;
     if (!fs::is_regular_file(lessonPath, ec)) {
-        if (error) *error = "cannot open lesson " + lessonPath;
+        const std::string refused = InputRefusal(lessonPath, UINT64_MAX);
+        if (error) *error = refused.empty() ? "cannot open lesson " + lessonPath : "lesson " + lessonPath + " " + refused;
         return false;
     }
     // A headless run is a tool's: its map copy need not survive a power cut.

@@ -13,6 +13,7 @@
 #include <mutex>
 
 #include "authoring/input_error.h"
+#include "base/input_file.h"
 #include "authoring/texts.h"
 
 namespace torvex::gis {
@@ -47,6 +48,9 @@ bool IsAsciiGrid(GDALDatasetH ds) {
 
 Dataset OpenRaster(const std::string& path) {
     UseGdal();
+    // A device or a pipe would be read for ever by the drivers that scan a whole file.
+    if (path.rfind("/vsi", 0) != 0)
+        if (std::string refused = InputRefusal(path, UINT64_MAX); !refused.empty()) throw InputError(refused);
     const char* const asciiGrid[] = {"AAIGrid", nullptr};
     const char* const asDoubles[] = {"DATATYPE=Float64", nullptr};
     if (GDALIdentifyDriverEx(path.c_str(), GDAL_OF_RASTER, asciiGrid, nullptr)) {

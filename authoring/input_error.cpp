@@ -3,30 +3,23 @@
 
 #include <fstream>
 
+#include "base/input_file.h"
+
 namespace torvex::lessontool {
 
 void CheckReadable(const std::filesystem::path& p) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(p, ec)) throw InputError(p.string() + ": is a folder, not a file");
+    if (std::string refused = InputRefusal(p.string(), UINT64_MAX); !refused.empty())
+        throw InputError(p.string() + ": " + refused);
     if (!std::ifstream(p, std::ios::binary)) throw UnreadableFile(p.string() + ": cannot be read");
 }
 
-std::vector<uint8_t> ReadBytes(const std::filesystem::path& p) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(p, ec)) throw InputError(p.string() + ": is a folder, not a file");
-    std::ifstream in(p, std::ios::binary);
-    if (!in) throw UnreadableFile(p.string() + ": cannot be read");
-    // Through the stream, not its buffer: a failing read then sets the bad bit instead of throwing.
+std::vector<uint8_t> ReadBytes(const std::filesystem::path& p, uint64_t maxBytes) {
     std::vector<uint8_t> bytes;
-    char chunk[65536];
-    for (;;) {
-        in.read(chunk, sizeof chunk);
-        const auto* b = reinterpret_cast<const uint8_t*>(chunk);
-        bytes.insert(bytes.end(), b, b + in.gcount());
-        if (!in) break;
-    }
-    if (in.bad()) throw UnreadableFile(p.string() + ": cannot be read");
-    return bytes;
+    std::string why;
+    if (ReadInputFile(p.string(), maxBytes, bytes, &why)) return bytes;
+    // Not a file, or too large: what the file is, not the disk, is at fault.
+    if (why.rfind("cannot be read", 0) == 0) throw UnreadableFile(p.string() + ": cannot be read");
+    throw InputError(p.string() + ": " + why);
 }
 
 }  // namespace torvex::lessontool

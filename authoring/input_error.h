@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "lesson/lesson.h"
+
 namespace torvex::lessontool {
 
 // Every fault in a builder input; the text names the field or line at fault.
@@ -30,7 +32,9 @@ public:
 // Throws UnreadableFile naming the path when it cannot be opened for reading, InputError when it is a folder.
 void CheckReadable(const std::filesystem::path& p);
 
-// The file's bytes; throws as CheckReadable, and UnreadableFile when reading fails midway.
-std::vector<uint8_t> ReadBytes(const std::filesystem::path& p);
+// The file's bytes; throws as CheckReadable, InputError for a file larger than maxBytes (checked
+// before a byte is read: a lesson, its description and its bitmap are all within the largest
+// lesson), and UnreadableFile when reading fails midway.
+std::vector<uint8_t> ReadBytes(const std::filesystem::path& p, uint64_t maxBytes = MaxLessonFileBytes());
 
 }  // namespace torvex::lessontool

@@ -28,6 +28,10 @@ std::vector<Finding> CheckLesson(const LessonFile& lesson) {
     if (map)
         if (auto bad = FirstUnknownCode(*map)) warn("map bitmap: " + *bad + " is not a fuel code 0-15; it cannot burn");
 
+    // Outside these the clock or the fire behaviour has no meaning: errors, not warnings.
+    if (std::string why = EventTimeFault(lesson.Events); !why.empty()) error(why);
+    if (std::string why = WeatherFault(lesson); !why.empty()) error(why);
+
     const auto& ic = lesson.Conditions;
     if (ic.TimeRatio < 1) warn("conditions.TimeRatio: " + std::to_string(ic.TimeRatio) + " holds the run still once resources arrive");
 

@@ -7,6 +7,8 @@
 #include <iterator>
 #include <utility>
 
+#include "base/json_fields.h"
+#include "base/plain_text.h"
 #include "lesson/code_page.h"
 #include "authoring/field_tables.h"
 #include "authoring/fuel_map_bitmap.h"
@@ -77,7 +79,7 @@ LessonFile LessonFromJson(const nlohmann::json& doc, const MapLoader& loadMap, s
                                         "landscape"};
     for (auto it = doc.begin(); it != doc.end(); ++it)
         if (std::find(std::begin(kKeys), std::end(kKeys), it.key()) == std::end(kKeys))
-            throw InputError(it.key() + ": not a part of a lesson (conditions, classes, resources, events, map)");
+            throw InputError(PlainTextOf(it.key(), "?") + ": not a part of a lesson (conditions, classes, resources, events, map)");
     if (auto d = doc.find("description"); d != doc.end() && !d->is_string())
         throw InputError("description: expected a text");
 
@@ -138,6 +140,9 @@ LessonFile LessonFromJson(const nlohmann::json& doc, const MapLoader& loadMap, s
         lesson.Events[p.event].IgniteX = static_cast<int16_t>(cell.first);
         lesson.Events[p.event].IgniteY = static_cast<int16_t>(cell.second);
     }
+    // Impossible weather or a minute the clock cannot show is a typing fault, named by its field.
+    if (std::string why = EventTimeFault(lesson.Events); !why.empty()) throw InputError(why);
+    if (std::string why = WeatherFault(lesson); !why.empty()) throw InputError(why);
     lesson.MapBitmap = std::move(loaded.bitmap);
     if (trailer) *trailer = std::move(loaded.trailer);
     if (recoding) *recoding = std::move(loaded.recoding);
@@ -145,13 +150,10 @@ LessonFile LessonFromJson(const nlohmann::json& doc, const MapLoader& loadMap, s
 }
 
 nlohmann::json ParseJsonText(const std::string& text) {
-    try {
-        return nlohmann::json::parse(text, nullptr, true, true);
-    } catch (const nlohmann::json::parse_error& e) {
-        std::string what = e.what();
-        const size_t at = what.find("] ");
-        throw InputError(at == std::string::npos ? what : what.substr(at + 2));
-    }
+    nlohmann::json doc;
+    JsonTextFault fault;
+    if (!torvex::ParseJsonText(text, doc, fault, true)) throw InputError(fault.what);
+    return doc;
 }
 
 LessonFile LessonFromJsonFile(const std::filesystem::path& jsonPath, RasterLoader raster, std::vector<uint8_t>* trailer,

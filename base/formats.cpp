@@ -48,8 +48,12 @@ std::string TwoDigits(int32_t v) {
     return s.substr(s.size() - 2);
 }
 
-// Tenths of an area figure. 32-bit rounding: with 16 bits the figure would stick at 3,276.7.
-double Tenths(double area) { return Round32(area * 10.0) / 10.0; }
+// Tenths of an area figure, rounded as the panel rounds, over a double's range: through 16 bits
+// the figure stuck at 3,276.7, through 32 at 214,748,364.7, while a seat may report up to 1e9 ha.
+double Tenths(double area) {
+    const double r = std::nearbyint(area * 10.0) / 10.0;
+    return std::isnan(r) ? 0 : r;
+}
 
 }  // namespace
 

@@ -47,6 +47,59 @@ bool PointIn(const Json& v, std::array<T, 2>& out) {
 
 }  // namespace
 
+namespace {
+
+// Thrown by the parser's callback to stop at the first level too deep.
+struct TooDeep {};
+
+// nlohmann's message without its "[json.exception.parse_error.101] " tag.
+std::string Untagged(const char* what) {
+    const std::string_view w(what);
+    const size_t at = w.find("] ");
+    return std::string(at == std::string_view::npos ? w : w.substr(at + 2));
+}
+
+}  // namespace
+
+template <class Json>
+bool ParseJsonText(std::string_view text, Json& out, JsonTextFault& fault, bool comments, int maxNesting) {
+    // depth counts the containers around the one that starts: 0 for the outermost.
+    const typename Json::parser_callback_t deepest = [maxNesting](int depth, typename Json::parse_event_t event,
+                                                                  Json&) {
+        if ((event == Json::parse_event_t::object_start ||
+             event == Json::parse_event_t::array_start) &&
+            depth >= maxNesting)
+            throw TooDeep{};
+        return true;
+    };
+    try {
+        Json j = Json::parse(text.begin(), text.end(), deepest, true, comments);
+        out = std::move(j);
+        return true;
+    } catch (const TooDeep&) {
+        fault = {"nested deeper than " + std::to_string(maxNesting) + " levels", 0};
+    } catch (const nlohmann::json::parse_error& e) {
+        fault = {Untagged(e.what()), e.byte};
+    } catch (const nlohmann::json::out_of_range& e) {
+        // The one range fault of a parse: a number a double cannot hold ("number overflow parsing '1e999'").
+        const std::string w = Untagged(e.what());
+        const size_t open = w.find('\''), close = w.rfind('\'');
+        if (open == std::string::npos || close <= open) {
+            fault = {w, 0};
+        } else {
+            const std::string number = w.substr(open + 1, close - open - 1);
+            const size_t at = text.find(number);
+            fault = {"number " + number + " is too large", at == std::string_view::npos ? 0 : at + 1};
+        }
+    } catch (const nlohmann::json::exception& e) {
+        fault = {Untagged(e.what()), 0};
+    }
+    return false;
+}
+
+template bool ParseJsonText(std::string_view, nlohmann::json&, JsonTextFault&, bool, int);
+template bool ParseJsonText(std::string_view, nlohmann::ordered_json&, JsonTextFault&, bool, int);
+
 std::string GroupedDigits(size_t n) {
     const std::string digits = std::to_string(n);
     std::string out;
@@ -125,7 +178,10 @@ bool BasicJsonFields<Json>::OnlyKeys(std::initializer_list<std::string_view> kno
 }
 
 template <class Json>
-bool BasicJsonFields<Json>::UnknownKey(std::string_view key, std::string_view owner) const {
+bool BasicJsonFields<Json>::UnknownKey(std::string_view typed, std::string_view owner) const {
+    // A key is anything the file's writer typed: said in one plain line whatever it holds.
+    const std::string plain = PlainTextOf(typed, "?");
+    const std::string_view key = plain;
     switch (wording_) {
         case Wording::WhatIsWrong: return Fail("unknown field " + Quoted(key));
         case Wording::WhatItMustBe: return Fail(std::string(owner) + " has no " + Quoted(key));

@@ -139,6 +139,27 @@ using OrderedJsonFields = BasicJsonFields<nlohmann::ordered_json>;
 extern template class BasicJsonFields<nlohmann::json>;
 extern template class BasicJsonFields<nlohmann::ordered_json>;
 
+// How deep any of our formats nests, with room to spare. Deeper input is refused while it is read,
+// before anything that walks the tree (a dump, a copy, a comparison) could run out of stack on it.
+inline constexpr int kMaxJsonNesting = 64;
+
+// Why a JSON text did not read, in one line: the reader's own words on a syntax fault ("syntax error
+// while parsing value - invalid literal; last read: 'x'"), "number 1e999 is too large", or "nested
+// deeper than 64 levels". byte: where it was found, from 1 (0 when not known).
+struct JsonTextFault {
+    std::string what;
+    size_t byte = 0;
+};
+
+// The one way the program reads a JSON text: never throws, whatever the bytes. A number beyond a
+// double and nesting beyond maxNesting are faults like a syntax error. comments: // and /* */ are
+// allowed (files written by hand).
+template <class Json>
+bool ParseJsonText(std::string_view text, Json& out, JsonTextFault& fault, bool comments = false,
+                   int maxNesting = kMaxJsonNesting);
+extern template bool ParseJsonText(std::string_view, nlohmann::json&, JsonTextFault&, bool, int);
+extern template bool ParseJsonText(std::string_view, nlohmann::ordered_json&, JsonTextFault&, bool, int);
+
 // "1,048,577": digits grouped by thousands, as the protocol says sizes.
 std::string GroupedDigits(size_t n);
 

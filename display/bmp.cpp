@@ -9,6 +9,8 @@
 #include <fstream>
 #include <system_error>
 
+#include "base/input_file.h"
+
 namespace torvex {
 
 void Bitmap8::SetColour(int index, uint8_t r, uint8_t g, uint8_t b) {
@@ -191,6 +193,8 @@ std::vector<uint8_t> EncodeBitmap24(int32_t width, int32_t height, const std::ve
 }
 
 bool ReadFileBytes(const std::string& path, std::vector<uint8_t>& out, size_t maxBytes) {
+    // Only the files' kind: a larger file is read in part where its reader wants only its head.
+    if (!InputRefusal(path, UINT64_MAX).empty()) return false;
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
     // Read through the stream, not its buffer: a folder or a failing device then sets the stream's

@@ -14,6 +14,12 @@
 // palette: "Ostrel.Pal".
 // texture: the bytes as a fuel texture drawn onto a small map, as an 8-bit bitmap decoded and
 // written back, and as the map copy the legend reads.
+// lesson_description: the bytes as a lesson description (JSON, comments allowed) over a fixed map:
+// a refused one says why in one line through the builder's own error, never another exception; a
+// taken one writes as a lesson file that reads back as the same lesson.
+// ensemble_part: the bytes as an ensemble's part for a 16 x 16 lesson of 30 m cells: a refused one
+// says why in one line; in a taken one every count and figure lies within the map and the part's
+// variants, it writes back as it was read, and merging it alone cannot overflow.
 // exercise_messages: the bytes as a connection's stream, through the line framer (whole, and cut in
 // two at a place the first byte picks) and both sides' parsers and order: a taken message is built
 // again into a line that reads back the same and holds only plain text in its names and texts, a
@@ -38,6 +44,9 @@
 #include "app/actions.h"
 #include "app/headless.h"
 #include "app/sim.h"
+#include "authoring/fuel_map_bitmap.h"
+#include "authoring/input_error.h"
+#include "authoring/lesson_description.h"
 #include "base/plain_text.h"
 #include "base/terrain.h"
 #include "display/bmp.h"
@@ -48,6 +57,8 @@
 #include "lesson/lesson.h"
 #include "lesson/startup.h"
 #include "resources/roster.h"
+#include "review/ensemble.h"
+#include "review/ensemble_part.h"
 
 #ifndef TORVEX_PROGRAM_DIR
 #define TORVEX_PROGRAM_DIR "."
@@ -715,6 +726,74 @@ void ExerciseStream(std::string_view bytes, size_t cut, size_t limit) {
     }
 }
 
+void OneLine(const std::string& why, const char* what) {
+    if (why.empty()) Fail(std::string(what) + " gives no reason");
+    if (why.find('\n') != std::string::npos) Fail(std::string(what) + " in more than one line", why);
+}
+
+void LessonDescription(const uint8_t* data, size_t size) {
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    const lessontool::MapLoader map = [](const lessontool::MapRequest&) {
+        lessontool::FuelMap m;
+        for (size_t i = 0; i < m.codes.size(); ++i) m.codes[i] = static_cast<uint8_t>(1 + i % 13);
+        return lessontool::LoadedMap{lessontool::MakeMapBitmap(m), {}, {}, {}};
+    };
+    LessonFile lesson;
+    try {
+        lesson = lessontool::LessonFromJson(lessontool::ParseJsonText(text), map);
+    } catch (const lessontool::InputError& e) {
+        OneLine(e.what(), "a refused description");
+        return;
+    }
+    const std::vector<uint8_t> bytes = SerialiseLesson(lesson);
+    std::string why;
+    const std::optional<LessonFile> again = ParseLesson(bytes, &why);
+    if (!again) Fail("a taken description builds a lesson that does not read", why);
+    if (SerialiseLesson(*again) != bytes) Fail("a taken description's lesson reads back otherwise");
+}
+
+void EnsemblePart(const uint8_t* data, size_t size) {
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    PartLesson lesson;
+    lesson.width = lesson.height = 16;
+    lesson.cellSizeM = 30;
+    EnsembleSource source;
+    EnsembleResult r;
+    std::string why;
+    if (!ParseEnsemblePart(text, lesson, source, r, &why)) {
+        OneLine(why, "a refused part");
+        return;
+    }
+    const size_t cells = 16 * 16;
+    if (r.width != 16 || r.height != 16 || r.planBurned.size() != cells || r.unfoughtBurned.size() != cells)
+        Fail("a part of another map was taken");
+    const int64_t variants = static_cast<int64_t>(r.variants.size());
+    if (variants > r.total) Fail("a part with more variants than its size was taken");
+    for (size_t i = 0; i < cells; ++i)
+        if (r.planBurned[i] < 0 || r.planBurned[i] > variants || r.unfoughtBurned[i] < 0 ||
+            r.unfoughtBurned[i] > variants)
+            Fail("a cell burned in more variants than the part holds was taken");
+    // 16 x 16 cells of 30 m: 23.04 ha, and a tenth for the rounding.
+    for (const VariantResult& v : r.variants)
+        if (v.planTenths < 0 || v.planTenths > 232 || v.unfoughtTenths < 0 || v.unfoughtTenths > 232 ||
+            v.index < 1 || v.index > r.total || v.stopMinute < 0 || v.cost < 0 || v.skipped < 0)
+            Fail("a variant's figure outside the map or the ensemble was taken");
+    // What it writes is what it read.
+    const std::string written = EnsembleJson(source, r).dump();
+    EnsembleSource source2;
+    EnsembleResult again;
+    if (!ParseEnsemblePart(written, lesson, source2, again, &why)) Fail("a taken part does not read back", why);
+    if (EnsembleJson(source2, again).dump() != written) Fail("a taken part reads back otherwise");
+    EnsembleResult merged;
+    if (MergeEnsembles({r}, merged, &why)) {
+        for (EnsembleFigure f : {EnsembleFigure::Saved, EnsembleFigure::Plan, EnsembleFigure::Unfought,
+                                 EnsembleFigure::Cost, EnsembleFigure::StopMinute})
+            FigureText(f, Spread(merged, f).median);
+    } else {
+        OneLine(why, "a refused merge");
+    }
+}
+
 void ExerciseMessages(const uint8_t* data, size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     const size_t cut = size ? data[0] % (size + 1) : 0;
@@ -730,7 +809,8 @@ const std::vector<Target>& Targets() {
     static const std::vector<Target> targets{
         {"lesson_parse", LessonParse}, {"lesson_load", LessonLoad}, {"actions", Actions},
         {"fuel_map", FuelMap},         {"palette", Palette},        {"texture", Texture},
-        {"exercise_messages", ExerciseMessages},
+        {"exercise_messages", ExerciseMessages}, {"lesson_description", LessonDescription},
+        {"ensemble_part", EnsemblePart},
     };
     return targets;
 }

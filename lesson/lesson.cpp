@@ -12,11 +12,13 @@
 #include <filesystem>
 #include <fstream>
 
+#include "base/input_file.h"
 #include "base/terrain.h"
 #include "display/bmp.h"
 #include "display/map_image.h"
 #include "fire/fire_step.h"
 #include "fire/grid.h"
+#include "lesson/file_kind.h"
 #include "lesson/state.h"
 
 namespace torvex {
@@ -32,6 +34,12 @@ constexpr uintmax_t kMaxLessonBytes = 26 + 2 + uintmax_t(kMaxClasses) * 90 + 2 +
                                       uintmax_t(kMaxEvents) * (22 + 2 * 32767) + kMapBitmapBytes +
                                       kElevationBlockBytes;
 
+}  // namespace
+
+uint64_t MaxLessonFileBytes() { return kMaxLessonBytes + (1u << 20); }
+
+namespace {
+
 bool ReadWholeFile(const std::string& name, std::vector<uint8_t>* out, std::string* why) {
     std::error_code ec;
     fs::file_status st = fs::status(name, ec);
@@ -45,6 +53,10 @@ bool ReadWholeFile(const std::string& name, std::vector<uint8_t>* out, std::stri
     }
     if (fs::is_directory(st)) {
         *why = "it is a folder, not a file";
+        return false;
+    }
+    if (std::string refused = InputRefusal(name, MaxLessonFileBytes()); !refused.empty()) {
+        *why = "it " + refused;
         return false;
     }
     std::ifstream in(name, std::ios::binary);
@@ -155,7 +167,11 @@ bool TakeLesson(LessonState& sim, const std::string& name, const std::vector<uin
     // Everything is read and checked before anything current is touched.
     std::optional<LessonFile> file;
     std::string mapPath;
-    if (bytes) file = ParseLesson(*bytes, &why);
+    if (bytes) {
+        file = ParseLesson(*bytes, &why);
+        if (!file)
+            if (std::string other = OtherKind(*bytes, FileKind::Lesson); !other.empty()) why = "it " + other;
+    }
     if (file && copy == MapCopy::None) mapPath = name;
     if (!file || (copy != MapCopy::None && !WriteMapCopy(file->MapBitmap, copy, &mapPath, &why))) {
         sim.ui.MessageBox("Cannot open lesson " + name + ": " + why);

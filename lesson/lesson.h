@@ -82,6 +82,27 @@ constexpr const char* kGeoreferenceMagic = "TORVEX-GEOREFERENCE\n";
 constexpr float kLowestElevation = -1000.0f;
 constexpr float kHighestElevation = 9000.0f;
 
+// The clock minutes an event may be due at: from the midnight that starts day 1 to the last minute
+// of day 9999. The clock adds the run's elapsed minutes to them in 32 bits and shows the sum as a
+// day and a time; outside these the sum overflows or names a day no trainee could read.
+constexpr int32_t kFirstEventMinute = 0;
+constexpr int32_t kLastEventMinute = 9999 * 1440 - 1;
+// The weather a lesson may hold; beyond these a value is a typing fault, not weather.
+constexpr int16_t kMaxLessonWindMph = 200;  // as an inject's wind change
+constexpr int16_t kMaxLessonDirection = 360;
+constexpr int16_t kLowestTemperatureF = -40, kHighestTemperatureF = 140;
+constexpr int16_t kMaxHumidityPercent = 100;
+constexpr int16_t kMinDeadMoisturePercent = 1, kMaxDeadMoisturePercent = 100;
+constexpr int16_t kMaxLiveMoisturePercent = 300;
+
+// The first event due outside the clock's minutes: "events[2].EventTime: -2147483648 is not a
+// minute from 0 (day 1, 00:00) to 14398559 (day 9999, 23:59)"; empty when there is none.
+std::string EventTimeFault(const std::vector<ScenarioEvent>& events);
+
+// The largest lesson file taken: the largest the layout describes, with room for what may follow
+// it (a georeference). Larger files, and anything but a regular file, are refused unread.
+uint64_t MaxLessonFileBytes();
+
 // One lesson file as read, before anything of the current lesson is replaced.
 struct LessonFile {
     InitialConditions Conditions;
@@ -105,6 +126,11 @@ struct Lesson {
     std::vector<uint8_t> Bytes;  // a lesson received rather than opened (an exercise's): what Reset reads
     int16_t EventCount() const { return static_cast<int16_t>(ScenarioEvents.size()); }
 };
+
+// The first weather value outside its range, named by its field as the lesson description names
+// it: "conditions.StartWindSpeed: 300 is not from 0 to 200 mi/h", "events[3].NewWindSpeed: ...".
+// A field an event of its type does not use may hold anything. Empty when all are within.
+std::string WeatherFault(const LessonFile& lesson);
 
 // Parses lesson bytes; on failure returns nullopt and says what is wrong in *error.
 std::optional<LessonFile> ParseLesson(const std::vector<uint8_t>& bytes, std::string* error);

@@ -1,5 +1,6 @@
 // The .fgl byte layout: parsing a lesson file and writing one back out.
 #include <algorithm>
+#include <cctype>
 #include <bit>
 #include <cmath>
 #include <cstdio>
@@ -314,11 +315,7 @@ std::string GeoreferenceFault(std::string_view json) {
         }
     }
     nlohmann::json doc;
-    try {
-        doc = nlohmann::json::parse(json);
-    } catch (const nlohmann::json::exception&) {
-        return "is cut short or is not JSON";
-    }
+    if (JsonTextFault fault; !ParseJsonText(json, doc, fault)) return "is cut short or is not JSON";
     std::string error;
     JsonFields fields(doc, &error, Wording::WhatWasExpected, "georeference");
     std::string crs;
@@ -337,6 +334,51 @@ std::string GeoreferenceFault(std::string_view json) {
     }
     // Columns and rows that do not span an area place every cell on one point or line.
     if (gt[1] * gt[5] - gt[2] * gt[4] == 0) return "is damaged: its transform places no cell on the ground";
+    return {};
+}
+
+std::string EventTimeFault(const std::vector<ScenarioEvent>& events) {
+    for (size_t i = 0; i < events.size(); ++i) {
+        const int32_t t = events[i].EventTime;
+        if (t < kFirstEventMinute || t > kLastEventMinute)
+            return "events[" + std::to_string(i) + "].EventTime: " + std::to_string(t) + " is not a minute from " +
+                   std::to_string(kFirstEventMinute) + " (day 1, 00:00) to " + std::to_string(kLastEventMinute) +
+                   " (day " + std::to_string(kLastEventMinute / 1440 + 1) + ", 23:59)";
+    }
+    return {};
+}
+
+std::string WeatherFault(const LessonFile& lesson) {
+    struct Range {
+        std::string field;
+        int16_t value, lo, hi;
+        const char* unit;
+    };
+    const InitialConditions& c = lesson.Conditions;
+    std::vector<Range> ranges = {
+        {"conditions.StartWindSpeed", c.StartWindSpeed, 0, kMaxLessonWindMph, " mi/h"},
+        {"conditions.StartWindDirection", c.StartWindDirection, 0, kMaxLessonDirection, " degrees"},
+        {"conditions.Temperature", c.Temperature, kLowestTemperatureF, kHighestTemperatureF, " °F"},
+        {"conditions.RelativeHumidity", c.RelativeHumidity, 0, kMaxHumidityPercent, " %"},
+        {"conditions.Moisture1Hour", c.Moisture1Hour, kMinDeadMoisturePercent, kMaxDeadMoisturePercent, " %"},
+        {"conditions.Moisture10Hour", c.Moisture10Hour, kMinDeadMoisturePercent, kMaxDeadMoisturePercent, " %"},
+        {"conditions.Moisture100Hour", c.Moisture100Hour, kMinDeadMoisturePercent, kMaxDeadMoisturePercent, " %"},
+        {"conditions.MoistureHerbaceous", c.MoistureHerbaceous, 0, kMaxLiveMoisturePercent, " %"},
+        {"conditions.MoistureWoody", c.MoistureWoody, 0, kMaxLiveMoisturePercent, " %"},
+    };
+    for (size_t i = 0; i < lesson.Events.size(); ++i) {
+        const ScenarioEvent& e = lesson.Events[i];
+        std::string word = e.EventType;
+        for (char& ch : word) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        if (word != "WIND CHANGE") continue;
+        const std::string where = "events[" + std::to_string(i) + "].";
+        ranges.push_back({where + "NewWindSpeed", e.NewWindSpeed, 0, kMaxLessonWindMph, " mi/h"});
+        ranges.push_back({where + "NewWindDirection", e.NewWindDirection, 0, kMaxLessonDirection, " degrees"});
+    }
+    for (const Range& r : ranges)
+        if (r.value < r.lo || r.value > r.hi)
+            return r.field + ": " + std::to_string(r.value) + " is not from " + std::to_string(r.lo) + " to " +
+                   std::to_string(r.hi) + r.unit;
     return {};
 }
 
@@ -413,6 +455,11 @@ std::optional<LessonFile> ParseLesson(const std::vector<uint8_t>& bytes, std::st
                      std::to_string(kMapBitmapBytes) + " bytes)";
         return std::nullopt;
     }
+    // Refused here rather than in the run: the clock's minute would overflow, its day make no sense.
+    if (std::string why = EventTimeFault(f.Events); !why.empty()) {
+        if (error) *error = why;
+        return std::nullopt;
+    }
     r.SetItem("the map bitmap");
     f.MapBitmap = r.Bytes(kMapBitmapBytes);
     if (!ValidateMapBitmap(f.MapBitmap, error)) return std::nullopt;
@@ -445,6 +492,7 @@ bool CheckLessonLimits(const LessonFile& lesson, std::string* error) {
     for (size_t i = 0; i < lesson.Events.size(); ++i)
         if (lesson.Events[i].EventType.size() > 32767 || lesson.Events[i].ResourceName.size() > 32767)
             return fail("a text of event " + std::to_string(i + 1) + " is longer than 32767 bytes");
+    if (std::string why = EventTimeFault(lesson.Events); !why.empty()) return fail(why);
     if (!ValidateMapBitmap(lesson.MapBitmap, error)) return false;
     if (lesson.Elevation.empty()) return true;
     if (lesson.Elevation.size() != size_t(kElevationSide) * kElevationSide)

@@ -16,6 +16,8 @@
 #include "review/story.h"
 #include "base/common.h"
 #include "base/formats.h"
+#include "base/input_file.h"
+#include "base/json_fields.h"
 #include "base/worker_pool.h"
 #include "display/ground_view.h"
 #include "review/plan_run.h"
@@ -147,7 +149,9 @@ void Retell(const std::string& lessonPath, const SeatRecord& record, const Class
     std::ostringstream err;
     const std::string label = record.source.empty() ? seat.name : record.source;
     // A record names the lesson it was made on; retold on another it would rank a run nobody fought.
-    const nlohmann::json top = nlohmann::json::parse(record.json, nullptr, false);
+    nlohmann::json top;
+    JsonTextFault unread;
+    ParseJsonText(record.json, top, unread);  // unread: the retelling below says why
     const std::string given = std::filesystem::path(lessonPath).filename().string();
     if (top.is_object() && top.contains("lesson") && top["lesson"].is_string() && top["lesson"] != given) {
         seat.fault = "recorded on lesson " + top["lesson"].get<std::string>() + ", not " + given;
@@ -267,19 +271,21 @@ void Rank(std::vector<SeatResult>& seats) {
 }  // namespace
 
 std::string RecordTrainee(const std::string& json) {
-    const nlohmann::json j = nlohmann::json::parse(json, nullptr, false);
+    nlohmann::json j;
+    JsonTextFault unread;
+    if (!ParseJsonText(json, j, unread)) return {};
     if (!j.is_object() || !j.contains("trainee") || !j["trainee"].is_string()) return {};
     return Trim(j["trainee"].get<std::string>());
 }
 
 bool ReadSeatRecord(const std::string& path, SeatRecord& out, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    std::string bytes;
-    if (in) bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (!in && !in.eof()) {
-        if (error) *error = path + ": cannot be read";
+    std::vector<uint8_t> raw;
+    std::string refused;
+    if (!ReadInputFile(path, kMaxActionsBytes, raw, &refused)) {
+        if (error) *error = path + ": " + (refused.rfind("cannot be read", 0) == 0 ? "cannot be read" : refused);
         return false;
     }
+    std::string bytes(raw.begin(), raw.end());
     ActionScript script;
     std::string why;
     if (!ParseActions(bytes, script, &why)) {

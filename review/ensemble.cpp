@@ -13,9 +13,11 @@
 #include "app/sim.h"
 #include "base/common.h"
 #include "base/formats.h"
+#include "base/input_file.h"
 #include "base/worker_pool.h"
 #include "display/bmp.h"
 #include "lesson/lesson.h"
+#include "review/ensemble_part.h"
 #include "ui/clock.h"
 
 namespace torvex {
@@ -138,8 +140,14 @@ bool VaryLesson(const std::vector<uint8_t>& lesson, const WeatherDraw& draw, std
 }
 
 bool ReadEnsembleLesson(const std::string& path, EnsembleInput& in, std::string* error) {
-    if (!ReadFileBytes(path, in.lesson, 64u << 20)) {
+    std::string refused;
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) {
         if (error) *error = "cannot open lesson " + path;
+        return false;
+    }
+    if (!ReadInputFile(path, MaxLessonFileBytes(), in.lesson, &refused)) {
+        if (error) *error = "lesson " + path + " " + refused;
         return false;
     }
     in.lessonName = path;
@@ -270,10 +278,6 @@ bool MergeEnsembles(const std::vector<EnsembleResult>& parts, EnsembleResult& ou
             r.unfoughtBurned.size() != cells)
             return fail(which + " has a map of another size");
         merged.variants.insert(merged.variants.end(), r.variants.begin(), r.variants.end());
-        for (size_t i = 0; i < cells; ++i) {
-            merged.planBurned[i] += r.planBurned[i];
-            merged.unfoughtBurned[i] += r.unfoughtBurned[i];
-        }
     }
     std::sort(merged.variants.begin(), merged.variants.end(),
               [](const VariantResult& a, const VariantResult& b) { return a.index < b.index; });
@@ -284,6 +288,15 @@ bool MergeEnsembles(const std::vector<EnsembleResult>& parts, EnsembleResult& ou
         if (i > 0 && merged.variants[i - 1].index == index)
             return fail("variant " + std::to_string(index) + " is in two parts");
     }
+    // Summed once the variants are known to be distinct: each part counts at most its own variants,
+    // so no cell's sum passes the ensemble's size. The wide sum keeps a part that breaks that harmless.
+    for (const EnsembleResult& r : parts)
+        for (size_t i = 0; i < cells; ++i) {
+            merged.planBurned[i] = static_cast<int32_t>(
+                std::min<int64_t>(int64_t{merged.planBurned[i]} + r.planBurned[i], merged.total));
+            merged.unfoughtBurned[i] = static_cast<int32_t>(
+                std::min<int64_t>(int64_t{merged.unfoughtBurned[i]} + r.unfoughtBurned[i], merged.total));
+        }
     if (!merged.Complete()) {
         // Name the first gap: the slice a machine did not deliver.
         int expected = 1;
@@ -364,6 +377,15 @@ MapPicture ProbabilityPicture(const MapPicture& map, const EnsembleResult& r, co
                 for (int px = 2 * x; px <= 2 * x + 1; ++px) out.Set(px, py, colour);
         }
     return out;
+}
+
+bool PartLessonOf(const EnsembleInput& in, PartLesson& out, std::string* error) {
+    std::unique_ptr<Quiet> q = Load(in, in.lesson, error);
+    if (!q) return false;
+    out.width = q->sim.fire.GridWidth;
+    out.height = q->sim.fire.GridHeight;
+    out.cellSizeM = q->sim.fire.CellSize;
+    return true;
 }
 
 bool LessonMapPicture(const EnsembleInput& in, MapPicture& out, std::string* error) {

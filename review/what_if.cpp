@@ -15,6 +15,7 @@
 #include "app/sim.h"
 #include "base/common.h"
 #include "base/formats.h"
+#include "base/json_fields.h"
 #include "base/worker_pool.h"
 #include "resources/drops.h"
 #include "ui/clock.h"
@@ -250,8 +251,9 @@ WhatIfInput WhatIfFrom(const Sim& sim, const Recorder& record) {
 
 bool RunWhatIf(const WhatIfInput& in, int jobs, std::vector<ActionEffect>& out, std::string* error,
                const std::atomic<bool>* cancel) {
-    const nlohmann::json record = nlohmann::json::parse(in.record, nullptr, false);
-    if (!record.is_object() || !record.contains("actions") || !record["actions"].is_array()) {
+    nlohmann::json record;
+    JsonTextFault unread;
+    if (!ParseJsonText(in.record, record, unread) || !record.is_object() || !record.contains("actions") || !record["actions"].is_array()) {
         if (error) *error = "the run's record cannot be read";
         return false;
     }

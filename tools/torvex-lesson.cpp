@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "behaviour/adapter.h"
+#include "lesson/file_kind.h"
 #include "lesson/lesson.h"
 #include "tools/cli.h"
 #include "authoring/ascii_grid.h"
@@ -98,7 +99,10 @@ std::optional<LessonFile> LoadLesson(const std::string& name, int* status,
     std::string why;
     std::optional<LessonFile> lesson = ParseLesson(bytes, &why);
     if (!lesson) {
-        std::cerr << name << ": error: " << why << "\n";
+        if (const std::string other = OtherKind(bytes, FileKind::Lesson); !other.empty())
+            std::cerr << "torvex-lesson: " << name << " " << other << "\n";
+        else
+            std::cerr << name << ": error: " << why << "\n";
         *status = kBadFile;
     } else {
         const size_t end = SerialiseLesson(*lesson).size();
@@ -152,7 +156,10 @@ int Build(const std::string& input, const std::string& output) {
             std::cerr << input << ": error: " << what << "\n";
         return kUnreadable;
     } catch (const InputError& e) {
-        std::cerr << input << ": error: " << e.what() << "\n";
+        if (const std::string other = OtherKindAt(input, FileKind::LessonDescription); !other.empty())
+            std::cerr << "torvex-lesson: " << input << " " << other << "\n";
+        else
+            std::cerr << input << ": error: " << e.what() << "\n";
         return kBadFile;
     }
     const LessonFile& lesson = built.lesson;

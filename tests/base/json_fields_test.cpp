@@ -150,6 +150,49 @@ TEST(JsonFields, TheLessonDescriptionsFaultsAreSaidInItsWords) {
     EXPECT_EQ(error, "map: expected the path of a .asc grid");
 }
 
+TEST(JsonText, NumbersAndNestingAreBoundedWithoutAThrow) {
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    const std::string deepObject = [] {
+        std::string s;
+        for (int i = 0; i < 65; ++i) s += "{\"a\":";
+        return s + "1" + std::string(65, '}');
+    }();
+    const struct Case {
+        std::string text;
+        std::string fault;  // empty: read
+        size_t byte;
+    } cases[] = {
+        {"[1e308, -1.5e-300, 18446744073709551615]", "", 0},
+        {"[1e309]", "number 1e309 is too large", 2},
+        {"{\"a\": -1e99999}", "number -1e99999 is too large", 7},
+        {deep, "nested deeper than 64 levels", 0},
+        {deepObject, "nested deeper than 64 levels", 0},
+        {std::string(64, '[') + std::string(64, ']'), "", 0},
+        {"[1,", "syntax error while parsing value - unexpected end of input; expected '[', '{', or a literal", 4},
+        {"", "syntax error while parsing value - unexpected end of input; expected '[', '{', or a literal", 1},
+        {"[1] // note", "invalid literal; last read: '1] /'", 5},
+    };
+    for (const Case& c : cases) {
+        json out = json::array({7});
+        JsonTextFault fault;
+        const bool read = ParseJsonText(c.text, out, fault);
+        EXPECT_EQ(read, c.fault.empty()) << c.text.substr(0, 40);
+        if (read) continue;
+        EXPECT_NE(fault.what.find(c.fault), std::string::npos) << fault.what;
+        if (c.byte) {
+            EXPECT_EQ(fault.byte, c.byte) << fault.what;
+        }
+        EXPECT_EQ(out, json::array({7})) << "a fault leaves the output alone";
+    }
+    // Comments only where asked for; the limit is the caller's.
+    nlohmann::ordered_json ordered;
+    JsonTextFault fault;
+    EXPECT_TRUE(ParseJsonText("// a lesson\n{\"b\": 1, /* x */ \"a\": [[2]]}", ordered, fault, true));
+    EXPECT_EQ(ordered.dump(), R"({"b":1,"a":[[2]]})");
+    EXPECT_FALSE(ParseJsonText("[[[]]]", ordered, fault, false, 2));
+    EXPECT_EQ(fault.what, "nested deeper than 2 levels");
+}
+
 TEST(JsonFields, SizesAreGroupedByThousands) {
     EXPECT_EQ(GroupedDigits(0), "0");
     EXPECT_EQ(GroupedDigits(999), "999");

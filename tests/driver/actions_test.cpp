@@ -73,7 +73,7 @@ TEST_F(ActionsTest, RefusedFilesSayWhichEntryIsWrong) {
         {"[1,\n2", "not valid JSON at line 2, column 2: syntax error while parsing array - unexpected end of input; "
                    "expected ']'"},
         // A number no double holds has no place to name, but is refused as the rest.
-        {"[{\"minute\": 9999e939029}]", "not valid JSON: a number is too large"},
+        {"[{\"minute\": 9999e939029}]", "not valid JSON at line 1, column 13: number 9999e939029 is too large"},
         {"\"minute\"", "the file must hold a JSON array of actions, or an object with \"version\" and \"actions\""},
         {"{\"minute\": 1}", "\"version\" must be a whole number, 1 or more"},
         {"{\"version\": 1.5, \"actions\": []}", "\"version\" must be a whole number, 1 or more"},
@@ -415,7 +415,7 @@ TEST(ActionsFile, UnreadableFilesAreRefusedAndChangeNothing) {
     } cases[] = {
         {dir.path(), "actions file " + dir.path() + " is a folder, not a file"},
         {dir.File("none.json"), "cannot open actions file " + dir.File("none.json")},
-        {"/dev/zero", "actions file /dev/zero is larger than 16 MB"},
+        {"/dev/zero", "actions file /dev/zero is a device, not a file"},
     };
     for (const Case& c : cases) {
         ActionScript script;

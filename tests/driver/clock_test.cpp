@@ -60,6 +60,9 @@ TEST(PanelFormats, ExamplesAndConverters) {
     EXPECT_EQ(HectaresText(10), "10");
     EXPECT_EQ(HectaresText(1.25), "1.2");
     EXPECT_EQ(HectaresText(8.55), "8.6");
+    // A seat may report up to 1e9 ha: no figure sticks at a 32-bit bound.
+    EXPECT_EQ(HectaresText(999999999.9), "999999999.9");
+    EXPECT_EQ(HectaresText(214748364.8), "214748364.8");
     EXPECT_EQ(CostText(1234), "$1234");
     EXPECT_EQ(WindSpeedText(20), "32");
     EXPECT_EQ(WindDirectionText(270), "270");

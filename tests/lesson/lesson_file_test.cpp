@@ -114,7 +114,7 @@ TEST(LessonFile, ResourceWithEmptyNameIs60Bytes) {
 }
 
 TEST(LessonFile, IgniteEventIs22BytesPlusItsTexts) {
-    ScenarioEvent e = MakeEvent(-70000, "IGNITE", 120, 131);
+    ScenarioEvent e = MakeEvent(70000, "IGNITE", 120, 131);
     e.Done = -1;
     e.NewWindDirection = 225;
     e.NewWindSpeed = 17;
@@ -130,7 +130,7 @@ TEST(LessonFile, IgniteEventIs22BytesPlusItsTexts) {
     ASSERT_EQ(f->Events.size(), 2u);
     const ScenarioEvent& g = f->Events[0];
     EXPECT_EQ(g.Done, -1);
-    EXPECT_EQ(g.EventTime, -70000);
+    EXPECT_EQ(g.EventTime, 70000);
     EXPECT_EQ(g.EventType, "IGNITE");
     EXPECT_EQ(g.IgniteX, 120);
     EXPECT_EQ(g.IgniteY, 131);

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -128,6 +129,55 @@ TEST_F(EnsembleToolTest, SlicesMergedGiveWhatOneRunGives) {
     const Ran otherSeed = Run(Q(lesson) + " --merge " + Q(a) + " " + Q(c));
     EXPECT_EQ(otherSeed.status, 2);
     EXPECT_NE(otherSeed.err.find("is of another ensemble"), std::string::npos) << otherSeed.err;
+}
+
+TEST_F(EnsembleToolTest, APartIsHeldToItsLessonAndItsOwnVariants) {
+    const fs::path good = dir / "good.json";
+    ASSERT_EQ(Run(Ensemble("--ensemble 4 --seed 3 --variants 1-2 --part " + Q(good))).status, 0);
+    std::ifstream in(good);
+    const nlohmann::json part = nlohmann::json::parse(in);
+    ASSERT_FALSE(part["map"]["burned"].empty());
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    const struct {
+        std::string pointer;  // empty: the text itself
+        std::string value, message;
+    } cases[] = {
+        {"", "{\"ensemble\": 1, \"size\": 1e999}", "not valid JSON: number 1e999 is too large"},
+        {"", deep, "not valid JSON: nested deeper than 64 levels"},
+        {"", "{\"ensemble\": 1, \"size\": [", "not valid JSON: parse error at line 1"},
+        {"/map/width", "16", "map: 16 x "},
+        {"/map/height", "70000", "map.height: expected"},
+        {"/map/burned", "[[0, 2147483647]]", "map.burned[0].count: expected a count from 1 to 2, the part's variants"},
+        {"/map/unfought_burned", "[[0, 1], [0, 1]]", "map.unfought_burned[1]: cell 0 is given twice"},
+        {"/map/burned", "[[4294967296, 1]]", "map.burned[0].cell: expected a cell of the lesson's map"},
+        {"/variants/0/hectares", "1e300", "variants[0].hectares: expected a number of hectares from 0 to"},
+        {"/variants/1/unfought_hectares", "-0.1", "variants[1].unfought_hectares: expected a number of hectares"},
+        {"/variants/0/cost", "4294967296", "variants[0].cost: expected"},
+        {"/variants/0/stop_minute", "-5", "variants[0].stop_minute: expected"},
+        {"/variants/0/variant", "9", "variants[0].variant: expected a variant from 1 to 4, the size"},
+        {"/variants_run", "3", "variants: 2 variants, but variants_run says 3"},
+        {"/size", "1000000", "size: expected"},
+        {"/seed", "-1", "seed: expected a whole number from 0 up"},
+        {"/lesson_fingerprint", "\"0000000000000000\"", "made on another lesson"},
+    };
+    for (const auto& c : cases) {
+        std::string text = c.value;
+        if (!c.pointer.empty()) {
+            nlohmann::json j = part;
+            j[nlohmann::json::json_pointer(c.pointer)] = nlohmann::json::parse(c.value);
+            text = j.dump();
+        }
+        const fs::path bad = dir / "bad.json";
+        std::ofstream(bad, std::ios::trunc) << text;
+        const Ran r = Run(Q(lesson) + " --merge " + Q(bad) + " --png " + Q(dir / "p.png"));
+        EXPECT_EQ(r.status, 2) << c.pointer << " " << c.value.substr(0, 40);
+        EXPECT_EQ(r.err.rfind("torvex-run: " + bad.string() + ": ", 0), 0u) << "names the part: " << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.pointer << "\n" << r.err;
+        EXPECT_EQ(r.err.find("json.exception"), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_FALSE(fs::exists(dir / "p.png"));
+    }
 }
 
 TEST_F(EnsembleToolTest, BadArgumentsAreRefusedWithStatusTwo) {

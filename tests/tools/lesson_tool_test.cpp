@@ -408,6 +408,17 @@ TEST(LessonJson, FaultsNameTheField) {
         {with("/cellsize", -3), "cellsize: expected a positive number of metres"},
         {many("classes", 101), "classes: 101 classes, at most 100 fit in a lesson"},
         {many("events", 1002), "events: 1002 events, at most 1001 fit in a lesson"},
+        // Weather no afternoon has, and minutes the clock cannot show.
+        {with("/conditions/StartWindSpeed", 300), "conditions.StartWindSpeed: 300 is not from 0 to 200 mi/h"},
+        {with("/conditions/StartWindDirection", -1), "conditions.StartWindDirection: -1 is not from 0 to 360 degrees"},
+        {with("/conditions/Moisture1Hour", 500), "conditions.Moisture1Hour: 500 is not from 1 to 100 %"},
+        {with("/conditions/MoistureWoody", 500), "conditions.MoistureWoody: 500 is not from 0 to 300 %"},
+        {with("/conditions/RelativeHumidity", 101), "conditions.RelativeHumidity: 101 is not from 0 to 100 %"},
+        {with("/events/2/NewWindSpeed", 300), "events[2].NewWindSpeed: 300 is not from 0 to 200 mi/h"},
+        {with("/events/0/EventTime", -2147483648LL),
+         "events[0].EventTime: -2147483648 is not a minute from 0 (day 1, 00:00) to 14398559 (day 9999, 23:59)"},
+        {with("/events/1/EventTime", 14398560),
+         "events[1].EventTime: 14398560 is not a minute from 0 (day 1, 00:00) to 14398559 (day 9999, 23:59)"},
     };
     for (const auto& c : cases) EXPECT_EQ(BuildError(c.doc), c.error);
     // The limits themselves are allowed.
@@ -424,6 +435,19 @@ TEST(LessonJson, SyntaxErrorsNameLineAndColumn) {
     }
     // Instructors may comment their lessons.
     EXPECT_NO_THROW(ParseJsonText("// a lesson\n{ \"map\": \"x.asc\" /* grid */ }"));
+    // A number no double holds and nesting no lesson has are faults of the text, said in one line.
+    const std::pair<std::string, std::string> hostile[] = {
+        {"{\"conditions\": {\"TimeRatio\": 1e400}}", "number 1e400 is too large"},
+        {"{\"map\": " + std::string(50000, '[') + std::string(50000, ']') + "}", "nested deeper than 64 levels"},
+    };
+    for (const auto& [text, said] : hostile) {
+        try {
+            ParseJsonText(text);
+            ADD_FAILURE() << "parsed " << said;
+        } catch (const InputError& e) {
+            EXPECT_EQ(e.what(), said);
+        }
+    }
 }
 
 TEST(LessonCheck, FindsWhatWouldMisleadTheRun) {

@@ -11,8 +11,10 @@
 #include "review/ensemble.h"
 #include "review/story.h"
 #include "base/formats.h"
+#include "base/input_file.h"
 #include "display/bmp.h"
 #include "display/png.h"
+#include "lesson/file_kind.h"
 #include "tools/cli.h"
 #include "review/report_html.h"
 #include "tools/run/outputs.h"
@@ -24,46 +26,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Changes when a part's layout changes in a way an older merge could not read.
-constexpr int kPartVersion = 1;
-
 std::string Fingerprint(const std::vector<uint8_t>& bytes) {
     uint64_t h = 0xcbf29ce484222325ull;  // FNV-1a: enough to tell two lessons or plans apart
     for (uint8_t b : bytes) h = (h ^ b) * 0x100000001b3ull;
     char buf[17];
     std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(h));
     return buf;
-}
-
-double JsonHectares(int32_t tenths) { return tenths / 10.0; }
-int32_t TenthsOf(const nlohmann::json& v) { return static_cast<int32_t>(std::llround(v.get<double>() * 10.0)); }
-
-nlohmann::ordered_json SpreadJson(const EnsembleResult& r, EnsembleFigure f) {
-    const SpreadFigures s = Spread(r, f);
-    const bool hectares = f == EnsembleFigure::Saved || f == EnsembleFigure::Plan || f == EnsembleFigure::Unfought;
-    auto value = [&](int32_t v) { return hectares ? nlohmann::ordered_json(JsonHectares(v)) : nlohmann::ordered_json(v); };
-    return {{"p10", value(s.p10)}, {"median", value(s.median)}, {"p90", value(s.p90)}};
-}
-
-// The burned counts as [cell, count] pairs of the cells that burned at all: most of a map never does.
-nlohmann::ordered_json CountsJson(const std::vector<int32_t>& counts) {
-    nlohmann::ordered_json out = nlohmann::ordered_json::array();
-    for (size_t i = 0; i < counts.size(); ++i)
-        if (counts[i]) out.push_back({i, counts[i]});
-    return out;
-}
-
-bool ParseCounts(const nlohmann::json& j, size_t cells, std::vector<int32_t>& counts, std::string& why) {
-    counts.assign(cells, 0);
-    if (!j.is_array()) return why = "burned cells must be a list", false;
-    for (const auto& pair : j) {
-        if (!pair.is_array() || pair.size() != 2 || !pair[0].is_number_unsigned() || !pair[1].is_number_integer())
-            return why = "each burned cell must be [cell, count]", false;
-        const size_t cell = pair[0].get<size_t>();
-        if (cell >= cells) return why = "a burned cell lies outside the map", false;
-        counts[cell] = pair[1].get<int32_t>();
-    }
-    return true;
 }
 
 // FIRST-LAST, within 1-count.
@@ -105,21 +73,24 @@ std::string ProbabilityGrid(const EnsembleResult& r, const std::vector<int32_t>&
     return out.str();
 }
 
-bool ReadPart(const std::string& path, EnsembleSource& source, EnsembleResult& r, std::string* error) {
+bool ReadPart(const std::string& path, const PartLesson& lesson, EnsembleSource& source, EnsembleResult& r,
+              std::string* error) {
     std::vector<uint8_t> bytes;
-    if (!ReadFileBytes(path, bytes, 256u << 20)) {
+    std::error_code ec;
+    std::string refused;
+    if (!fs::exists(path, ec)) {
         if (error) *error = "cannot open part " + path;
         return false;
     }
-    nlohmann::json j;
-    try {
-        j = nlohmann::json::parse(bytes.begin(), bytes.end());
-    } catch (const nlohmann::json::parse_error& e) {
-        if (error) *error = path + ": not valid JSON (" + std::string(e.what()) + ")";
+    // A part of the largest ensemble on the largest map is some tens of megabytes.
+    if (!ReadInputFile(path, 256u << 20, bytes, &refused)) {
+        if (error) *error = "part " + path + " " + refused;
         return false;
     }
     std::string why;
-    if (!ParseEnsembleJson(j, source, r, &why)) {
+    if (!ParseEnsemblePart(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), lesson, source,
+                           r, &why)) {
+        if (std::string other = OtherKind(bytes, FileKind::EnsemblePart); !other.empty()) why = "it " + other;
         if (error) *error = path + ": " + why;
         return false;
     }
@@ -180,90 +151,6 @@ void DescribeEnsembleOptions(CLI::App& app, EnsembleArgs& e) {
                    "whole ensemble: torvex-run LESSON --merge PART.json... [--json] [--png FILE]")
         ->type_name("PART.json")
         ->expected(1, -1);
-}
-
-nlohmann::ordered_json EnsembleJson(const EnsembleSource& source, const EnsembleResult& r) {
-    nlohmann::ordered_json variants = nlohmann::ordered_json::array();
-    for (const VariantResult& v : r.variants)
-        variants.push_back({{"variant", v.index},
-                            {"wind_mph", v.windMph},
-                            {"wind_direction", v.windDirection},
-                            {"moisture_1h", v.moisture1Hour},
-                            {"hectares", JsonHectares(v.planTenths)},
-                            {"unfought_hectares", JsonHectares(v.unfoughtTenths)},
-                            {"hectares_saved", JsonHectares(v.SavedTenths())},
-                            {"stop_minute", v.stopMinute},
-                            {"cost", v.cost},
-                            {"skipped_actions", v.skipped}});
-    nlohmann::ordered_json j;
-    j["ensemble"] = kPartVersion;
-    j["lesson"] = source.lesson;
-    j["lesson_fingerprint"] = source.lessonPrint;
-    j["plan"] = source.plan;
-    j["plan_fingerprint"] = source.planPrint;
-    j["minutes"] = source.minutes;
-    j["seed"] = r.seed;
-    j["size"] = r.total;
-    j["weather"] = SpreadDescription();
-    j["variants_run"] = r.variants.size();
-    j["summary"] = {{"hectares_saved", SpreadJson(r, EnsembleFigure::Saved)},
-                    {"hectares", SpreadJson(r, EnsembleFigure::Plan)},
-                    {"unfought_hectares", SpreadJson(r, EnsembleFigure::Unfought)},
-                    {"cost", SpreadJson(r, EnsembleFigure::Cost)},
-                    {"stop_minute", SpreadJson(r, EnsembleFigure::StopMinute)}};
-    j["variants"] = std::move(variants);
-    j["map"] = {{"width", r.width},
-                {"height", r.height},
-                {"burned", CountsJson(r.planBurned)},
-                {"unfought_burned", CountsJson(r.unfoughtBurned)}};
-    return j;
-}
-
-bool ParseEnsembleJson(const nlohmann::json& j, EnsembleSource& source, EnsembleResult& r, std::string* error) {
-    std::string why;
-    auto fail = [&](const std::string& w) {
-        if (error) *error = w;
-        return false;
-    };
-    try {
-        if (!j.is_object() || !j.contains("ensemble")) return fail("not an ensemble part (no \"ensemble\")");
-        if (j["ensemble"] != kPartVersion)
-            return fail("an ensemble part of version " + j["ensemble"].dump() + ", not " + std::to_string(kPartVersion));
-        source.lesson = j.at("lesson").get<std::string>();
-        source.lessonPrint = j.at("lesson_fingerprint").get<std::string>();
-        source.plan = j.at("plan").get<std::string>();
-        source.planPrint = j.at("plan_fingerprint").get<std::string>();
-        source.minutes = j.at("minutes").get<int32_t>();
-        r.seed = j.at("seed").get<uint64_t>();
-        r.total = j.at("size").get<int>();
-        if (r.total < 1 || r.total > kMaxVariants) return fail("\"size\" must lie within 1-" + std::to_string(kMaxVariants));
-        const nlohmann::json& map = j.at("map");
-        r.width = map.at("width").get<int16_t>();
-        r.height = map.at("height").get<int16_t>();
-        if (r.width < 1 || r.height < 1 || r.width > 4096 || r.height > 4096) return fail("the map's size is not valid");
-        const size_t cells = static_cast<size_t>(r.width) * r.height;
-        if (!ParseCounts(map.at("burned"), cells, r.planBurned, why) ||
-            !ParseCounts(map.at("unfought_burned"), cells, r.unfoughtBurned, why))
-            return fail(why);
-        r.variants.clear();
-        for (const auto& v : j.at("variants")) {
-            VariantResult x;
-            x.index = v.at("variant").get<int>();
-            x.windMph = v.at("wind_mph").get<int16_t>();
-            x.windDirection = v.at("wind_direction").get<int16_t>();
-            x.moisture1Hour = v.at("moisture_1h").get<int16_t>();
-            x.planTenths = TenthsOf(v.at("hectares"));
-            x.unfoughtTenths = TenthsOf(v.at("unfought_hectares"));
-            x.stopMinute = v.at("stop_minute").get<int32_t>();
-            x.cost = v.at("cost").get<int32_t>();
-            x.skipped = v.at("skipped_actions").get<int32_t>();
-            r.variants.push_back(x);
-        }
-    } catch (const nlohmann::json::exception& e) {
-        // at() names the missing key, get() the wrong type.
-        return fail(std::string("not a valid ensemble part: ") + e.what());
-    }
-    return true;
 }
 
 std::vector<std::string> EnsembleLines(const EnsembleSource& source, const EnsembleResult& r) {
@@ -340,10 +227,16 @@ int EnsembleMain(const std::string& name, const HeadlessOptions& o, const std::s
     EnsembleResult result;
     PlanRun plain;  // the plan on the lesson's own weather; not when merging
     if (merging) {
+        PartLesson shape;
+        if (!PartLessonOf(in, shape, &error)) {
+            err << name << ": " << error << "\n";
+            return 2;
+        }
+        shape.fingerprint = source.lessonPrint;
         std::vector<EnsembleResult> parts(e.mergePaths.size());
         for (size_t i = 0; i < parts.size(); ++i) {
             EnsembleSource s;
-            if (!ReadPart(e.mergePaths[i], s, parts[i], &error)) {
+            if (!ReadPart(e.mergePaths[i], shape, s, parts[i], &error)) {
                 err << name << ": " << error << "\n";
                 return 2;
             }
@@ -366,8 +259,9 @@ int EnsembleMain(const std::string& name, const HeadlessOptions& o, const std::s
         }
     } else {
         std::vector<uint8_t> planBytes;
-        if (!ReadFileBytes(o.actionsPath, planBytes, 16u << 20)) {
-            err << name << ": cannot open actions file " << o.actionsPath << "\n";
+        std::string refused;
+        if (!ReadInputFile(o.actionsPath, kMaxActionsBytes, planBytes, &refused)) {
+            err << name << ": actions file " << o.actionsPath << " " << refused << "\n";
             return 2;
         }
         const std::string planText(planBytes.begin(), planBytes.end());

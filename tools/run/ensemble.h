@@ -8,13 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "review/ensemble_part.h"
+
 namespace CLI {
 class App;
 }
 
 namespace torvex {
 
-struct EnsembleResult;
 struct HeadlessOptions;
 
 struct EnsembleArgs {
@@ -40,18 +41,6 @@ void DescribeEnsembleOptions(CLI::App& app, EnsembleArgs& e);
 // when an output cannot be written, 2 for bad arguments or inputs).
 int EnsembleMain(const std::string& name, const HeadlessOptions& o, const std::string& programDir, std::ostream& out,
                  std::ostream& err);
-
-// What identifies the ensemble a part belongs to, beside the results.
-struct EnsembleSource {
-    std::string lesson, plan;                   // file names, for people
-    std::string lessonPrint, planPrint;         // fingerprints of the bytes, for the merge's checks
-    int32_t minutes = 0;                        // the plan's minute limit
-};
-
-// A part: the whole result (or a slice's) with its source, as --json prints and --part writes it.
-nlohmann::ordered_json EnsembleJson(const EnsembleSource& source, const EnsembleResult& r);
-// Reads one back. False with the reason.
-bool ParseEnsembleJson(const nlohmann::json& j, EnsembleSource& source, EnsembleResult& r, std::string* error);
 
 // The summary's lines: size, weather, the three spreads, refused actions.
 std::vector<std::string> EnsembleLines(const EnsembleSource& source, const EnsembleResult& r);
