@@ -38,7 +38,7 @@ QPainterPath Rings(const std::vector<std::vector<GridCorner>>& rings) {
 // Early isochrones pale yellow, the last deep red, so the fire's growth reads from the colour.
 QColor IsochroneColour(size_t i, size_t count) {
     const double t = count > 1 ? double(i) / double(count - 1) : 1.0;
-    return QColor::fromHsvF(static_cast<float>(0.16 * (1 - t)), static_cast<float>(0.55 + 0.45 * t), 1.0f);
+    return QColor::fromHsvF(static_cast<float>(0.16 * (1 - t)), static_cast<float>(0.8 + 0.2 * t), 1.0f);
 }
 
 QString FireTime(int32_t minute) { return QString("%1:%2").arg(minute / 60).arg(minute % 60, 2, 10, QChar('0')); }
@@ -77,7 +77,9 @@ EditorPreview::EditorPreview(LessonEditor& editor, const std::string& programDir
     table_->setObjectName("tblPreviewAreas");
     table_->setHorizontalHeaderLabels({"After", "Area (ha)"});
     table_->verticalHeader()->hide();
-    table_->horizontalHeader()->setStretchLastSection(true);
+    table_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    table_->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->setSelectionMode(QAbstractItemView::NoSelection);
     column->addWidget(table_, 1);
