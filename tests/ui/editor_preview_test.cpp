@@ -106,6 +106,9 @@ TEST_F(EditorPreviewTest, DrawnIsochronesAreTorvexRunsArrivalGridAfterEachEdit) 
 }
 
 TEST_F(EditorPreviewTest, StepTimeAndSwitchingOff) {
+    ASSERT_TRUE(Settle());  // a new map has no fire yet: the dock says what to do
+    EXPECT_EQ(preview.AreaTable()->rowCount(), 0);
+    EXPECT_TRUE(preview.StateText()->text().contains("place an ignition")) << preview.StateText()->text().toStdString();
     editor->PlaceIgnition({128, 128});
     ASSERT_TRUE(Settle());
     preview.StepBox()->setValue(60);

@@ -5,6 +5,7 @@
 
 #include <QDoubleSpinBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -131,6 +132,19 @@ TEST_F(GisLayersTest, DraggedWindowIsWhatTorvexLessonBuildMakesOfTheDescription)
         EXPECT_EQ(FileBytes(saved), FileBytes(built)) << c.name;
         EXPECT_EQ(d.Taken()->Ground().Present(), true) << c.name;
     }
+}
+
+TEST_F(GisLayersTest, EnterInAPathFieldShowsTheLayersWithoutTakingTheWindow) {
+    GisLayersDialog d;
+    d.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    auto* fuels = d.findChild<QLineEdit*>("txtFuelRaster");
+    fuels->setFocus();
+    QTest::keyClicks(fuels, QString::fromStdString((dir / "fuel.tif").string()));
+    QTest::keyClick(fuels, Qt::Key_Return);
+    EXPECT_TRUE(d.Overview().has_value()) << d.MessageText()->text().toStdString();
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_FALSE(d.Taken().has_value());
 }
 
 TEST_F(GisLayersTest, LayersItCannotReadSayWhyAndKeepTheWindowShown) {

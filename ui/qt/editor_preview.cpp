@@ -181,6 +181,11 @@ void EditorPreview::Finished(uint64_t generation, bool ok, PreviewResult result,
         shown_.reset();
         outlines_.clear();
         state_->setText("No preview: " + error);
+    } else if (result.isochrones.empty() || result.isochrones.back().cells == 0) {
+        // A lesson being made often has no fire yet: say what to do rather than list empty areas.
+        shown_ = std::move(result);
+        outlines_.clear();
+        state_->setText("Nothing burns yet: place an ignition on fuel with the Ignition tool.");
     } else {
         shown_ = std::move(result);
         const QString end = shown_->stop == "minutes"
@@ -196,7 +201,7 @@ void EditorPreview::Finished(uint64_t generation, bool ok, PreviewResult result,
 }
 
 void EditorPreview::FillTable() {
-    const size_t n = shown_ ? shown_->isochrones.size() : 0;
+    const size_t n = shown_ && !outlines_.empty() ? shown_->isochrones.size() : 0;
     table_->setRowCount(static_cast<int>(n));
     for (size_t i = 0; i < n; ++i) {
         const Isochrone& iso = shown_->isochrones[i];

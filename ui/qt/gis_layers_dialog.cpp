@@ -9,6 +9,7 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -191,6 +192,17 @@ GisLayersDialog::GisLayersDialog(QWidget* parent) : QDialog(parent) {
     all->addLayout(middle, 1);
     all->addWidget(message_);
     all->addWidget(buttons);
+    for (QPushButton* b : findChildren<QPushButton*>()) b->setAutoDefault(false);
+}
+
+void GisLayersDialog::keyPressEvent(QKeyEvent* e) {
+    // Enter in a path field loads the layers; it must not take a window the instructor has not seen.
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && qobject_cast<QLineEdit*>(focusWidget())) {
+        LoadFromFields();
+        e->accept();
+        return;
+    }
+    QDialog::keyPressEvent(e);
 }
 
 std::optional<lessontool::LessonDraft> GisLayersDialog::Ask(QWidget* over) {

@@ -76,6 +76,9 @@ public:
     QPushButton* TakeButton() const { return take_; }
     OverviewView* View() const { return view_; }
 
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+
 private:
     friend class OverviewView;
     gis::OverviewSource FromFields() const;
