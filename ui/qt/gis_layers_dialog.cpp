@@ -165,7 +165,8 @@ GisLayersDialog::GisLayersDialog(QWidget* parent) : QDialog(parent) {
     summary_->setObjectName("txtRecodingSummary");
     summary_->setReadOnly(true);
     summary_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    summary_->setMinimumWidth(340);
+    summary_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    summary_->setFixedHeight(170);
     message_ = new QLabel;
     message_->setObjectName("lblGisMessage");
     message_->setWordWrap(true);
@@ -179,17 +180,22 @@ GisLayersDialog::GisLayersDialog(QWidget* parent) : QDialog(parent) {
         if (taken_) accept();
     });
 
+    // The summary's columns are wide: it goes under the overview at full width, unwrapped.
     auto* right = new QVBoxLayout;
     right->addLayout(cellRow);
-    right->addWidget(new QLabel("What the window's fuels become:"));
-    right->addWidget(summary_, 1);
+    auto* hint = new QLabel("Drag the 256 x 256 window over the map to the ground of the lesson. The window "
+                            "keeps to the raster; the summary below says what its fuels become.");
+    hint->setWordWrap(true);
+    right->addWidget(hint);
+    right->addStretch();
     auto* middle = new QHBoxLayout;
-    middle->addWidget(view_, 2);
+    middle->addWidget(view_, 3);
     middle->addLayout(right, 1);
     auto* all = new QVBoxLayout(this);
     all->addLayout(files);
-    all->addWidget(new QLabel("Drag the 256 x 256 window over the map to the ground of the lesson."));
     all->addLayout(middle, 1);
+    all->addWidget(new QLabel("What the window's fuels become:"));
+    all->addWidget(summary_);
     all->addWidget(message_);
     all->addWidget(buttons);
     for (QPushButton* b : findChildren<QPushButton*>()) b->setAutoDefault(false);
