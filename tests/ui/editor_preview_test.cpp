@@ -117,6 +117,8 @@ TEST_F(EditorPreviewTest, StepTimeAndSwitchingOff) {
     ASSERT_NE(preview.Shown(), nullptr);
     EXPECT_EQ(preview.AreaTable()->rowCount(), 3);
     EXPECT_EQ(preview.AreaTable()->item(2, 0)->text(), "3:00");
+    editor->SetRecords(editor->CurrentRecords());  // the tables refilled, the lesson the same
+    EXPECT_FALSE(preview.Running());
 
     preview.OnBox()->setChecked(false);
     EXPECT_EQ(preview.Shown(), nullptr);

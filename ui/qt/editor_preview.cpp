@@ -121,7 +121,12 @@ bool EditorPreview::eventFilter(QObject* watched, QEvent* e) {
 }
 
 void EditorPreview::LessonChanged(const LessonFile& lesson) {
+    // The editor tells of every refill of its tables too: a lesson that is byte for byte the one
+    // already running or drawn keeps that preview rather than starting it again.
+    std::vector<uint8_t> bytes = SerialiseLesson(lesson);
+    if (lesson_ && bytes == lessonBytes_ && !stale_ && (Running() || shown_)) return;
     lesson_ = lesson;
+    lessonBytes_ = std::move(bytes);
     Start();
 }
 

@@ -59,6 +59,7 @@ private:
     std::string programDir_;
     std::vector<CancelFlag> flags_;       // of the previews still running; a newer one sets the older ones'
     std::optional<LessonFile> lesson_;  // the lesson as it stands, for a rerun on a control's change
+    std::vector<uint8_t> lessonBytes_;  // its file's bytes, to tell a real change
     std::optional<PreviewResult> shown_;
     std::vector<QPainterPath> outlines_;  // one per isochrone, in cells
     std::vector<QThread*> workers_;       // older ones are cancelled and end at their next pass
