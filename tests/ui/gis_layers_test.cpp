@@ -119,6 +119,7 @@ TEST_F(GisLayersTest, DraggedWindowIsWhatTorvexLessonBuildMakesOfTheDescription)
         ASSERT_TRUE(d.TakeButton()->isEnabled()) << c.name << ": " << d.MessageText()->text().toStdString();
         EXPECT_TRUE(d.SummaryText()->toPlainText().contains(c.forty ? "crosswalked to the 13" : "the 13 fuel models"))
             << c.name << ": " << d.SummaryText()->toPlainText().toStdString();
+        EXPECT_TRUE(d.SummaryText()->toPlainText().contains("\nelevation: ")) << c.name;  // as build prints it
 
         d.TakeButton()->click();
         ASSERT_TRUE(d.Taken()) << c.name << ": " << d.MessageText()->text().toStdString();

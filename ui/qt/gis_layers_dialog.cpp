@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 #include <exception>
 
+#include "authoring/fuel_map_bitmap.h"
 #include "authoring/lesson_build.h"
 #include "authoring/lesson_description.h"
 
@@ -274,26 +275,33 @@ void GisLayersDialog::DragTo(double px, double py) {
     if (!overview_) return;
     const double cellM = CellSize().value_or(overview_->rasterCellM.value_or(30));
     centre_ = overview_->WindowCentre(px, py, cellM);
-    summaryFresh_ = false;
+    built_.reset();
     take_->setEnabled(false);
     view_->update();
 }
 
 void GisLayersDialog::RefreshSummary() {
     if (!overview_) return;
+    built_.reset();
     try {
-        const std::string summary = gis::WindowRecodingSummary(source_, centre_, CellSize());
-        summary_->setPlainText(summary.empty() ? "Every cell keeps its code: nothing is recoded."
-                                               : QString::fromStdString(summary));
+        // The window built here is the one taken, and the summary is what torvex-lesson build
+        // prints of it: the recoding, the elevations' line and any warning about them.
+        lessontool::BuiltLesson built = lessontool::BuildLesson(Description(), {});
+        std::string said = built.recoding ? lessontool::RecodingSummary("map", *built.recoding,
+                                                                         lessontool::BitmapCellSize(built.lesson.MapBitmap))
+                                          : "";
+        if (said.empty()) said = "Every cell keeps its code: nothing is recoded.\n";
+        said += built.elevationSaid;
+        if (!built.elevationWarning.empty()) said += "warning: " + built.elevationWarning + "\n";
+        summary_->setPlainText(QString::fromStdString(said));
         ShowError({});
-        summaryFresh_ = true;
+        built_ = std::move(built);
     } catch (const std::exception& e) {
         summary_->clear();
         ShowError(OneLine(e));
-        summaryFresh_ = false;
     }
     // The window is taken only once its summary has been shown.
-    take_->setEnabled(summaryFresh_);
+    take_->setEnabled(built_.has_value());
 }
 
 nlohmann::json GisLayersDialog::Description() const {
@@ -306,10 +314,9 @@ nlohmann::json GisLayersDialog::Description() const {
 }
 
 std::optional<lessontool::LessonDraft> GisLayersDialog::Build() {
-    if (!overview_) return std::nullopt;
+    if (!built_) return std::nullopt;
     try {
-        lessontool::BuiltLesson built = lessontool::BuildLesson(Description(), {});
-        return lessontool::LessonDraft::FromLesson(std::move(built.lesson), std::move(built.trailer));
+        return lessontool::LessonDraft::FromLesson(built_->lesson, built_->trailer);
     } catch (const std::exception& e) {
         ShowError(OneLine(e));
         return std::nullopt;

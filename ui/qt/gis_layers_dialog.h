@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "authoring/lesson_build.h"
 #include "authoring/lesson_draft.h"
 #include "authoring/raster_overview.h"
 
@@ -59,7 +60,8 @@ public:
     void DragTo(double px, double py);
     // Cells of this many metres; none: the raster's own.
     void SetCellSize(std::optional<double> metres);
-    // The summary of the window as it stands, refreshed when a drag ends.
+    // The window built as it stands and its summary as torvex-lesson build prints it, refreshed
+    // when a drag ends.
     void RefreshSummary();
 
     const std::optional<gis::RasterOverview>& Overview() const { return overview_; }
@@ -67,7 +69,7 @@ public:
     std::optional<double> CellSize() const;
     // The whole description the draft is built of: the sample records of a new lesson and the window.
     nlohmann::json Description() const;
-    // The draft of that description; none with the reason on the message line.
+    // The draft of the window as last summarised; none with the reason on the message line.
     std::optional<lessontool::LessonDraft> Build();
     std::optional<lessontool::LessonDraft>& Taken() { return taken_; }
 
@@ -90,7 +92,7 @@ private:
     gis::OverviewSource source_;
     std::pair<double, double> centre_{0, 0};
     std::optional<lessontool::LessonDraft> taken_;
-    bool summaryFresh_ = false;
+    std::optional<lessontool::BuiltLesson> built_;  // the window as its summary shows it
 
     QRadioButton* rasters_ = nullptr;
     QRadioButton* landscape_ = nullptr;
