@@ -4,6 +4,7 @@
 #include <QFileDialog>
 
 #include "instructor/console_window.h"
+#include "ui/qt/editor_wiring.h"
 #include "ui/qt/lesson_editor.h"
 
 namespace torvex {
@@ -27,6 +28,7 @@ void ConsoleWindow::OpenLessonEditor(bool blank) {
     if (!draft) return;
     auto* editor = new LessonEditor(options_.programDir.toStdString(), std::move(*draft), path, this);
     editor->setWindowFlag(Qt::Window);
+    CompleteLessonEditor(*editor, options_.programDir.toStdString());
     editor->TryItAction()->setVisible(false);  // the console has no trainee window of its own
     editor->UseInExerciseAction()->setVisible(true);
     connect(editor, &LessonEditor::useInExercise, this, [this](const QString& saved) { OpenLesson(saved); });

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDockWidget>
 #include <QPlainTextEdit>
 #include <QSpinBox>
 #include <QTest>
@@ -36,6 +37,12 @@ TEST(ConsoleLessonEditor, EditsTheExercisesLessonAndUsesTheSavedOne) {
     EXPECT_EQ(editor->Path(), demo);
     EXPECT_TRUE(editor->UseInExerciseAction()->isVisible());
     EXPECT_FALSE(editor->TryItAction()->isVisible());
+    // The fire preview and GIS layers come with every editor, wherever it is opened.
+    EXPECT_NE(editor->findChild<QDockWidget*>("dockFirePreview"), nullptr);
+    bool fromRasters = false;
+    for (const QAction* a : editor->findChildren<QAction*>())
+        fromRasters |= a->text() == "New from &GIS Layers..." && a->isVisible();
+    EXPECT_TRUE(fromRasters);
 
     editor->ConditionBox("StartWindSpeed")->setValue(20);
     const fs::path dir = fs::temp_directory_path() / ("torvex-console-editor-" + std::to_string(::getpid()));

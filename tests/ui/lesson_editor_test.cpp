@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDockWidget>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -235,6 +236,12 @@ TEST_F(TraineeWindowEditorTest, EditLessonOpensTheLessonAndTryItOpensTheSavedOne
     EXPECT_EQ(editor->Path().toStdString(), demo);
     EXPECT_TRUE(editor->TryItAction()->isVisible());
     EXPECT_FALSE(editor->UseInExerciseAction()->isVisible());
+    // The fire preview and GIS layers come with every editor, wherever it is opened.
+    EXPECT_NE(editor->findChild<QDockWidget*>("dockFirePreview"), nullptr);
+    bool fromRasters = false;
+    for (const QAction* a : editor->findChildren<QAction*>())
+        fromRasters |= a->text() == "New from &GIS Layers..." && a->isVisible();
+    EXPECT_TRUE(fromRasters);
 
     editor->ConditionBox("Temperature")->setValue(99);
     const fs::path saved = EditorDir() / "tried.fgl";

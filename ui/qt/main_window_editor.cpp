@@ -4,6 +4,7 @@
 #include <QFileDialog>
 
 #include "lesson/lesson.h"
+#include "ui/qt/editor_wiring.h"
 #include "ui/qt/exercise_seat.h"
 #include "ui/qt/lesson_editor.h"
 #include "ui/qt/main_window.h"
@@ -15,6 +16,7 @@ void MainWindow::WireLessonEditor() {
         if (!draft) return;
         auto* editor = new LessonEditor(sim_.programDir, std::move(*draft), path, this);
         editor->setWindowFlag(Qt::Window);
+        CompleteLessonEditor(*editor, sim_.programDir);
         connect(editor, &LessonEditor::tryLesson, this, [this](const QString& saved) {
             if (exercise_->Joined()) {
                 if (!AskToLeaveExercise("Trying a lesson of your own")) return;

@@ -1,0 +1,173 @@
+// "New from GIS Layers...": the window dragged over the overview with the mouse gives the draft that
+// torvex-lesson build makes of the same description, byte for byte; layers it cannot read say why.
+#include <gdal.h>
+#include <gtest/gtest.h>
+
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <cpl_string.h>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <unistd.h>
+
+#include "authoring/lesson_draft.h"
+#include "lesson/lesson.h"
+#include "ui/qt/gis_layers_dialog.h"
+
+namespace torvex::test {
+namespace {
+
+namespace fs = std::filesystem;
+using CellValue = std::function<double(int col, int row)>;
+
+// Albers over the conterminous states, as national rasters come.
+const char* const kAlbers =
+    "PROJCS[\"NAD83 / Conus Albers\",GEOGCS[\"NAD83\",DATUM[\"North_American_Datum_1983\",SPHEROID[\"GRS 1980\","
+    "6378137,298.257222101]],PRIMEM[\"Greenwich\",0],UNIT[\"degree\",0.0174532925199433]],PROJECTION["
+    "\"Albers_Conic_Equal_Area\"],PARAMETER[\"latitude_of_center\",23],PARAMETER[\"longitude_of_center\",-96],"
+    "PARAMETER[\"standard_parallel_1\",29.5],PARAMETER[\"standard_parallel_2\",45.5],PARAMETER[\"false_easting\",0],"
+    "PARAMETER[\"false_northing\",0],UNIT[\"metre\",1]]";
+
+struct Grid {
+    int w, h;
+    double west, north, cellM;
+};
+
+// 16-bit bands copied out by driver.
+void WriteRaster(const fs::path& path, const char* driver, const Grid& g, const std::vector<CellValue>& bands) {
+    GDALAllRegister();
+    GDALDatasetH mem = GDALCreate(GDALGetDriverByName("MEM"), "", g.w, g.h, static_cast<int>(bands.size()), GDT_Int16, nullptr);
+    ASSERT_NE(mem, nullptr);
+    double gt[6] = {g.west, g.cellM, 0, g.north, 0, -g.cellM};
+    GDALSetGeoTransform(mem, gt);
+    GDALSetProjection(mem, kAlbers);
+    std::vector<double> row(static_cast<size_t>(g.w));
+    for (size_t b = 0; b < bands.size(); ++b) {
+        GDALRasterBandH band = GDALGetRasterBand(mem, static_cast<int>(b) + 1);
+        for (int y = 0; y < g.h; ++y) {
+            for (int x = 0; x < g.w; ++x) row[static_cast<size_t>(x)] = bands[b](x, y);
+            ASSERT_EQ(GDALRasterIO(band, GF_Write, 0, y, g.w, 1, row.data(), g.w, 1, GDT_Float64, 0, 0), CE_None);
+        }
+    }
+    GDALDatasetH out = GDALCreateCopy(GDALGetDriverByName(driver), path.c_str(), mem, FALSE, nullptr, nullptr, nullptr);
+    ASSERT_NE(out, nullptr) << CPLGetLastErrorMsg();
+    GDALClose(out);
+    GDALClose(mem);
+}
+
+std::vector<uint8_t> FileBytes(const fs::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(f), {}};
+}
+
+class GisLayersTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("torvex-gis-layers-test-" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        // FBFM40 fuels: grass in the west, timber understory in the east, a lake in the south-west;
+        // the ground on a coarser grid of its own, offset from the fuels'.
+        const Grid fuels{700, 500, -1500000, 2000000, 30};
+        WriteRaster(dir / "fuel.tif", "GTiff", fuels, {[](int c, int r) {
+                        if (c < 150 && r > 380) return 98.0;
+                        return c < 350 ? 102.0 : 165.0;
+                    }});
+        WriteRaster(dir / "dem.tif", "GTiff", {380, 280, -1500250, 2000170, 60},
+                    {[](int c, int r) { return 700 + 2 * c + r; }});
+        const CellValue flat = [](int, int) { return 0; };
+        WriteRaster(dir / "land.lcp", "LCP", {300, 300, -1400000, 1990000, 30},
+                    {[](int c, int r) { return 800 + 3 * c + 2 * r; }, flat, flat,
+                     [](int c, int r) { return 1 + (c / 20 + r / 20) % 13; }, flat});
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    fs::path dir;
+};
+
+TEST_F(GisLayersTest, DraggedWindowIsWhatTorvexLessonBuildMakesOfTheDescription) {
+    struct Case {
+        const char* name;
+        gis::OverviewSource source;
+        QPoint from, to;                 // the drag, in the view's pixels from its middle
+        std::optional<double> cellM;     // none: the raster's own
+        bool forty;                      // FBFM40 codes, crosswalked to the 13
+    } const cases[] = {
+        {"fuel and elevation rasters, larger cells", {(dir / "fuel.tif").string(), (dir / "dem.tif").string(), false},
+         {0, 0}, {-60, 40}, 45.0, true},
+        {"a landscape file at its own cells", {(dir / "land.lcp").string(), "", true}, {0, 0}, {30, -20}, std::nullopt, false},
+    };
+    for (const Case& c : cases) {
+        GisLayersDialog d;
+        d.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+        ASSERT_TRUE(d.SetSource(c.source)) << c.name << ": " << d.MessageText()->text().toStdString();
+        d.findChild<QDoubleSpinBox*>("spnGisCellSize")->setValue(c.cellM.value_or(0));
+        const QPoint middle = d.View()->rect().center();
+        const auto before = d.Centre();
+        QTest::mousePress(d.View(), Qt::LeftButton, {}, middle + c.from);
+        EXPECT_FALSE(d.TakeButton()->isEnabled()) << c.name;  // not before its summary is shown
+        QTest::mouseMove(d.View(), middle + c.to);
+        QTest::mouseRelease(d.View(), Qt::LeftButton, {}, middle + c.to);
+        EXPECT_NE(d.Centre(), before) << c.name;
+        ASSERT_TRUE(d.TakeButton()->isEnabled()) << c.name << ": " << d.MessageText()->text().toStdString();
+        EXPECT_TRUE(d.SummaryText()->toPlainText().contains(c.forty ? "crosswalked to the 13" : "the 13 fuel models"))
+            << c.name << ": " << d.SummaryText()->toPlainText().toStdString();
+        EXPECT_TRUE(d.SummaryText()->toPlainText().contains("\nelevation: ")) << c.name;  // as build prints it
+
+        d.TakeButton()->click();
+        ASSERT_TRUE(d.Taken()) << c.name << ": " << d.MessageText()->text().toStdString();
+        const fs::path json = dir / "window.json", built = dir / "built.fgl", saved = dir / "saved.fgl";
+        std::ofstream(json) << d.Description().dump(2);
+        const std::string cmd = "'" TORVEX_PROGRAM_DIR "/torvex-lesson' build '" + json.string() + "' -o '" +
+                                built.string() + "' >/dev/null 2>&1";
+        ASSERT_EQ(std::system(cmd.c_str()), 0) << c.name;
+        const auto written = d.Taken()->Save(saved, false);
+        ASSERT_TRUE(written.ok) << c.name << ": " << written.error;
+        EXPECT_EQ(FileBytes(saved), FileBytes(built)) << c.name;
+        EXPECT_EQ(d.Taken()->Ground().Present(), true) << c.name;
+    }
+}
+
+TEST_F(GisLayersTest, EnterInAPathFieldShowsTheLayersWithoutTakingTheWindow) {
+    GisLayersDialog d;
+    d.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    auto* fuels = d.findChild<QLineEdit*>("txtFuelRaster");
+    fuels->setFocus();
+    QTest::keyClicks(fuels, QString::fromStdString((dir / "fuel.tif").string()));
+    QTest::keyClick(fuels, Qt::Key_Return);
+    EXPECT_TRUE(d.Overview().has_value()) << d.MessageText()->text().toStdString();
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_FALSE(d.Taken().has_value());
+}
+
+TEST_F(GisLayersTest, LayersItCannotReadSayWhyAndKeepTheWindowShown) {
+    GisLayersDialog d;
+    ASSERT_TRUE(d.SetSource({(dir / "fuel.tif").string(), "", false}));
+    const auto centre = d.Centre();
+    struct Case {
+        const char* name;
+        gis::OverviewSource source;
+    } const cases[] = {
+        {"no such file", {(dir / "none.tif").string(), "", false}},
+        {"heights given as fuels", {(dir / "dem.tif").string(), "", false}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_FALSE(d.SetSource(c.source)) << c.name;
+        const QString said = d.MessageText()->text();
+        EXPECT_FALSE(said.isEmpty()) << c.name;
+        EXPECT_FALSE(said.contains('\n')) << c.name;
+        EXPECT_EQ(d.Centre(), centre) << c.name;
+        EXPECT_TRUE(d.Overview().has_value()) << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace torvex::test

@@ -1,0 +1,244 @@
+// The lesson editor's live preview: a worker thread per preview, the newest one drawn.
+#include "ui/qt/editor_preview.h"
+
+#include <QCheckBox>
+#include <QDockWidget>
+#include <QEvent>
+#include <QFormLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPainter>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QThread>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace torvex {
+
+namespace {
+
+struct Outlined {
+    PreviewResult result;
+    std::vector<QPainterPath> outlines;
+};
+
+QPainterPath Rings(const std::vector<std::vector<GridCorner>>& rings) {
+    QPainterPath path;
+    path.setFillRule(Qt::OddEvenFill);  // holes are rings of their own
+    for (const auto& ring : rings) {
+        if (ring.empty()) continue;
+        path.moveTo(ring.front().x, ring.front().y);
+        for (size_t i = 1; i < ring.size(); ++i) path.lineTo(ring[i].x, ring[i].y);
+        path.closeSubpath();
+    }
+    return path;
+}
+
+// Early isochrones pale yellow, the last deep red, so the fire's growth reads from the colour.
+QColor IsochroneColour(size_t i, size_t count) {
+    const double t = count > 1 ? double(i) / double(count - 1) : 1.0;
+    return QColor::fromHsvF(static_cast<float>(0.16 * (1 - t)), static_cast<float>(0.8 + 0.2 * t), 1.0f);
+}
+
+QString FireTime(int32_t minute) { return QString("%1:%2").arg(minute / 60).arg(minute % 60, 2, 10, QChar('0')); }
+
+QString Hectares(double ha) { return ha < 10 ? QString::number(ha, 'f', 1) : QString::number(std::lround(ha)); }
+
+}  // namespace
+
+EditorPreview::EditorPreview(LessonEditor& editor, const std::string& programDir)
+    : editor_(editor), programDir_(programDir) {
+    dock_ = new QDockWidget("Fire Preview", &editor);
+    dock_->setObjectName("dockFirePreview");
+    dock_->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    on_ = new QCheckBox("&Preview the unfought fire");
+    on_->setObjectName("chkPreview");
+    on_->setChecked(true);
+    column->addWidget(on_);
+    auto* form = new QFormLayout;
+    step_ = new QSpinBox;
+    step_->setObjectName("spnPreviewStep");
+    step_->setRange(5, 240);
+    step_->setSingleStep(5);
+    step_->setValue(30);
+    step_->setSuffix(" min");
+    form->addRow("Isochrone &every", step_);
+    hours_ = new QSpinBox;
+    hours_->setObjectName("spnPreviewHours");
+    hours_->setRange(1, 48);
+    hours_->setValue(8);
+    hours_->setSuffix(" h");
+    form->addRow("&Up to", hours_);
+    column->addLayout(form);
+    table_ = new QTableWidget(0, 2);
+    table_->setObjectName("tblPreviewAreas");
+    table_->setHorizontalHeaderLabels({"After", "Area (ha)"});
+    table_->verticalHeader()->hide();
+    table_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    table_->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table_->setSelectionMode(QAbstractItemView::NoSelection);
+    column->addWidget(table_, 1);
+    state_ = new QLabel;
+    state_->setObjectName("lblPreviewState");
+    state_->setWordWrap(true);
+    column->addWidget(state_);
+    dock_->setWidget(body);
+    dock_->setMinimumWidth(190);
+    editor.addDockWidget(Qt::RightDockWidgetArea, dock_);
+
+    connect(on_, &QCheckBox::toggled, this, [this] { Start(); });
+    connect(step_, &QSpinBox::valueChanged, this, [this] { Start(); });
+    connect(hours_, &QSpinBox::valueChanged, this, [this] { Start(); });
+    editor.installEventFilter(this);
+}
+
+EditorPreview::~EditorPreview() {
+    CancelAll();
+    // Each ends at its next pass; waiting here keeps a worker from telling a preview that is gone.
+    for (QThread* t : workers_) {
+        t->wait();
+        delete t;
+    }
+}
+
+void EditorPreview::CancelAll() {
+    for (const CancelFlag& f : flags_) f->store(true);
+    flags_.clear();
+    if (!workers_.empty()) stale_ = true;
+}
+
+bool EditorPreview::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == &editor_) {
+        if (e->type() == QEvent::Hide) CancelAll();
+        else if (e->type() == QEvent::Show && stale_) Start();
+    }
+    return QObject::eventFilter(watched, e);
+}
+
+void EditorPreview::LessonChanged(const LessonFile& lesson) {
+    // The editor tells of every refill of its tables too: a lesson that is byte for byte the one
+    // already running or drawn keeps that preview rather than starting it again.
+    std::vector<uint8_t> bytes = SerialiseLesson(lesson);
+    if (lesson_ && bytes == lessonBytes_ && !stale_ && (Running() || shown_)) return;
+    lesson_ = lesson;
+    lessonBytes_ = std::move(bytes);
+    Start();
+}
+
+void EditorPreview::Start() {
+    ++generation_;
+    for (const CancelFlag& f : flags_) f->store(true);
+    flags_.clear();
+    if (!on_->isChecked() || !lesson_) {
+        shown_.reset();
+        outlines_.clear();
+        FillTable();
+        state_->setText(on_->isChecked() ? "" : "Preview off");
+        if (repaint) repaint();
+        return;
+    }
+    if (!editor_.isVisible()) {
+        stale_ = true;
+        return;
+    }
+    stale_ = false;
+    state_->setText("Running the fire...");
+
+    PreviewOptions options;
+    options.untilMinute = hours_->value() * 60;
+    options.stepMinutes = step_->value();
+    CancelFlag cancel = std::make_shared<std::atomic<bool>>(false);
+    flags_.push_back(cancel);
+    const uint64_t generation = generation_;
+    QThread* worker = QThread::create([this, lesson = *lesson_, options, cancel, generation, dir = programDir_] {
+        Outlined out;
+        std::string error;
+        const bool ok = RunPreview(lesson, dir, options, cancel, out.result, &error);
+        if (!ok && error == "cancelled") return;
+        if (ok)
+            for (const Isochrone& i : out.result.isochrones)
+                out.outlines.push_back(Rings(IsochroneOutlines(out.result.arrival, static_cast<float>(i.minute))));
+        QMetaObject::invokeMethod(
+            this,
+            [this, generation, ok, out = std::move(out), why = QString::fromStdString(error)]() mutable {
+                outlines_ = std::move(out.outlines);
+                Finished(generation, ok, std::move(out.result), why);
+            },
+            Qt::QueuedConnection);
+    });
+    workers_.push_back(worker);
+    connect(worker, &QThread::finished, this, [this, worker] {
+        std::erase(workers_, worker);
+        worker->deleteLater();
+    });
+    worker->start(QThread::LowPriority);
+}
+
+void EditorPreview::Finished(uint64_t generation, bool ok, PreviewResult result, const QString& error) {
+    if (generation != generation_) return;  // an edit came since: its own preview follows
+    flags_.clear();
+    if (!ok) {
+        shown_.reset();
+        outlines_.clear();
+        state_->setText("No preview: " + error);
+    } else if (result.isochrones.empty() || result.isochrones.back().cells == 0) {
+        // A lesson being made often has no fire yet: say what to do rather than list empty areas.
+        shown_ = std::move(result);
+        outlines_.clear();
+        state_->setText("Nothing burns yet: place an ignition on fuel with the Ignition tool.");
+    } else {
+        shown_ = std::move(result);
+        const QString end = shown_->stop == "minutes"
+                                ? QString("The fire still burns at %1.").arg(FireTime(hours_->value() * 60))
+                                : QString("The run ended at %1: %2.")
+                                      .arg(FireTime(static_cast<int32_t>(std::floor(shown_->simTime))))
+                                      .arg(QString::fromStdString(shown_->stop));
+        state_->setText(end);
+    }
+    FillTable();
+    if (repaint) repaint();
+    emit previewShown();
+}
+
+void EditorPreview::FillTable() {
+    const size_t n = shown_ && !outlines_.empty() ? shown_->isochrones.size() : 0;
+    table_->setRowCount(static_cast<int>(n));
+    for (size_t i = 0; i < n; ++i) {
+        const Isochrone& iso = shown_->isochrones[i];
+        auto* time = new QTableWidgetItem(FireTime(iso.minute));
+        time->setData(Qt::DecorationRole, IsochroneColour(i, n));
+        auto* area = new QTableWidgetItem(Hectares(iso.hectares));
+        area->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        table_->setItem(static_cast<int>(i), 0, time);
+        table_->setItem(static_cast<int>(i), 1, area);
+    }
+}
+
+void EditorPreview::Paint(QPainter& p, double cellPixels) {
+    if (!shown_ || outlines_.empty()) return;
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(cellPixels, cellPixels);
+    p.setBrush(Qt::NoBrush);
+    // A dark edge under each line keeps it readable on any fuel's colour.
+    const size_t n = outlines_.size();
+    for (size_t i = n; i-- > 0;) {
+        const double width = i + 1 == n ? 2.5 : 1.5;
+        QPen under(QColor(0, 0, 0, 150), width + 1.5);
+        under.setCosmetic(true);
+        p.setPen(under);
+        p.drawPath(outlines_[i]);
+        QPen line(IsochroneColour(i, n), width);
+        line.setCosmetic(true);
+        p.setPen(line);
+        p.drawPath(outlines_[i]);
+    }
+    p.restore();
+}
+
+}  // namespace torvex
