@@ -24,7 +24,8 @@ bool RunPreview(const LessonFile& lesson, const std::string& programDir, const P
     sim.unpaced = true;
     if (!LoadHeadlessLessonBytes(sim, session->ui, SerialiseLesson(lesson), "(edited)", error, MapCopy::None))
         return false;
-    HeadlessPlay play(sim, session->ui, options.untilMinute);
+    // Ends where torvex-run --minutes N ends, so the preview is that run's arrival grid.
+    HeadlessPlay play(sim, session->ui, options.untilMinute, {}, {}, {}, MinuteLimit::Shown);
     while (play.Pass()) {
         if (options.afterPass) options.afterPass(sim.run.SimTime);
         if (cancelled()) return fail("cancelled");

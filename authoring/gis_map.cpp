@@ -17,6 +17,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/json_fields.h"
 #include "lesson/lesson.h"
 #include "authoring/gdal_support.h"
 #include "authoring/landscape.h"
@@ -521,8 +522,12 @@ std::optional<Georeference> ParseGeoreferenceTrailer(const std::vector<uint8_t>&
     const std::string magic(kTrailerMagic);
     if (static_cast<size_t>(after.end() - tail) < magic.size() || !std::equal(magic.begin(), magic.end(), tail))
         return std::nullopt;
+    nlohmann::json j;
+    const size_t from = static_cast<size_t>(tail - after.begin()) + magic.size();
+    const std::string_view text(reinterpret_cast<const char*>(after.data()) + from, after.size() - from);
+    if (JsonTextFault fault; !ParseJsonText(text, j, fault))
+        return std::nullopt;
     try {
-        const nlohmann::json j = nlohmann::json::parse(tail + static_cast<ptrdiff_t>(magic.size()), after.end());
         Georeference g;
         g.wkt = j.at("crs").get<std::string>();
         g.transform = j.at("transform").get<std::array<double, 6>>();

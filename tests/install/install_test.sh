@@ -67,12 +67,18 @@ cmp installed.png built.png || { echo "the installed runner drew a different map
 cmp installed.txt built.txt
 # The runner wrote what it was asked for, and the program only its map.
 [ "$(ls "$work/maps")" = "Current.Fue" ] || { echo "unexpected files: $(ls "$work/maps")"; exit 1; }
-# torvex-run --join becomes the installed torvex-seat, which reads the arguments; torvex-run itself
-# links no Qt.
+# torvex-run --join becomes the installed torvex-seat, which reads the arguments and speaks as
+# torvex-run; without torvex-seat beside it, torvex-run says so. torvex-run itself links no Qt.
 status=0
 "$prefix/bin/torvex-run" --join 127.0.0.1 --code ABCD --name Ana >join.out 2>join.err || status=$?
-[ $status -eq 2 ] && grep -q "^torvex-seat: '127.0.0.1' has no port" join.err ||
+[ $status -eq 2 ] && grep -q "^torvex-run: '127.0.0.1' has no port" join.err ||
   { echo "torvex-run --join did not hand over to torvex-seat: status $status, $(cat join.err)"; exit 1; }
+mv "$prefix/bin/torvex-seat" "$prefix/bin/torvex-seat.away"
+status=0
+"$prefix/bin/torvex-run" --join 127.0.0.1 --code ABCD --name Ana >join.out 2>join.err || status=$?
+mv "$prefix/bin/torvex-seat.away" "$prefix/bin/torvex-seat"
+[ $status -eq 1 ] && grep -q "^torvex-run: --join is played by torvex-seat, which cannot be started" join.err ||
+  { echo "torvex-run --join without torvex-seat: status $status, $(cat join.err)"; exit 1; }
 if ldd "$prefix/bin/torvex-run" | grep -q libQt6; then echo "the installed torvex-run links Qt"; exit 1; fi
 
 if [ -x "$prefix/bin/torvex" ]; then
