@@ -43,7 +43,7 @@ protected:
         EXPECT_TRUE(QTest::qWaitForWindowExposed(editor.get()));
     }
     ~EditorPreviewTest() override {
-        editor->Undo().setClean();
+        // Deleted with its edits unsaved and a preview perhaps running, as Discard deletes it.
         editor.reset();
         fs::remove_all(dir);
     }

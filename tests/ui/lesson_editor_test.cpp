@@ -51,7 +51,7 @@ protected:
         editor->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(editor.get()));
     }
-    ~LessonEditorTest() override { editor->Undo().setClean(); }
+    ~LessonEditorTest() override = default;  // deleted with its edits unsaved, as Discard deletes it
 
     void Click(const QString& text) {
         for (QPushButton* b : editor->findChildren<QPushButton*>())
@@ -220,6 +220,17 @@ TEST_F(LessonEditorTest, MarksWhatCannotHappenAndSavesNothingWhileTheCheckRefuse
     Type(script, 1, 0, "half past one");
     EXPECT_EQ(editor->Draft().Events()[1].EventTime, 13 * 60 + 30);
     EXPECT_EQ(script->item(1, 0)->text(), "13:30");
+}
+
+// Discard after a save: the editor goes with an edit unsaved and a name of its own, and nothing of it
+// is touched once it is half gone (valgrind or a sanitizer sees it; a crash once in a while without).
+TEST_F(LessonEditorTest, GoesWithAnEditUnsavedAfterASave) {
+    const fs::path path = EditorDir() / "discarded.fgl";
+    ASSERT_TRUE(editor->SaveAs(QString::fromStdString(path.string())));
+    editor->SetTool(LessonEditor::Tool::Ignition);
+    QTest::mouseClick(&editor->MapView(), Qt::LeftButton, {}, At({20, 20}));
+    ASSERT_FALSE(editor->Undo().isClean());
+    editor.reset();
 }
 
 // From the trainee window: Edit Lesson... opens the lesson open there, and Try It opens what the

@@ -240,7 +240,14 @@ LessonEditor::LessonEditor(const std::string& programDir, LessonDraft draft, QSt
     resize(1280, 800);
 }
 
-LessonEditor::~LessonEditor() = default;
+LessonEditor::~LessonEditor() {
+    // The preview's workers end before the widgets they report to. The stack, a child, would be
+    // cleared only once this editor's members are gone, and a stack with unsaved edits then tells
+    // cleanChanged to the title of an editor half destroyed: it goes first, unheard.
+    overlay_.reset();
+    undo_->disconnect(this);
+    delete undo_;
+}
 
 void LessonEditor::BuildMenus() {
     QMenu* file = menuBar()->addMenu("&File");
