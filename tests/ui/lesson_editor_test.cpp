@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QDockWidget>
+#include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -220,6 +221,21 @@ TEST_F(LessonEditorTest, MarksWhatCannotHappenAndSavesNothingWhileTheCheckRefuse
     Type(script, 1, 0, "half past one");
     EXPECT_EQ(editor->Draft().Events()[1].EventTime, 13 * 60 + 30);
     EXPECT_EQ(script->item(1, 0)->text(), "13:30");
+}
+
+// The hint beside the tools speaks of the tool chosen, not of the polygon whatever the tool.
+TEST_F(LessonEditorTest, TheToolHintFollowsTheTool) {
+    auto* hint = editor->findChild<QLabel*>("lblToolHint");
+    ASSERT_NE(hint, nullptr);
+    const std::pair<LessonEditor::Tool, const char*> cases[] = {
+        {LessonEditor::Tool::Brush, "Brush:"},       {LessonEditor::Tool::Line, "Line:"},
+        {LessonEditor::Tool::Freehand, "Freehand:"}, {LessonEditor::Tool::Polygon, "Polygon:"},
+        {LessonEditor::Tool::Flood, "Flood fill:"},  {LessonEditor::Tool::Ignition, "Ignition:"},
+        {LessonEditor::Tool::Pan, "Pan:"}};
+    for (const auto& [tool, words] : cases) {
+        editor->SetTool(tool);
+        EXPECT_TRUE(hint->text().trimmed().startsWith(words)) << words << " got " << hint->text().toStdString();
+    }
 }
 
 // Discard after a save: the editor goes with an edit unsaved and a name of its own, and nothing of it

@@ -55,6 +55,20 @@ using lessontool::MapEdit;
 
 namespace {
 
+// What the chosen tool wants from the mouse, beside the tools.
+QString ToolHint(LessonEditor::Tool t) {
+    switch (t) {
+    case LessonEditor::Tool::Brush: return " Brush: click or drag to paint the chosen fuel ";
+    case LessonEditor::Tool::Line: return " Line: press at one end, release at the other ";
+    case LessonEditor::Tool::Freehand: return " Freehand: drag a line one cell wide ";
+    case LessonEditor::Tool::Polygon: return " Polygon: click the corners, double-click to close ";
+    case LessonEditor::Tool::Flood: return " Flood fill: click a cell to fill the area of its fuel ";
+    case LessonEditor::Tool::Ignition: return " Ignition: click to place a fire, or to move the chosen one ";
+    case LessonEditor::Tool::Pan: return " Pan: drag to move the map ";
+    }
+    return {};
+}
+
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 std::string S(const QString& s) { return s.toStdString(); }
 
@@ -322,7 +336,10 @@ void LessonEditor::BuildMenus() {
     connect(size, &QSpinBox::valueChanged, this, [this](int v) { brushSize_ = v; });
     bar->addWidget(size);
     bar->addSeparator();
-    bar->addWidget(new QLabel(" Polygon: click the corners, double-click to close "));
+    toolHint_ = new QLabel;
+    toolHint_->setObjectName("lblToolHint");
+    bar->addWidget(toolHint_);
+    SetTool(tool_);
 }
 
 QWidget* LessonEditor::BuildPalette() {
@@ -518,6 +535,7 @@ void LessonEditor::SetTool(Tool t) {
     tool_ = t;
     for (QAction* a : tools_->actions()) a->setChecked(a->data().toInt() == static_cast<int>(t));
     map_->setCursor(t == Tool::Pan ? Qt::OpenHandCursor : Qt::CrossCursor);
+    if (toolHint_) toolHint_->setText(ToolHint(t));
 }
 
 void LessonEditor::SetFuel(uint8_t code) {

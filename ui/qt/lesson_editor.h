@@ -171,6 +171,7 @@ private:
     QScrollArea* scroll_ = nullptr;
     QLabel* status_ = nullptr;
     QLabel* checkLine_ = nullptr;
+    QLabel* toolHint_ = nullptr;
     QTableWidget* classes_ = nullptr;
     QTableWidget* resources_ = nullptr;
     QTableWidget* events_ = nullptr;
