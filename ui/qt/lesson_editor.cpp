@@ -9,8 +9,10 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -25,6 +27,7 @@
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QSplitter>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -54,6 +57,15 @@ using lessontool::LessonDraft;
 using lessontool::MapEdit;
 
 namespace {
+
+// Where a save dialog opens: beside the lesson's own file, or, for a lesson not saved yet, in the
+// user's documents rather than wherever the program happened to be started.
+QString SaveStart(const QString& path) {
+    if (!path.isEmpty() && QFileInfo(QFileInfo(path).absolutePath()).isWritable()) return path;
+    const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString folder = !docs.isEmpty() && QDir(docs).exists() ? docs : QDir::homePath();
+    return QDir(folder).filePath(path.isEmpty() ? "New Lesson.fgl" : QFileInfo(path).fileName());
+}
 
 // What the chosen tool wants from the mouse, beside the tools.
 QString ToolHint(LessonEditor::Tool t) {
@@ -268,7 +280,7 @@ void LessonEditor::BuildMenus() {
     QAction* save = file->addAction("&Save", this, [this] { Save(); });
     save->setShortcut(QKeySequence::Save);
     QAction* saveAs = file->addAction("Save &As...", this, [this] {
-        const QString p = QFileDialog::getSaveFileName(this, "Save Lesson As", path_, "Lesson files (*.fgl)", nullptr,
+        const QString p = QFileDialog::getSaveFileName(this, "Save Lesson As", SaveStart(path_), "Lesson files (*.fgl)", nullptr,
                                                        QFileDialog::DontUseNativeDialog);
         if (!p.isEmpty()) SaveAs(p.endsWith(".fgl") ? p : p + ".fgl");
     });
@@ -907,7 +919,7 @@ void LessonEditor::HoverCell(CellPoint c) { status_->setText(CellText(c)); }
 
 bool LessonEditor::Save() {
     if (path_.isEmpty()) {
-        QString p = QFileDialog::getSaveFileName(this, "Save Lesson", {}, "Lesson files (*.fgl)", nullptr,
+        QString p = QFileDialog::getSaveFileName(this, "Save Lesson", SaveStart(path_), "Lesson files (*.fgl)", nullptr,
                                                  QFileDialog::DontUseNativeDialog);
         if (p.isEmpty()) return false;
         if (!p.endsWith(".fgl")) p += ".fgl";
