@@ -120,18 +120,24 @@ std::optional<LessonFile> LoadLesson(const std::string& name, int* status,
     return lesson;
 }
 
-// The file a string entry of the lesson's JSON names, relative to the JSON's folder; none when the
-// JSON cannot be read or has no such entry (the build says why in its own words).
-std::optional<fs::path> NamedFile(const std::string& input, const char* key) {
+// The files the lesson's JSON names (relative to the JSON's folder), each taken as an input that no
+// output may write over; none when the JSON cannot be read (the build says why in its own words).
+void TakeNamedInputs(const std::string& input, OutputFiles& outputs) {
+    static constexpr std::pair<const char*, const char*> kNamed[] = {{"map", "the lesson's fuel map"},
+                                                                     {"elevation", "the lesson's elevation raster"},
+                                                                     {"landscape", "the lesson's landscape file"}};
     try {
         const std::vector<uint8_t> bytes = ReadBytes(input);
         const nlohmann::json doc = ParseJsonText(std::string(bytes.begin(), bytes.end()));
-        auto e = doc.is_object() ? doc.find(key) : doc.end();
-        if (e == doc.end() || !e->is_string() || e->get<std::string>().empty()) return std::nullopt;
-        const fs::path p = e->get<std::string>();
-        return p.is_absolute() ? p : fs::path(input).parent_path() / p;
+        if (!doc.is_object()) return;
+        for (const auto& [key, what] : kNamed) {
+            auto e = doc.find(key);
+            if (e == doc.end() || !e->is_string() || e->get<std::string>().empty()) continue;
+            const fs::path p = e->get<std::string>();
+            outputs.Input((p.is_absolute() ? p : fs::path(input).parent_path() / p).string(), what);
+        }
     } catch (const std::exception&) {
-        return std::nullopt;
+        // The build reads it again and says what is wrong with it.
     }
 }
 
@@ -139,9 +145,7 @@ int Build(const std::string& input, const std::string& output) {
     // The lesson is never written over what it is built from, whatever name the file goes by.
     OutputFiles outputs;
     outputs.Input(input, "the lesson's description");
-    if (const auto map = NamedFile(input, "map")) outputs.Input(map->string(), "the lesson's fuel map");
-    if (const auto elevation = NamedFile(input, "elevation")) outputs.Input(elevation->string(), "the lesson's elevation raster");
-    if (const auto landscape = NamedFile(input, "landscape")) outputs.Input(landscape->string(), "the lesson's landscape file");
+    TakeNamedInputs(input, outputs);
     if (std::string why; !outputs.Check(output, &why)) return CannotWrite(why);
     BuiltLesson built;
     try {
