@@ -1,6 +1,9 @@
 // The editor's live preview: the lesson's unfought fire in a Sim of its own, newest preview wins.
 #include "app/preview.h"
 
+#include <algorithm>
+
+#include "app/headless.h"
 #include "app/session.h"
 
 namespace torvex {
@@ -31,11 +34,24 @@ bool RunPreview(const LessonFile& lesson, const std::string& programDir, const P
         if (cancelled()) return fail("cancelled");
     }
 
+    const HeadlessResult& ran = play.Result();
     PreviewResult r;
     r.arrival = ArrivalGridOf(sim.fire);
-    r.isochrones = Isochrones(r.arrival, options.stepMinutes, options.untilMinute);
-    r.simTime = play.Result().simTime;
-    r.stop = play.Result().stop;
+    r.simTime = ran.simTime;
+    r.endMinute = ran.shownMinute;
+    r.stop = ran.stop;
+    r.isochrones = Isochrones(r.arrival, options.stepMinutes,
+                              r.Ended() ? std::min(options.untilMinute, r.endMinute) : options.untilMinute);
+    // The panel's figure of each minute is the minute line torvex-run prints for it; the last line
+    // is the panel as the run left it.
+    for (const Isochrone& i : r.isochrones) {
+        double shown = 0;
+        for (const MinuteLine& l : ran.minutes) {
+            if (l.minute > i.minute) break;
+            shown = l.area;
+        }
+        r.panelHectares.push_back(shown);
+    }
     out = std::move(r);
     return true;
 }

@@ -23,9 +23,16 @@ struct PreviewOptions {
 
 struct PreviewResult {
     ArrivalGrid arrival;
-    std::vector<Isochrone> isochrones;  // every step up to untilMinute (a lesson's end may come first)
-    float simTime = 0;                  // where the run stopped
-    std::string stop;                   // as torvex-run says it: "minutes", "end of simulation", "fire stopped", ...
+    // Every step up to untilMinute, or up to the minute the run ends when it ends before (the last
+    // one on that minute even off the step): nothing is shown past a lesson's end.
+    std::vector<Isochrone> isochrones;
+    // Beside each isochrone, the hectares the trainee's panel shows at its minute (burning cells
+    // count half there, so it is less than the isochrone's area while the edge burns).
+    std::vector<double> panelHectares;
+    float simTime = 0;         // where the run stopped
+    int32_t endMinute = 0;     // the elapsed minute the panel shows at the end: torvex-run's final minute
+    std::string stop;          // as torvex-run says it: "minutes", "end of simulation", "fire stopped", ...
+    bool Ended() const { return stop != "minutes"; }  // stopped before the preview's time
 };
 
 // Set from any thread; the run looks at it between passes of the loop.

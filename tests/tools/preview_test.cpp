@@ -60,8 +60,17 @@ TEST(Preview, ArrivalGridIsTorvexRunsOfTheSavedLesson) {
 
         const PreviewResult p = Preview(lesson);
         EXPECT_EQ(GridText(p.arrival), expected) << name;
-        ASSERT_EQ(p.isochrones.size(), 16u) << name;
-        EXPECT_EQ(p.isochrones.back().minute, 480);
+        // Every 30 minutes to 8 h, or to the minute torvex-run ends on when the lesson ends first.
+        const std::string end = "minute " + std::to_string(p.isochrones.back().minute) + " ";
+        EXPECT_NE(ran.out.find(end), std::string::npos) << name << ": " << ran.out;
+        if (p.Ended()) {
+            EXPECT_EQ(p.isochrones.back().minute, p.endMinute) << name;
+            EXPECT_EQ(p.isochrones.size(), static_cast<size_t>((p.endMinute + 29) / 30)) << name;
+        } else {
+            ASSERT_EQ(p.isochrones.size(), 16u) << name;
+            EXPECT_EQ(p.isochrones.back().minute, 480);
+        }
+        EXPECT_EQ(p.panelHectares.size(), p.isochrones.size()) << name;
         // The fire only grows, and what the last isochrone holds is every cell lit by then.
         for (size_t i = 1; i < p.isochrones.size(); ++i)
             EXPECT_GE(p.isochrones[i].cells, p.isochrones[i - 1].cells) << name;

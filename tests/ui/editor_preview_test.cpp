@@ -16,6 +16,8 @@
 #include <sstream>
 #include <unistd.h>
 
+#include <nlohmann/json.hpp>
+
 #include "authoring/lesson_draft.h"
 #include "ui/qt/editor_preview.h"
 #include "ui/qt/editor_wiring.h"
@@ -100,9 +102,49 @@ TEST_F(EditorPreviewTest, DrawnIsochronesAreTorvexRunsArrivalGridAfterEachEdit) 
         const auto& iso = preview.Shown()->isochrones;
         ASSERT_EQ(iso.size(), 16u) << s.name;
         ASSERT_EQ(preview.AreaTable()->rowCount(), 16) << s.name;
-        EXPECT_EQ(preview.AreaTable()->item(15, 0)->text(), "8:00");
+        EXPECT_EQ(preview.AreaTable()->item(15, 0)->text(), "8:00");  // not ended: no "run ends"
         EXPECT_GT(iso.back().hectares, 0) << s.name;
     }
+}
+
+// A lesson that ends before the preview's time: the table and the isochrones stop on the minute
+// torvex-run ends on, and the panel's column is what torvex-run's minute lines say the panel shows.
+TEST_F(EditorPreviewTest, StopsWhereTheRunEndsWithThePanelsAreaOfEachMinute) {
+    editor->PlaceIgnition({128, 128});
+    editor->AddEvent("END OF SIMULATION", 13 * 60 + 47);  // 0:47 into the run, off the step
+    preview.StepBox()->setValue(10);
+    ASSERT_TRUE(Settle());
+    const PreviewResult* shown = preview.Shown();
+    ASSERT_NE(shown, nullptr) << preview.StateText()->text().toStdString();
+
+    const fs::path saved = dir / "ends.fgl";
+    ASSERT_TRUE(editor->SaveAs(QString::fromStdString(saved.string())));
+    const Ran ran = RunTorvexRun(dir.string(), (dir / "err.txt").string(), "'" + saved.string() + "' --minutes 480 --json");
+    ASSERT_EQ(ran.status, 0) << ran.err;
+    const auto run = nlohmann::json::parse(ran.out);
+    const int end = run["final"]["minute"].get<int>();
+    EXPECT_EQ(run["final"]["stop"], "end of simulation");
+    EXPECT_EQ(shown->endMinute, end);
+    EXPECT_TRUE(preview.StateText()->text().contains(QString("ends at 0:%1").arg(end))) << preview.StateText()->text().toStdString();
+
+    // 0:10 ... 0:40 and the end; nothing after it.
+    ASSERT_EQ(shown->isochrones.size(), 5u);
+    EXPECT_EQ(shown->isochrones.back().minute, end);
+    QTableWidget* table = preview.AreaTable();
+    ASSERT_EQ(table->rowCount(), 5);
+    EXPECT_EQ(table->item(3, 0)->text(), "0:40");
+    EXPECT_EQ(table->item(4, 0)->text(), QString("run ends at 0:%1").arg(end));
+    ASSERT_EQ(shown->panelHectares.size(), shown->isochrones.size());
+    for (size_t i = 0; i < shown->isochrones.size(); ++i) {
+        const int minute = shown->isochrones[i].minute;
+        std::string panel;
+        for (const auto& line : run["minutes"])
+            if (line["minute"].get<int>() <= minute) panel = line["hectares"].get<std::string>();
+        EXPECT_EQ(table->item(static_cast<int>(i), 2)->text().toStdString(), panel) << "minute " << minute;
+        // Burning cells count half on the panel: never more than the ground reached.
+        EXPECT_LE(shown->panelHectares[i], shown->isochrones[i].hectares + 0.05) << "minute " << minute;
+    }
+    EXPECT_LT(shown->panelHectares.back(), shown->isochrones.back().hectares);  // the edge still burns
 }
 
 TEST_F(EditorPreviewTest, StepTimeAndSwitchingOff) {

@@ -14,6 +14,8 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "base/formats.h"
+
 namespace torvex {
 
 namespace {
@@ -73,12 +75,18 @@ EditorPreview::EditorPreview(LessonEditor& editor, const std::string& programDir
     hours_->setSuffix(" h");
     form->addRow("&Up to", hours_);
     column->addLayout(form);
-    table_ = new QTableWidget(0, 2);
+    // The isochrone is the ground the fire has reached by its minute; the trainee's panel counts a
+    // cell still burning as half burned, so it shows less while the edge burns: both are given.
+    table_ = new QTableWidget(0, 3);
     table_->setObjectName("tblPreviewAreas");
-    table_->setHorizontalHeaderLabels({"After", "Area (ha)"});
+    table_->setHorizontalHeaderLabels({"After", "Reached (ha)", "Panel (ha)"});
+    table_->horizontalHeaderItem(1)->setToolTip("The area inside the isochrone: every cell the fire has reached");
+    table_->horizontalHeaderItem(2)->setToolTip(
+        "The burned area the trainee's panel shows at that minute (cells still burning count half)");
     table_->verticalHeader()->hide();
     table_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     table_->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    table_->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
     table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->setSelectionMode(QAbstractItemView::NoSelection);
@@ -193,10 +201,10 @@ void EditorPreview::Finished(uint64_t generation, bool ok, PreviewResult result,
         state_->setText("Nothing burns yet: place an ignition on fuel with the Ignition tool.");
     } else {
         shown_ = std::move(result);
-        const QString end = shown_->stop == "minutes"
+        const QString end = !shown_->Ended()
                                 ? QString("The fire still burns at %1.").arg(FireTime(hours_->value() * 60))
-                                : QString("The run ended at %1: %2.")
-                                      .arg(FireTime(static_cast<int32_t>(std::floor(shown_->simTime))))
+                                : QString("The run ends at %1: %2.")
+                                      .arg(FireTime(shown_->endMinute))
                                       .arg(QString::fromStdString(shown_->stop));
         state_->setText(end);
     }
@@ -210,12 +218,18 @@ void EditorPreview::FillTable() {
     table_->setRowCount(static_cast<int>(n));
     for (size_t i = 0; i < n; ++i) {
         const Isochrone& iso = shown_->isochrones[i];
-        auto* time = new QTableWidgetItem(FireTime(iso.minute));
+        // The last row of a run that ends first says so: nothing is shown past the lesson's end.
+        const bool end = i + 1 == n && shown_->Ended() && iso.minute == shown_->endMinute;
+        auto* time = new QTableWidgetItem(end ? "run ends at " + FireTime(iso.minute) : FireTime(iso.minute));
         time->setData(Qt::DecorationRole, IsochroneColour(i, n));
         auto* area = new QTableWidgetItem(Hectares(iso.hectares));
         area->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        const double panel = i < shown_->panelHectares.size() ? shown_->panelHectares[i] : 0;
+        auto* shownArea = new QTableWidgetItem(QString::fromStdString(HectaresText(panel)));  // as the panel writes it
+        shownArea->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         table_->setItem(static_cast<int>(i), 0, time);
         table_->setItem(static_cast<int>(i), 1, area);
+        table_->setItem(static_cast<int>(i), 2, shownArea);
     }
 }
 
