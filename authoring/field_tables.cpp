@@ -249,19 +249,35 @@ nlohmann::ordered_json WriteEvent(const ScenarioEvent& e, TextBytes bytes) {
 }
 
 std::vector<ConditionField> ConditionFieldList() {
-    // The units of the fields, as the lesson file stores them.
-    static const std::pair<const char*, const char*> kUnits[] = {
-        {"ConditionsSet", ""},          {"StartWindSpeed", "mi/h"},  {"StartWindDirection", "deg from"},
-        {"Temperature", "F"},           {"RelativeHumidity", "%"},   {"Moisture1Hour", "%"},
-        {"Moisture10Hour", "%"},        {"Moisture100Hour", "%"},    {"MoistureHerbaceous", "%"},
-        {"MoistureWoody", "%"},         {"TimeRatio", "sim min/min"}, {"RefuelTime", "min"},
-        {"ReloadTime", "min"}};
+    // The units of the fields, as the lesson file stores them, and what an instructor calls them.
+    struct Words {
+        const char* name;
+        const char* unit;
+        const char* label;
+    };
+    static const Words kWords[] = {
+        {"ConditionsSet", "", "Conditions set"},
+        {"StartWindSpeed", "mi/h", "Wind speed (mi/h)"},
+        {"StartWindDirection", "deg from", "Wind from (degrees)"},
+        {"Temperature", "F", "Temperature (\u00b0F)"},
+        {"RelativeHumidity", "%", "Relative humidity (%)"},
+        {"Moisture1Hour", "%", "1-hour fuel moisture (%)"},
+        {"Moisture10Hour", "%", "10-hour fuel moisture (%)"},
+        {"Moisture100Hour", "%", "100-hour fuel moisture (%)"},
+        {"MoistureHerbaceous", "%", "Live herbaceous moisture (%)"},
+        {"MoistureWoody", "%", "Live woody moisture (%)"},
+        {"TimeRatio", "sim min/min", "Time ratio (sim min per min)"},
+        {"RefuelTime", "min", "Refuel time (min)"},
+        {"ReloadTime", "min", "Reload time (min)"}};
     std::vector<ConditionField> out;
     for (const auto& f : ConditionFields()) {
-        const char* unit = "";
-        for (const auto& [name, u] : kUnits)
-            if (std::string_view(name) == f.name) unit = u;
-        out.push_back({f.name, unit, f.i16, -32768, 32767});
+        ConditionField c{f.name, "", f.name, f.i16, -32768, 32767};
+        for (const Words& w : kWords)
+            if (std::string_view(w.name) == f.name) {
+                c.unit = w.unit;
+                c.label = w.label;
+            }
+        out.push_back(std::move(c));
     }
     return out;
 }

@@ -29,11 +29,13 @@ nlohmann::ordered_json WriteClass(const ResourceClass& c, TextBytes bytes);
 nlohmann::ordered_json WriteResource(const LessonResource& r, TextBytes bytes);
 nlohmann::ordered_json WriteEvent(const ScenarioEvent& e, TextBytes bytes);
 
-// The conditions' fields in the file's order, each with the unit the lesson stores it in and the
-// range the file holds (what ReadConditions takes).
+// The conditions' fields in the file's order, each with the unit the lesson stores it in, the
+// words an instructor reads for it ("Wind speed (mi/h)") and the range the file holds (what
+// ReadConditions takes).
 struct ConditionField {
     const char* name;
     const char* unit;
+    std::string label;
     int16_t InitialConditions::*member;
     int min, max;
 };

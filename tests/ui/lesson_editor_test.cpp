@@ -3,8 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QScreen>
 #include <QDockWidget>
+#include <QFormLayout>
+#include <QHeaderView>
 #include <QLabel>
+#include <QMessageBox>
+#include <QStatusBar>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -18,6 +24,8 @@
 #include "authoring/input_error.h"
 #include "authoring/lesson_check.h"
 #include "authoring/texts.h"
+#include "ui/qt/editor_preview.h"
+#include "ui/qt/editor_wiring.h"
 #include "ui/qt/lesson_editor.h"
 #include "support/headless_run.h"
 #include "main_window_fixture.h"
@@ -221,6 +229,108 @@ TEST_F(LessonEditorTest, MarksWhatCannotHappenAndSavesNothingWhileTheCheckRefuse
     Type(script, 1, 0, "half past one");
     EXPECT_EQ(editor->Draft().Events()[1].EventTime, 13 * 60 + 30);
     EXPECT_EQ(script->item(1, 0)->text(), "13:30");
+
+    // The refusal cannot be missed: a box lists each one with the tab and row where it stands.
+    QMessageBox* box = editor->RefusalBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_TRUE(box->informativeText().contains("Script, row 1 (13:00 IGNITE): ")) << box->informativeText().toStdString();
+    EXPECT_TRUE(box->informativeText().contains("lies outside the 256 x 256 map"));
+    EXPECT_FALSE(box->informativeText().contains("events[")) << "said as the file names it";
+}
+
+// A value a field cannot take says why at that field, and goes back to the one it keeps; a
+// condition the check refuses is framed on its own box with the reason, and is in the save's list.
+TEST_F(LessonEditorTest, ARefusedValueSaysWhyAtItsField) {
+    Click("Add WIND CHANGE");
+    Click("Add ARRIVAL");
+    QTableWidget* script = editor->EventTable();
+    QTableWidget* classes = editor->ClassTable();
+    Click("Add Ground Class");
+    const struct {
+        QTableWidget* table;
+        int column;
+        const char* typed;
+        const char* why;
+    } cases[] = {
+        {script, 0, "25:99", "\"25:99\" is no clock time"},
+        {script, 5, "fast", "\"fast\" is no whole number"},
+        {classes, 3, "99999", "\"99999\" is no whole number"},
+        {classes, 0, "A class name far longer than the file holds", "at most 32 characters"},
+    };
+    for (const auto& c : cases) {
+        const QString kept = c.table->item(0, c.column)->text();
+        Type(c.table, 0, c.column, c.typed);
+        QTableWidgetItem* item = c.table->item(0, c.column);
+        EXPECT_EQ(item->text(), kept) << c.typed;
+        EXPECT_TRUE(item->toolTip().contains(c.why)) << c.typed << ": " << item->toolTip().toStdString();
+        EXPECT_TRUE(editor->statusBar()->currentMessage().contains(c.why)) << c.typed;
+    }
+
+    QSpinBox* wind = editor->ConditionBox("StartWindSpeed");
+    ASSERT_NE(wind, nullptr);
+    auto* form = qobject_cast<QFormLayout*>(wind->parentWidget()->layout()->itemAt(0)->layout());
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(qobject_cast<QLabel*>(form->labelForField(wind))->text(), "Wind speed (mi/h)");
+    EXPECT_FALSE(wind->property("refused").toBool());
+    wind->setValue(500);
+    EXPECT_TRUE(wind->property("refused").toBool());
+    EXPECT_TRUE(wind->toolTip().contains("500 is not from 0 to")) << wind->toolTip().toStdString();
+    EXPECT_FALSE(editor->SaveAs(QString::fromStdString((EditorDir() / "windy.fgl").string())));
+    ASSERT_NE(editor->RefusalBox(), nullptr);
+    EXPECT_TRUE(editor->RefusalBox()->informativeText().contains("Conditions, Wind speed (mi/h): 500 is not from 0 to"))
+        << editor->RefusalBox()->informativeText().toStdString();
+    wind->setValue(20);
+    EXPECT_FALSE(wind->property("refused").toBool());
+    EXPECT_EQ(wind->toolTip(), "Wind speed (mi/h)");
+}
+
+// The status bar's cell is the cell as it now is: painted under a still cursor, undone, redone.
+TEST_F(LessonEditorTest, TheCellUnderAStillCursorIsReadAgainAfterEveryEdit) {
+    QTest::mouseMove(&editor->MapView(), At({50, 60}));
+    ASSERT_TRUE(editor->StatusText()->text().startsWith("Cell 50, 60")) << editor->StatusText()->text().toStdString();
+    EXPECT_TRUE(editor->StatusText()->text().contains("(fuel model 1)"));
+    editor->ApplyMapEdit(editor->Draft().Brush({50, 60}, 3, 10), "Brush");
+    EXPECT_TRUE(editor->StatusText()->text().contains("(fuel model 10)")) << editor->StatusText()->text().toStdString();
+    editor->Undo().undo();
+    EXPECT_TRUE(editor->StatusText()->text().contains("(fuel model 1)"));
+    editor->Undo().redo();
+    EXPECT_TRUE(editor->StatusText()->text().contains("(fuel model 10)"));
+}
+
+// A new instructor's laptop: the whole editor, its preview's area columns and its status bar fit
+// a 1366 x 768 screen, and it still shrinks to 1280 x 720; it never opens larger than the screen.
+TEST(LessonEditorWindow, FitsALaptopScreenWithItsPreviewAndStatusBarInSight) {
+    auto draft = LessonEditor::OpenDraft(QString(TORVEX_PROGRAM_DIR) + "/lessons/02-brush-and-timber.fgl", nullptr);
+    ASSERT_TRUE(draft);
+    auto editor = std::make_unique<LessonEditor>(TORVEX_PROGRAM_DIR, std::move(*draft));
+    editor->setAttribute(Qt::WA_DeleteOnClose, false);
+    EditorPreview& preview = CompleteLessonEditor(*editor, TORVEX_PROGRAM_DIR);
+    editor->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(editor.get()));
+    const QSize screen = editor->screen()->availableGeometry().size();
+    EXPECT_LE(editor->width(), screen.width());
+    EXPECT_LE(editor->height(), screen.height());
+
+    // Room left for a title bar and a desktop panel.
+    const QSize least = editor->minimumSizeHint().expandedTo(editor->minimumSize());
+    EXPECT_LE(least.width(), 1280) << "at least " << least.width() << " px wide";
+    EXPECT_LE(least.height(), 720 - 60) << "at least " << least.height() << " px high";
+
+    for (const QSize size : {QSize(1366, 768 - 60), QSize(1280, 720 - 60)}) {
+        editor->resize(size);
+        QApplication::processEvents();
+        const QRect inside = editor->rect();
+        QTableWidget* areas = preview.AreaTable();
+        const QPoint areasAt = areas->mapTo(editor.get(), QPoint(0, 0));
+        EXPECT_TRUE(inside.contains(QRect(areasAt, areas->size()))) << size.width() << " x " << size.height();
+        const int panelRight = areas->horizontalHeader()->sectionViewportPosition(2) + areas->horizontalHeader()->sectionSize(2);
+        EXPECT_LE(panelRight, areas->viewport()->width() + 1) << size.width();
+        const QRect bar(editor->statusBar()->mapTo(editor.get(), QPoint(0, 0)), editor->statusBar()->size());
+        EXPECT_TRUE(editor->statusBar()->isVisible());
+        EXPECT_TRUE(inside.contains(bar)) << size.width() << " x " << size.height();
+    }
+    editor.reset();
 }
 
 // The hint beside the tools speaks of the tool chosen, not of the polygon whatever the tool.

@@ -24,6 +24,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QSplitter>
@@ -32,6 +33,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolBar>
+#include <QToolTip>
 #include <QUndoCommand>
 #include <QUndoStack>
 #include <QVBoxLayout>
@@ -176,12 +178,29 @@ std::optional<std::string> Fixed(const QString& text, int width) {
     return lessontool::PadTo(s, width);
 }
 
+QString TooLong(int width) { return QString("The lesson file holds at most %1 characters here").arg(width); }
+QString NotWhole(const QString& text) {
+    return QString("\"%1\" is no whole number from -32768 to 32767").arg(text.trimmed());
+}
+
 // After the last event due at or before it, so that the script reads as a timeline and its first
 // event, the clock's start, stays the earliest.
 void InsertInTime(std::vector<ScenarioEvent>& events, const ScenarioEvent& e) {
     size_t at = events.size();
     while (at > 0 && events[at - 1].EventTime > e.EventTime) --at;
     events.insert(events.begin() + static_cast<ptrdiff_t>(at), e);
+}
+
+// A panel that scrolls when the window is smaller than its contents, rather than holding the
+// window at their size.
+QScrollArea* Scrolled(QWidget* w, Qt::ScrollBarPolicy horizontal = Qt::ScrollBarAsNeeded) {
+    auto* area = new QScrollArea;
+    area->setWidget(w);
+    area->setWidgetResizable(true);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setHorizontalScrollBarPolicy(horizontal);
+    if (horizontal == Qt::ScrollBarAlwaysOff) area->setMinimumWidth(w->sizeHint().width() + 16);
+    return area;
 }
 
 constexpr int kClassColumns = 8;  // name, category, kind, rate, units, drop length, endurance, check
@@ -232,23 +251,24 @@ LessonEditor::LessonEditor(const std::string& programDir, LessonDraft draft, QSt
     scroll_ = new QScrollArea;
     scroll_->setWidget(map_);
     scroll_->setAlignment(Qt::AlignCenter);
-    // The whole map at the trainee's scale fits beside the panels.
-    scroll_->setMinimumSize(MapPicture::kSize + 24, 300);
+    // The map scrolls rather than holding the window wider than a laptop's screen.
+    scroll_->setMinimumSize(200, 200);
 
     auto* side = new QTabWidget;
     side->setObjectName("editorTabs");
-    side->addTab(BuildConditions(), "&Conditions");
-    side->addTab(BuildResources(), "&Resources");
-    side->addTab(BuildScript(), "&Script");
+    side->addTab(Scrolled(BuildConditions()), "&Conditions");
+    side->addTab(Scrolled(BuildResources()), "&Resources");
+    side->addTab(Scrolled(BuildScript()), "&Script");
 
     auto* split = new QSplitter;
-    split->addWidget(BuildPalette());
+    split->setObjectName("editorSplit");
+    split->addWidget(Scrolled(BuildPalette(), Qt::ScrollBarAlwaysOff));
     split->addWidget(scroll_);
     split->addWidget(side);
     split->setStretchFactor(1, 3);
     split->setStretchFactor(2, 2);
     split->setChildrenCollapsible(false);
-    split->setSizes({170, MapPicture::kSize + 24, 560});
+    split->setSizes({170, MapPicture::kSize + 24, 480});
     setCentralWidget(split);
 
     status_ = new QLabel;
@@ -263,7 +283,15 @@ LessonEditor::LessonEditor(const std::string& programDir, LessonDraft draft, QSt
     MapChanged();
     RecordsChanged();
     UpdateTitle();
-    resize(1280, 800);
+    FitScreen();
+}
+
+void LessonEditor::FitScreen() {
+    // Never larger than the screen it opens on: a window wider than a 1366 x 768 laptop hid the
+    // preview's areas and the status bar where a refused save says why.
+    QSize want(1280, 800);
+    if (const QScreen* s = screen()) want = want.boundedTo(s->availableGeometry().size() - QSize(16, 40));
+    resize(want.expandedTo(minimumSizeHint()));
 }
 
 LessonEditor::~LessonEditor() {
@@ -392,7 +420,8 @@ QWidget* LessonEditor::BuildConditions() {
         if (*f.unit) box->setSuffix(QString(" ") + f.unit);
         box->setKeyboardTracking(false);
         const auto member = f.member;
-        const QString label = f.name;
+        const QString label = Q(f.label);
+        box->setToolTip(label);
         connect(box, &QSpinBox::valueChanged, this, [this, member, label](int v) {
             if (filling_ || draft_.Conditions().*member == v) return;
             EditRecords("Set " + label, [&](Records& r) {
@@ -400,7 +429,7 @@ QWidget* LessonEditor::BuildConditions() {
                 r.conditions.ConditionsSet = 1;
             });
         });
-        form->addRow(f.name, box);
+        form->addRow(Q(f.label), box);
         conditionBoxes_.push_back({f.name, box});
     }
     layout->addLayout(form);
@@ -652,6 +681,8 @@ void LessonEditor::MapChanged() {
 }
 
 void LessonEditor::PictureChanged() {
+    // The cell under a still cursor has changed under it too.
+    HoverCell(map_->Hover());
     const LessonFile lesson = draft_.Lesson();
     MakeAir(*sim_, "", &lesson.MapBitmap);
     const MapPicture shown = draft_.Ground().Present()
@@ -796,19 +827,40 @@ void LessonEditor::MarkFindings() {
     mark(resources_, "resources", kResourceColumns - 1);
     mark(events_, "events", kWhy);
     filling_ = was;
+    // A condition the check refuses is framed in red on its own box, with why, as the rows are.
+    for (const auto& f : lessontool::ConditionFieldList()) {
+        QSpinBox* box = ConditionBox(f.name);
+        if (!box) continue;
+        const std::string here = std::string("conditions.") + f.name + ": ";
+        QStringList said;
+        bool refused = false;
+        for (const auto& finding : findings_)
+            if (finding.text.rfind(here, 0) == 0) {
+                said << Q(finding.text.substr(here.size()));
+                refused = refused || finding.error;
+            }
+        box->setProperty("refused", refused);
+        box->setStyleSheet(said.isEmpty() ? QString()
+                           : refused      ? "QSpinBox { border: 2px solid #c00000; }"
+                                          : "QSpinBox { border: 2px solid #c08000; }");
+        box->setToolTip(said.isEmpty() ? Q(f.label) : Q(f.label) + ": " + said.join("; "));
+    }
 }
 
 void LessonEditor::ClassEdited(int row, int column) {
     if (filling_ || row < 0 || row >= static_cast<int>(draft_.Classes().size())) return;
     const QString text = CellString(classes_, row, column);
+    QString refused;
     EditRecords("Edit class", [&](Records& r) {
         ResourceClass& c = r.classes[static_cast<size_t>(row)];
         const bool air = Trim(c.Category) == "Air";
         auto fixed = [&](std::string& field, int width) {
             if (auto v = Fixed(text, width)) field = *v;
+            else refused = TooLong(width);
         };
         auto whole = [&](int16_t& field) {
             if (auto v = Whole16(text)) field = *v;
+            else refused = NotWhole(text);
         };
         switch (column) {
         case 0: {
@@ -828,18 +880,22 @@ void LessonEditor::ClassEdited(int row, int column) {
         default: break;
         }
     });
+    if (!refused.isEmpty()) RefuseCell(classes_, row, column, refused);
 }
 
 void LessonEditor::ResourceEdited(int row, int column) {
     if (filling_ || row < 0 || row >= static_cast<int>(draft_.Resources().size())) return;
     const QString text = CellString(resources_, row, column);
+    QString refused;
     EditRecords("Edit resource", [&](Records& r) {
         LessonResource& x = r.resources[static_cast<size_t>(row)];
         auto fixed = [&](std::string& field, int width) {
             if (auto v = Fixed(text, width)) field = *v;
+            else refused = TooLong(width);
         };
         auto whole = [&](int16_t& field) {
             if (auto v = Whole16(text)) field = *v;
+            else refused = NotWhole(text);
         };
         switch (column) {
         case 0: {
@@ -858,6 +914,7 @@ void LessonEditor::ResourceEdited(int row, int column) {
         default: break;
         }
     });
+    if (!refused.isEmpty()) RefuseCell(resources_, row, column, refused);
 }
 
 void LessonEditor::EventEdited(int row, int column) {
@@ -899,11 +956,27 @@ void LessonEditor::EventEdited(int row, int column) {
         }
     });
     if (refused)
-        statusBar()->showMessage(column == kTime ? "Give the time as a clock time: 13:05, or day 2 01:30"
-                                 : column == kWord
-                                     ? "An event is IGNITE, ARRIVAL, WIND CHANGE, INJURY/FAILURE or END OF SIMULATION"
-                                     : "Give a whole number from -32768 to 32767",
-                                 6000);
+        RefuseCell(events_, row, column,
+                   column == kTime ? QString("\"%1\" is no clock time: give hours 0-23 and minutes 0-59, as 13:05 "
+                                             "or day 2 01:30")
+                                         .arg(text.trimmed())
+                   : column == kWord
+                       ? "An event is IGNITE, ARRIVAL, WIND CHANGE, INJURY/FAILURE or END OF SIMULATION"
+                       : QString("\"%1\" is no whole number from -32768 to 32767").arg(text.trimmed()));
+}
+
+void LessonEditor::RefuseCell(QTableWidget* table, int row, int column, const QString& why) {
+    // The cell went back to the value it keeps; it says why there, where the instructor looks.
+    statusBar()->showMessage(why, 8000);
+    QTableWidgetItem* item = table->item(row, column);
+    if (!item) return;
+    const bool was = filling_;
+    filling_ = true;
+    item->setToolTip(why);
+    item->setBackground(QColor(255, 210, 210));
+    filling_ = was;
+    const QRect at = table->visualItemRect(item);
+    QToolTip::showText(table->viewport()->mapToGlobal(at.bottomLeft()), why, table->viewport(), at, 8000);
 }
 
 QString LessonEditor::CellText(CellPoint c) const {
@@ -915,7 +988,9 @@ QString LessonEditor::CellText(CellPoint c) const {
     return s;
 }
 
-void LessonEditor::HoverCell(CellPoint c) { status_->setText(CellText(c)); }
+void LessonEditor::HoverCell(CellPoint c) {
+    if (status_) status_->setText(CellText(c));
+}
 
 bool LessonEditor::Save() {
     if (path_.isEmpty()) {
@@ -937,12 +1012,17 @@ bool LessonEditor::SaveAs(const QString& path) {
         return false;
     }
     if (!saved.ok) {
-        // The refusals stand on their rows and in the check line; the status bar says why nothing was written.
-        QStringList why;
+        // The refusals stand on their rows and in the check line, and a box lists each with where
+        // it is: the status bar alone went unseen, and a refused save looked like nothing happened.
+        QStringList why, listed;
         for (const auto& f : saved.findings)
-            if (f.error) why << Q(f.text);
+            if (f.error) {
+                why << Q(f.text);
+                listed << "\u2022 " + FindingPlace(f.text);
+            }
         checkLine_->setText("Lesson check: refused, nothing saved");
         statusBar()->showMessage("Not saved: " + why.join("; "), 15000);
+        ShowRefusal(listed);
         return false;
     }
     path_ = path;
@@ -950,6 +1030,48 @@ bool LessonEditor::SaveAs(const QString& path) {
     UpdateTitle();
     statusBar()->showMessage("Saved " + path, 4000);
     return true;
+}
+
+QString LessonEditor::FindingPlace(const std::string& text) const {
+    // "events[2].ResourceName: why" names a record as the file does; the instructor knows the
+    // tab and the row.
+    const size_t colon = text.find(": ");
+    const std::string where = colon == std::string::npos ? std::string() : text.substr(0, colon);
+    const QString why = Q(colon == std::string::npos ? text : text.substr(colon + 2));
+    auto row = [&](const std::string& prefix) -> int {
+        if (where.rfind(prefix + "[", 0) != 0) return -1;
+        return std::atoi(where.c_str() + prefix.size() + 1);
+    };
+    if (where.rfind("conditions.", 0) == 0) {
+        for (const auto& f : lessontool::ConditionFieldList())
+            if (where == std::string("conditions.") + f.name) return QString("Conditions, %1: %2").arg(Q(f.label), why);
+    }
+    if (int r = row("events"); r >= 0) {
+        const auto& ev = draft_.Events();
+        QString what;
+        if (r < static_cast<int>(ev.size()))
+            what = QString(" (%1 %2)").arg(Q(lessontool::ClockText(ev[static_cast<size_t>(r)].EventTime)),
+                                           Q(ev[static_cast<size_t>(r)].EventType));
+        return QString("Script, row %1%2: %3").arg(r + 1).arg(what, why);
+    }
+    if (int r = row("resources"); r >= 0) return QString("Resources, roster row %1: %2").arg(r + 1).arg(why);
+    if (int r = row("classes"); r >= 0) return QString("Resources, class row %1: %2").arg(r + 1).arg(why);
+    if (where.rfind("map", 0) == 0) return "Map: " + why;
+    return Q(text);
+}
+
+void LessonEditor::ShowRefusal(const QStringList& listed) {
+    if (!refusal_) {
+        refusal_ = new QMessageBox(QMessageBox::Warning, "Lesson not saved", {}, QMessageBox::Ok, this);
+        refusal_->setObjectName("msgSaveRefused");
+        // Not blocking: the instructor mends the rows with the list still in sight.
+        refusal_->setWindowModality(Qt::NonModal);
+    }
+    refusal_->setText(QString("The lesson check refused this lesson, so nothing was saved. Mend %1 and save again:")
+                          .arg(listed.size() == 1 ? "this" : "these"));
+    refusal_->setInformativeText(listed.join("\n"));
+    refusal_->show();
+    refusal_->raise();
 }
 
 void LessonEditor::SetSaveDescription(bool on) {
@@ -1140,6 +1262,12 @@ void EditorMap::mousePressEvent(QMouseEvent* e) {
         break;
     case T::Pan: break;
     }
+}
+
+void EditorMap::leaveEvent(QEvent*) {
+    hover_ = {-1, -1};
+    editor_.HoverCell(hover_);
+    update();
 }
 
 void EditorMap::mouseMoveEvent(QMouseEvent* e) {

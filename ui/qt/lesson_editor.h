@@ -17,6 +17,7 @@
 class QAction;
 class QActionGroup;
 class QLabel;
+class QMessageBox;
 class QPainter;
 class QScrollArea;
 class QSpinBox;
@@ -109,6 +110,8 @@ public:
     QTableWidget* BehaviourTable() const { return behaviour_; }
     QSpinBox* ConditionBox(const std::string& field) const;
     QLabel* StatusText() const { return status_; }
+    // The list of a refused save's reasons, none before the first refusal.
+    QMessageBox* RefusalBox() const { return refusal_; }
     QAction* TryItAction() const { return tryIt_; }
     QAction* UseInExerciseAction() const { return useInExercise_; }
 
@@ -130,6 +133,9 @@ protected:
 private:
     friend class EditorMap;
     void BuildMenus();
+    void FitScreen();
+    QString FindingPlace(const std::string& findingText) const;  // "Script, row 3 (14:00 ...): why"
+    void ShowRefusal(const QStringList& listed);
     QWidget* BuildConditions();
     QWidget* BuildResources();
     QWidget* BuildScript();
@@ -150,6 +156,7 @@ private:
     void UpdateTitle();
     bool AskToKeepEdits();  // true when the window may go on (saved or discarded)
     void HoverCell(lessontool::CellPoint c);
+    void RefuseCell(QTableWidget* table, int row, int column, const QString& why);
     void ReplaceDraft(lessontool::LessonDraft d, const QString& path);
 
     NullUi ui_;
@@ -180,6 +187,7 @@ private:
     QAction* tryIt_ = nullptr;
     QAction* useInExercise_ = nullptr;
     QAction* fromRasters_ = nullptr;
+    QMessageBox* refusal_ = nullptr;
     QActionGroup* tools_ = nullptr;
 };
 
@@ -192,6 +200,7 @@ public:
     void SetZoom(int cellPixels);  // 1..16 screen pixels per cell
     int Zoom() const { return cellPixels_; }
     lessontool::CellPoint CellAt(QPoint p) const;
+    lessontool::CellPoint Hover() const { return hover_; }  // the cell under the cursor, off the map when none
     QPoint CellCentre(lessontool::CellPoint c) const;
 
 protected:
@@ -200,6 +209,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void leaveEvent(QEvent* e) override;
     void wheelEvent(QWheelEvent* e) override;
 
 private:
