@@ -30,7 +30,8 @@ namespace torvex {
 
 namespace {
 
-constexpr int kOverviewW = 560, kOverviewH = 420;
+// With the fields, the summary and the buttons, the dialog fits a 1366 x 768 screen.
+constexpr int kOverviewW = 540, kOverviewH = 330;
 
 QImage OverviewImage(const gis::RasterOverview& o) {
     QImage image(o.width, o.height, QImage::Format_RGB32);
@@ -169,7 +170,7 @@ GisLayersDialog::GisLayersDialog(QWidget* parent) : QDialog(parent) {
     summary_->setReadOnly(true);
     summary_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     summary_->setLineWrapMode(QPlainTextEdit::NoWrap);
-    summary_->setFixedHeight(170);
+    summary_->setMinimumHeight(110);
     message_ = new QLabel;
     message_->setObjectName("lblGisMessage");
     message_->setWordWrap(true);
@@ -210,7 +211,7 @@ GisLayersDialog::GisLayersDialog(QWidget* parent) : QDialog(parent) {
     all->addLayout(files);
     all->addLayout(middle, 1);
     all->addWidget(new QLabel("What the window's fuels become:"));
-    all->addWidget(summary_);
+    all->addWidget(summary_, 1);
     all->addWidget(message_);
     all->addWidget(buttons);
     for (QPushButton* b : findChildren<QPushButton*>()) b->setAutoDefault(false);
