@@ -10,7 +10,7 @@ namespace torvex {
 namespace {
 
 // Without a MIME type for .fgl (the program run before it is installed, or a database not yet
-// updated) the type is guessed from the bytes, and a lesson showed as a TGA image.
+// updated) the Type column showed whatever the database guessed, garbled or "unknown".
 class LessonIcons : public QFileIconProvider {
 public:
     QString type(const QFileInfo& info) const override {
