@@ -21,13 +21,17 @@ public:
 
 }  // namespace
 
+void TypeLessonFiles(QFileDialog& dialog) {
+    auto* icons = new LessonIcons;
+    dialog.setIconProvider(icons);
+    // The dialog does not own its icon provider.
+    QObject::connect(&dialog, &QObject::destroyed, [icons] { delete icons; });
+}
+
 std::unique_ptr<QFileDialog> MakeLessonDialog(QWidget* parent, const QString& title, const QString& start, bool save) {
     auto dialog = std::make_unique<QFileDialog>(parent, title);
     dialog->setOption(QFileDialog::DontUseNativeDialog);
-    auto* icons = new LessonIcons;
-    dialog->setIconProvider(icons);
-    // The dialog does not own its icon provider.
-    QObject::connect(dialog.get(), &QObject::destroyed, [icons] { delete icons; });
+    TypeLessonFiles(*dialog);
     dialog->setNameFilter(kLessonFilter);
     dialog->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog->setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);

@@ -13,6 +13,7 @@
 
 #include "display/small_windows.h"
 #include "lesson/code_page.h"
+#include "ui/qt/lesson_file_dialog.h"
 #include "ui/qt/main_window.h"
 #include "ui/qt/map_widget.h"
 #include "ui/qt/resource_list_dialog.h"
@@ -198,6 +199,7 @@ std::optional<std::string> QtUi::OpenFileDialog(std::string_view title, std::str
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    TypeLessonFiles(dialog);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     const QStringList names = dialog.selectedFiles();
     if (names.isEmpty()) return std::nullopt;
