@@ -20,6 +20,7 @@
 #include "lesson/file_kind.h"
 #include "resources/deploy.h"
 #include "resources/resource_list.h"
+#include "resources/roster.h"
 
 namespace torvex {
 
@@ -316,6 +317,11 @@ bool ParseActions(std::string_view text, ActionScript& script, std::string* erro
         if (a.what == "crew" || a.what == "equipment" || a.what == "tanker" || a.what == "marker") {
             if (!f.Points("points", 1, a.points, "a list of [x, y] map pixels", "[x, y] with two numbers")) return false;
             if (a.what == "tanker" && a.points.size() != 2) return f.Fail("a tanker line takes exactly two points");
+            // Every point past the first lays at least a cell of line, so the window cannot make more
+            // than its line holds; replaying more would redraw the whole line once for each.
+            if (a.points.size() > static_cast<size_t>(kMaxLinePoints))
+                return f.Fail("a line of " + std::to_string(a.points.size()) + " points; a line holds at most " +
+                              std::to_string(kMaxLinePoints) + ", as the window draws it");
             if (a.what == "marker" && a.points.size() != 2)
                 return f.Fail("a marker move takes exactly two points (from, to)");
         }

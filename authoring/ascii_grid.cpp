@@ -19,9 +19,11 @@ FuelMap ReadLessonGrid(const std::string& path, Recoding* recoding, GridPlace* p
     const char* const asDoubles[] = {"DATATYPE=Float64", nullptr};
     gis::Dataset owner(GDALOpenEx(path.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, asciiGrid, asDoubles, nullptr));
     GDALDatasetH ds = owner.get();
-    if (!ds)
+    if (!ds) {
+        gis::CheckAsciiGridValues(path, 0, 0);  // a value GDAL refuses is said as such, not as a bad header
         throw NotLessonGrid("not an ESRI ASCII grid GDAL can read: it needs a header of ncols, nrows, xllcorner, "
                             "yllcorner and cellsize, then the values");
+    }
     const int w = GDALGetRasterXSize(ds), h = GDALGetRasterYSize(ds);
     if (w != kMapSide || h != kMapSide)
         throw NotLessonGrid("it is " + std::to_string(w) + " x " + std::to_string(h) + " cells, expected 256 x 256");

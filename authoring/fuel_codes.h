@@ -38,8 +38,14 @@ const SourceCode* FindCode(int value, FuelScheme scheme);
 std::optional<uint8_t> SchemeCode(double value, FuelScheme scheme);
 
 // The values a window of a fuel raster holds, as read from it before recoding.
+// Orders values with NaN after all others and equal to itself: under plain < a NaN key would
+// be equal to every value and gather their counts.
+struct ValueOrder {
+    bool operator()(double a, double b) const { return a < b || (a == a && b != b); }
+};
+
 struct ValueCounts {
-    std::map<double, long> cells;  // value -> raster cells holding it
+    std::map<double, long, ValueOrder> cells;  // value -> raster cells holding it
     long noData = 0;               // cells marked as holding no data
     void Add(double v) { ++cells[v]; }
 };

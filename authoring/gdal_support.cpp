@@ -5,6 +5,7 @@
 #include <cpl_error.h>
 
 #include <cctype>
+#include <cstdint>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -62,9 +63,12 @@ Dataset OpenRaster(const std::string& path) {
     } else if (Dataset ds{GDALOpenEx(path.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, nullptr, nullptr, nullptr)}) {
         return ds;
     }
-    if (lessontool::Lower(std::filesystem::path(path).extension().string()) == ".asc")
+    if (lessontool::Lower(std::filesystem::path(path).extension().string()) == ".asc") {
+        // GDAL refuses some values (nan, inf) as if the header were wrong: the values' own fault first.
+        CheckAsciiGridValues(path, 0, 0);
         throw InputError("not an ESRI ASCII grid GDAL can read: it needs a header of ncols, nrows, xllcorner, yllcorner "
                          "and cellsize, then the values");
+    }
     throw InputError("cannot be read as a raster (" + QuietErrors::Last("no GDAL driver knows it") + ")");
 }
 
@@ -89,31 +93,56 @@ std::string Printable(std::string s) {
 
 }  // namespace
 
+namespace {
+
+// The header's keywords; a word that is none of them is the first value, whatever it reads as
+// ("abc", "nan").
+bool HeaderKeyword(const std::string& word) {
+    static const char* const kKeywords[] = {"ncols",     "nrows",     "xllcorner", "yllcorner", "xllcenter",
+                                            "yllcenter", "cellsize",  "dx",        "dy",        "nodata_value"};
+    const std::string lower = lessontool::Lower(word);
+    for (const char* k : kKeywords)
+        if (lower == k) return true;
+    return false;
+}
+
+}  // namespace
+
 void CheckAsciiGridValues(const std::string& path, int w, int h) {
-    if (path.rfind("/vsi", 0) == 0 || w <= 0 || h <= 0) return;
+    if (path.rfind("/vsi", 0) == 0) return;
     std::ifstream in(path, std::ios::binary);
     if (!in) return;  // GDAL has just read it; whatever fails now fails again in the read
     std::string word;
+    long long cols = w, rows = h;
     // The header: a keyword and its value a line, up to the first value.
-    while (in >> word) {
-        if (!std::isalpha(static_cast<unsigned char>(word[0]))) break;
+    while (in >> word && HeaderKeyword(word)) {
+        const std::string key = lessontool::Lower(word);
         if (!(in >> word)) return;
+        if (w <= 0 && (key == "ncols" || key == "nrows")) {
+            char* end = nullptr;
+            const long long n = std::strtoll(word.c_str(), &end, 10);
+            // A header GDAL's own words fit better.
+            if (end == word.c_str() || *end != '\0' || n <= 0 || n > INT32_MAX) return;
+            (key == "ncols" ? cols : rows) = n;
+        }
     }
-    const long long cells = static_cast<long long>(w) * h;
+    if (cols <= 0 || rows <= 0) return;
+    const long long cells = cols * rows;
     long long n = 0;
     for (bool more = !word.empty() && in; more; more = static_cast<bool>(in >> word)) {
-        if (n == cells) throw InputError("it holds more values than the " + std::to_string(w) + " x " +
-                                         std::to_string(h) + " cells its header gives");
+        if (n == cells) throw InputError("it holds more values than the " + std::to_string(cols) + " x " +
+                                         std::to_string(rows) + " cells its header gives");
         char* end = nullptr;
         const double value = std::strtod(word.c_str(), &end);
         if (end == word.c_str() || *end != '\0' || !std::isfinite(value))
             throw InputError("value \"" + Printable(word.substr(0, 24)) + "\" at column " +
-                             std::to_string(n % w) + ", row " + std::to_string(n / w) + " is not a number");
+                             std::to_string(n % cols) + ", row " + std::to_string(n / cols) + " is not a number");
         ++n;
     }
     if (n < cells)
-        throw InputError("its values run out in row " + std::to_string(n / w) + "; a grid of " + std::to_string(w) +
-                         " x " + std::to_string(h) + " cells holds " + std::to_string(cells) + " values");
+        throw InputError("its values run out in row " + std::to_string(n / cols) + "; a grid of " +
+                         std::to_string(cols) + " x " + std::to_string(rows) + " cells holds " +
+                         std::to_string(cells) + " values");
 }
 
 void ReadCells(GDALDatasetH ds, GDALRasterBandH band, int c0, int r0, int w, int h, double* out) {

@@ -47,7 +47,9 @@ std::string ReadFailure(GDALDatasetH ds, int row);
 // GDAL reads a word that is no number in an ESRI ASCII grid as 0 and a value missing at the end as
 // 0 too; this pass over the text refuses both, a value that is not finite (nan, inf), and values past
 // the last cell, with where they are.
-// w x h: the cells the header gives. Throws InputError. Paths GDAL opens itself (/vsi...) pass.
+// w x h: the cells the header gives, or 0 x 0 to take them from the header here (for a grid GDAL
+// could not open, whose values may be the reason). Throws InputError. Paths GDAL opens itself
+// (/vsi...) pass.
 void CheckAsciiGridValues(const std::string& path, int w, int h);
 
 // The coordinate system as WKT 2.

@@ -10,6 +10,7 @@
 #include "authoring/field_tables.h"
 #include "authoring/fuel_map_bitmap.h"
 #include "authoring/input_error.h"
+#include "authoring/run_faults.h"
 #include "authoring/texts.h"
 
 namespace torvex::lessontool {
@@ -31,6 +32,8 @@ std::vector<Finding> CheckLesson(const LessonFile& lesson) {
     // Outside these the clock or the fire behaviour has no meaning: errors, not warnings.
     if (std::string why = EventTimeFault(lesson.Events); !why.empty()) error(why);
     if (std::string why = WeatherFault(lesson); !why.empty()) error(why);
+    if (std::string why = RunFault(lesson); !why.empty()) error(why);
+    for (std::string& twin : DuplicateNames(lesson)) warn(std::move(twin));
 
     const auto& ic = lesson.Conditions;
     if (ic.TimeRatio < 1) warn("conditions.TimeRatio: " + std::to_string(ic.TimeRatio) + " holds the run still once resources arrive");

@@ -13,6 +13,7 @@
 #include "authoring/field_tables.h"
 #include "authoring/fuel_map_bitmap.h"
 #include "authoring/input_error.h"
+#include "authoring/run_faults.h"
 #include "authoring/texts.h"
 
 namespace torvex::lessontool {
@@ -143,6 +144,7 @@ LessonFile LessonFromJson(const nlohmann::json& doc, const MapLoader& loadMap, s
     // Impossible weather or a minute the clock cannot show is a typing fault, named by its field.
     if (std::string why = EventTimeFault(lesson.Events); !why.empty()) throw InputError(why);
     if (std::string why = WeatherFault(lesson); !why.empty()) throw InputError(why);
+    if (std::string why = RunFault(lesson); !why.empty()) throw InputError(why);
     lesson.MapBitmap = std::move(loaded.bitmap);
     if (trailer) *trailer = std::move(loaded.trailer);
     if (recoding) *recoding = std::move(loaded.recoding);

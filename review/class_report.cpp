@@ -18,9 +18,11 @@
 #include "base/formats.h"
 #include "base/input_file.h"
 #include "base/json_fields.h"
+#include "base/plain_text.h"
 #include "base/worker_pool.h"
 #include "display/ground_view.h"
 #include "review/plan_run.h"
+#include "lesson/file_kind.h"
 
 namespace torvex {
 
@@ -157,6 +159,10 @@ void Retell(const std::string& lessonPath, const SeatRecord& record, const Class
         seat.fault = "recorded on lesson " + top["lesson"].get<std::string>() + ", not " + given;
         return;
     }
+    if (!record.fault.empty()) {
+        seat.fault = record.fault;
+        return;
+    }
     if (RunPlan(kTeller, o, label, options.programDir, err, false, {}, run, &record.json) != 0) {
         seat.fault = Fault(err.str(), label);
         return;
@@ -288,14 +294,30 @@ bool ReadSeatRecord(const std::string& path, SeatRecord& out, std::string* error
     std::string bytes(raw.begin(), raw.end());
     ActionScript script;
     std::string why;
+    SeatRecord record;
+    record.source = path;
+    record.name = fs::path(path).stem().string();
     if (!ParseActions(bytes, script, &why)) {
-        if (error) *error = path + ": " + why;
-        return false;
+        // Only a file that is no record at all stops the class; a record that does not hold is one
+        // seat's fault, listed beside the others as the saved class showed it.
+        nlohmann::json top;
+        JsonTextFault unread;
+        const bool shaped = ParseJsonText(bytes, top, unread) &&
+                            (top.is_array() || (top.is_object() && top.contains("actions")));
+        if (!shaped) {
+            const std::string other = OtherKind(raw, FileKind::Actions);
+            if (error) *error = other.empty() ? path + ": " + why : path + " " + other;
+            return false;
+        }
+        const std::string trainee = RecordTrainee(bytes);
+        if (!trainee.empty() && IsPlainText(trainee) && Utf8Characters(trainee) <= kMaxTraineeName)
+            record.name = trainee;
+        record.fault = why;
+    } else if (const std::string trainee = Trim(script.trainee); !trainee.empty()) {
+        record.name = trainee;
     }
-    out.source = path;
-    out.json = std::move(bytes);
-    out.name = Trim(script.trainee);
-    if (out.name.empty()) out.name = fs::path(path).stem().string();
+    record.json = std::move(bytes);
+    out = std::move(record);
     return true;
 }
 

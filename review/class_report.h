@@ -15,10 +15,14 @@ struct SeatRecord {
     std::string name;    // the trainee; ReadSeatRecord takes the record's "trainee", else the file's base name
     std::string source;  // where it came from, for messages: a file's path, "seat 3"
     std::string json;    // the record's bytes
+    // Set when the file is a record whose actions cannot be carried out (a point off the map, a
+    // version of another engine): the seat is listed with it, the others ranked all the same.
+    std::string fault;
 };
 
-// Reads a record file and checks that it is a record (JSON, an actions file). False with a one-line
-// reason that names the file.
+// Reads a record file. False with a one-line reason that names the file when it cannot be read or
+// is not a record (not JSON, or JSON of another shape); a record whose actions do not hold is read
+// with its fault set.
 bool ReadSeatRecord(const std::string& path, SeatRecord& out, std::string* error);
 
 // The record's top-level "trainee", or empty.

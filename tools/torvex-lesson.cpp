@@ -1,4 +1,5 @@
 // torvex-lesson: builds lesson files from JSON and fuel grids, shows them back and checks them.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -7,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "behaviour/adapter.h"
@@ -86,8 +88,11 @@ void Report(const std::string& file, const std::vector<Finding>& findings) {
 }
 
 // Reads and parses a lesson file; says why not on failure.
+// *ignored: how many bytes after the map are no block of ours (another program's, which loading
+// passes over).
 std::optional<LessonFile> LoadLesson(const std::string& name, int* status,
-                                     std::optional<gis::Georeference>* georeference = nullptr) {
+                                     std::optional<gis::Georeference>* georeference = nullptr,
+                                     size_t* ignored = nullptr) {
     std::vector<uint8_t> bytes;
     try {
         bytes = ReadBytes(name);
@@ -109,6 +114,11 @@ std::optional<LessonFile> LoadLesson(const std::string& name, int* status,
         std::optional<gis::Georeference> placed;
         if (bytes.size() > end)
             placed = gis::ParseGeoreferenceTrailer(std::vector<uint8_t>(bytes.begin() + static_cast<ptrdiff_t>(end), bytes.end()));
+        // The reader has refused whatever starts like our georeference block and is not one.
+        const std::string_view magic = kGeoreferenceMagic;
+        const std::string_view rest(reinterpret_cast<const char*>(bytes.data()) + std::min(end, bytes.size()),
+                                    bytes.size() - std::min(end, bytes.size()));
+        if (ignored) *ignored = rest.substr(0, magic.size()) == magic ? 0 : rest.size();
         // A CRS GDAL cannot use is the file's fault, said now rather than as a GeoTIFF that cannot be written.
         if (const std::string why = placed ? gis::CrsFault(*placed) : std::string(); !why.empty()) {
             std::cerr << name << ": error: " << why << "\n";
@@ -286,9 +296,15 @@ int Show(const std::string& input, std::string mapOut, const std::string& jsonOu
 
 int Check(const std::string& input) {
     int status = kOk;
-    std::optional<LessonFile> lesson = LoadLesson(input, &status);
+    size_t ignored = 0;
+    std::optional<LessonFile> lesson = LoadLesson(input, &status, nullptr, &ignored);
     if (!lesson) return status;
-    const std::vector<Finding> findings = CheckLesson(*lesson);
+    std::vector<Finding> findings = CheckLesson(*lesson);
+    // Loading passes over another program's bytes (stored lessons may carry them); the instructor hears of them here.
+    if (ignored)
+        findings.push_back({false, std::to_string(ignored) +
+                                       (ignored == 1 ? " byte after the map that is no block of ours is ignored"
+                                                     : " bytes after the map that are no block of ours are ignored")});
     Report(input, findings);
     if (AnyError(findings)) return kBadFile;
     std::cout << input << ": ok: " << lesson->Classes.size() << " classes, " << lesson->Resources.size()

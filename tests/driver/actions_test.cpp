@@ -7,6 +7,7 @@
 #include "app/actions.h"
 #include "app/headless.h"
 #include "app/recorder.h"
+#include "resources/roster.h"
 #include "support/headless_run.h"
 #include "support/lesson_bytes.h"
 #include "support/roster_builder.h"
@@ -106,6 +107,14 @@ TEST_F(ActionsTest, RefusedFilesSayWhichEntryIsWrong) {
              "to apply the actions at their minutes"},
         {"[{\"minute\": 1, \"do\": \"tanker\", \"resource\": \"T\", \"points\": [[1, 2]]}]",
          "action #1: a tanker line takes exactly two points"},
+        // More points than a line holds: none a window could have made, each a redraw of the whole line.
+        {"[{\"minute\": 1, \"do\": \"crew\", \"resource\": \"C\", \"points\": [" + [] {
+             std::string points = "[0, 0]";
+             for (int i = 1; i <= kMaxLinePoints; ++i) points += ", [" + std::to_string(i % 500) + ", 1]";
+             return points;
+         }() + "]}]",
+         "action #1: a line of " + std::to_string(kMaxLinePoints + 1) + " points; a line holds at most " +
+             std::to_string(kMaxLinePoints) + ", as the window draws it"},
         {"[{\"minute\": 1, \"do\": \"helicopter\", \"resource\": \"H\"}]", "action #1: \"at\" must be [x, y]"},
         {"[{\"minute\": 1, \"do\": \"crew\", \"resource\": \"C\", \"points\": [[1, \"2\"]]}]",
          "action #1: each point must be [x, y] with two numbers"},

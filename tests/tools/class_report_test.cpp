@@ -328,6 +328,45 @@ TEST_F(ClassReportTest, TorvexRunPrintsTheRankingAndWritesThePage) {
     EXPECT_TRUE(fs::is_regular_file(page));
 }
 
+// A record that is a record but whose actions do not hold is one seat's fault: the others are ranked,
+// the page is written, and the status says a seat was left out; its name is taken only when plain.
+TEST_F(ClassReportTest, RecordsWhoseActionsDoNotHoldAreListedBesideTheRanking) {
+    struct Case {
+        const char* file;
+        const char* json;
+        const char* seat;
+        const char* fault;
+    } cases[] = {
+        {"offmap.json",
+         R"({"version": 1, "trainee": "Mallory", "actions": [{"minute": 5, "do": "crew", "resource": "Crew 7 - Timberline", "points": [[9999, 9999], [1, 1]]}]})",
+         "Mallory", "action #1: the point [9999, 9999] is off the map (0 to 511)"},
+        {"engine99.json",
+         R"({"version": 99, "trainee": "Otto", "actions": [{"minute": 5, "do": "stop", "point": {"after_step": 4}}]})",
+         "Otto", "action #1: its point was recorded by another version of the engine (version 99"},
+        {"reversed.json",
+         "{\"version\": 1, \"trainee\": \"Mal\\u202Elory\", \"actions\": [{\"minute\": -1, \"do\": \"stop\"}]}",
+         "reversed", "\"trainee\" must be a name without control characters"},
+    };
+    const std::string page = dir->File("faulty-class.html");
+    std::string args = Q(kLesson) + " --class " + Q(dir->File("ana.json"));
+    for (const Case& c : cases) {
+        std::ofstream(dir->File(c.file)) << c.json;
+        args += " " + Q(dir->File(c.file));
+    }
+    const Ran r = Run(args + " --report " + Q(page));
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out.rfind("1  Ana Ruiz  hectares ", 0), 0u) << r.out;
+    EXPECT_TRUE(fs::is_regular_file(page));
+    const std::string html = ReadText(page);
+    EXPECT_NE(html.find("Ana Ruiz"), std::string::npos);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        EXPECT_NE(r.out.find(std::string("-  ") + c.seat + "  fault: " + c.fault), std::string::npos) << r.out;
+        EXPECT_NE(r.err.find(dir->File(c.file) + ": " + c.fault), std::string::npos) << r.err;
+        EXPECT_NE(html.find(c.seat), std::string::npos);
+    }
+}
+
 TEST_F(ClassReportTest, TorvexRunRefusesBadRecordsAndAnUnwritablePageBeforeRunning) {
     std::ofstream(dir->File("broken.json")) << "{\"version\": 1, \"actions\": [";
     const std::string ana = Q(dir->File("ana.json"));

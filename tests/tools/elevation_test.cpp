@@ -316,6 +316,8 @@ TEST(Elevation, RefusalsNameTheFileAndWriteNothing) {
          "NODATA_value -9999\n");
     grid("centimetres.asc", [](int x, int y) { return x == 5 && y == 1 ? "90000" : "900"; });
     grid("flat.asc", [](int, int) { return "900"; });
+    grid("nan.asc", [](int x, int y) { return x == 0 && y == 0 ? "nan" : "900"; });
+    grid("inf.asc", [](int x, int y) { return x == 3 && y == 0 ? "inf" : "900"; });
     Raster holed = Dem();
     holed.noData = -32768;
     holed.value = [](int c, int r) { return c == 500 && r == 500 ? -32768 : PlaneCell(c, r); };
@@ -353,6 +355,9 @@ TEST(Elevation, RefusalsNameTheFileAndWriteNothing) {
          at + "narrow.asc: it is 200 x 256 cells; under a lesson map without a place on the ground"},
         {"cut short", on("grass.asc", "short.asc"), 2,
          at + "short.asc: its values run out in row 200; a grid of 256 x 256 cells holds 65536 values"},
+        // GDAL refuses these as if the header were wrong; the value is the fault.
+        {"nan first", on("grass.asc", "nan.asc"), 2, at + "nan.asc: value \"nan\" at column 0, row 0 is not a number"},
+        {"inf", on("grass.asc", "inf.asc"), 2, at + "inf.asc: value \"inf\" at column 3, row 0 is not a number"},
         {"nodata in a grid", on("grass.asc", "holes.asc"), 2,
          at + "holes.asc: 2 cells hold no elevation (NODATA_value), the first at column 4, row 2"},
         {"beyond any ground", on("grass.asc", "centimetres.asc"), 2,

@@ -467,6 +467,9 @@ TEST(GisMap, RasterThatIsNotAFuelCodeGridIsRefused) {
         {"surface.tif", GDT_Float32, [](int x, int y) { return 1000.5 + x * 256 + y; },
          "not a grid of fuel codes: more than 1000 different values under the window, with fractions, from 1000.5 to"},
         {"float-codes.tif", GDT_Float32, [](int x, int) { return 1 + x % 13; }, ""},
+        // NaN counted as itself, not as every value it was compared with.
+        {"ten-nan.tif", GDT_Float32, [](int x, int y) { return y == 7 && x < 10 ? std::nan("") : 1 + x % 13; },
+         "not a grid of fuel codes: 10 of its cells hold values with fractions, nan (10 cells)"},
     };
     for (const auto& c : cases) {
         Raster r;

@@ -8,8 +8,10 @@
 
 #include <bit>
 #include <cstdlib>
+#include <functional>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -221,6 +223,10 @@ TEST(LessonMap, GridFaultsSayWhatAndWhere) {
         {join(dropLast), "its values run out in row 255; a grid of 256 x 256 cells holds 65536 values"},
         // GDAL itself would read these as 0 and build the lesson.
         {edit(12, withValue("abc")), "value \"abc\" at column 0, row 5 is not a number"},
+        // The first value, right under the header, is a value whatever word it is.
+        {edit(7, withValue("abc")), "value \"abc\" at column 0, row 0 is not a number"},
+        {edit(7, withValue("nan")), "value \"nan\" at column 0, row 0 is not a number"},
+        {edit(7, withValue("-inf")), "value \"-inf\" at column 0, row 0 is not a number"},
         {join(oneShort), "its values run out in row 255; a grid of 256 x 256 cells holds 65536 values"},
         {join(lines) + "0\n", "it holds more values than the 256 x 256 cells its header gives"},
         // What a GIS raster may be goes to GDAL's warper when the builder has one.
@@ -419,6 +425,15 @@ TEST(LessonJson, FaultsNameTheField) {
          "events[0].EventTime: -2147483648 is not a minute from 0 (day 1, 00:00) to 14398559 (day 9999, 23:59)"},
         {with("/events/1/EventTime", 14398560),
          "events[1].EventTime: 14398560 is not a minute from 0 (day 1, 00:00) to 14398559 (day 9999, 23:59)"},
+        // Times, delays and flags a run cannot carry out, and names that do not read as they are.
+        {with("/events/3/Duration", -10), "events[3].Duration: -10 minutes is not 0 or more"},
+        {with("/events/3/Permanent", 2), "events[3].Permanent: 2 is not 0 (for Duration minutes) or 1 (for good)"},
+        {with("/resources/1/CallupDelay", -5), "resources[1].CallupDelay: -5 minutes is not 0 or more"},
+        {with("/conditions/RefuelTime", -100), "conditions.RefuelTime: -100 minutes is not 0 or more"},
+        {with("/conditions/ReloadTime", -1), "conditions.ReloadTime: -1 minutes is not 0 or more"},
+        {with("/resources/0/Name", "Crew\u0007X"), "resources[0].Name: \"Crew?X\" holds a control character"},
+        {with("/resources/1/Name", "Tanker \u202E9"),
+         "resources[1].Name: \"Tanker ?9\" holds a bidirectional control character"},
     };
     for (const auto& c : cases) EXPECT_EQ(BuildError(c.doc), c.error);
     // The limits themselves are allowed.
@@ -483,10 +498,45 @@ TEST(LessonCheck, FindsWhatWouldMisleadTheRun) {
         {"/resources/0/ClassName", "Crews", "warning: resources[0].ClassName: no class \"Crews\"; the resource can never be deployed\n"},
         {"/classes/0/GroundKind", "Dozer", "warning: classes[0].GroundKind: \"Dozer\" is not a kind any deployment button offers\n"},
         {"/conditions/TimeRatio", 0, "warning: conditions.TimeRatio: 0 holds the run still once resources arrive\n"},
+        {"/resources/1/Name", "Crew 1",
+         "warning: resources[1].Name: \"Crew 1\" is also the name of resources[0]; an injury, a failure inject or a "
+         "record naming it cannot tell them apart\n"},
     };
     for (const auto& c : cases) EXPECT_EQ(findings(c.pointer, c.value), c.finding) << c.pointer;
     // Event words are recognised whatever their case, as the run does.
     EXPECT_EQ(findings("/events/1/EventType", "arrival"), "");
+}
+
+// A stored lesson keeps loading with what a description refuses; its check says so as an error.
+TEST(LessonCheck, RefusesTimesAndNamesARunCannotCarryOutInStoredLessons) {
+    const LessonFile good = LessonFromJson(SmallLesson(), GrassLoader);
+    const struct {
+        std::function<void(LessonFile&)> edit;
+        std::string finding;
+    } cases[] = {
+        {[](LessonFile& l) { l.Events[3].Duration = -10; }, "events[3].Duration: -10 minutes is not 0 or more"},
+        {[](LessonFile& l) { l.Events[3].Permanent = 2; },
+         "events[3].Permanent: 2 is not 0 (for Duration minutes) or 1 (for good)"},
+        {[](LessonFile& l) { l.Resources[1].CallupDelay = -5; }, "resources[1].CallupDelay: -5 minutes is not 0 or more"},
+        {[](LessonFile& l) { l.Conditions.RefuelTime = -100; }, "conditions.RefuelTime: -100 minutes is not 0 or more"},
+        {[](LessonFile& l) { l.Resources[0].Name = "Crew\x1b[2J"; },
+         "resources[0].Name: \"Crew?[2J\" holds a control character"},
+    };
+    for (const auto& c : cases) {
+        LessonFile lesson = good;
+        c.edit(lesson);
+        // Stored as it is, and read back as it was stored: the loader is not where it is refused.
+        const std::optional<LessonFile> stored = ParseLesson(SerialiseLesson(lesson), nullptr);
+        ASSERT_TRUE(stored) << c.finding;
+        std::string errors;
+        for (const Finding& f : CheckLesson(*stored))
+            if (f.error) errors += f.text + "\n";
+        EXPECT_EQ(errors, c.finding + "\n");
+    }
+    // A Duration without Permanent's use, on an event of another kind, is nobody's business.
+    LessonFile windy = good;
+    windy.Events[2].Duration = -3;
+    for (const Finding& f : CheckLesson(windy)) EXPECT_FALSE(f.error) << f.text;
 }
 
 // --------------------------------------------------------------------------------------------
@@ -651,6 +701,33 @@ TEST(LessonTool, CheckAndBuildRefuseFaultyInput) {
     EXPECT_NE(good.out.find("ok: 2 classes, 4 resources, 2 events"), std::string::npos) << good.out;
 
     std::vector<uint8_t> bytes = Slurp(dir / "good.fgl");
+    // After the map: another program's bytes load as before and are warned of; ours are read; a
+    // damaged one of ours is refused.
+    const struct {
+        std::string tail;
+        int status;
+        std::string said;  // on the standard error; empty: nothing
+    } tails[] = {
+        {"junk", 0, "warning: 4 bytes after the map that are no block of ours are ignored"},
+        {std::string(4096, '\0'), 0, "warning: 4096 bytes after the map that are no block of ours are ignored"},
+        {std::string(kGeoreferenceMagic) + R"({"crs":"GEOGCS[\"WGS 84\",DATUM[\"WGS_1984\",SPHEROID[\"WGS 84\",)" +
+             R"(6378137,298.257223563]],PRIMEM[\"Greenwich\",0],UNIT[\"degree\",0.0174532925199433]]",)" +
+             R"("transform":[0,0.001,0,0,0,-0.001]})" + "\n",
+         0, ""},
+        {"TORVEX-ELEVATIOn\n" + std::string(100, 'x'), 2, "error: the 117 bytes after the map are no block a lesson holds"},
+    };
+    for (const auto& t : tails) {
+        std::vector<uint8_t> tailed = bytes;
+        tailed.insert(tailed.end(), t.tail.begin(), t.tail.end());
+        WriteBytes(dir / "tailed.fgl", tailed);
+        const ToolRun check = Tool("check " + (dir / "tailed.fgl").string(), dir);
+        EXPECT_EQ(check.status, t.status) << t.said;
+        if (t.said.empty())
+            EXPECT_EQ(check.err, "");
+        else
+            EXPECT_EQ(check.err.find((dir / "tailed.fgl").string() + ": " + t.said), 0u) << check.err;
+        EXPECT_EQ(check.out.find("ok: ") != std::string::npos, t.status == 0) << check.out;
+    }
     for (size_t keep : {size_t{10}, bytes.size() - 66614 - 3, bytes.size() - 1}) {
         WriteBytes(dir / "cut.fgl", std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<ptrdiff_t>(keep)));
         const ToolRun cut = Tool("check " + (dir / "cut.fgl").string(), dir);
