@@ -1,11 +1,11 @@
 // The console's way into the lesson editor: a new lesson or the exercise's own, before it starts,
 // and Use in Exercise, which makes the saved lesson the exercise's.
 #include <QDir>
-#include <QFileDialog>
 
 #include "instructor/console_window.h"
 #include "ui/qt/editor_wiring.h"
 #include "ui/qt/lesson_editor.h"
+#include "ui/qt/lesson_file_dialog.h"
 
 namespace torvex {
 
@@ -21,7 +21,7 @@ void ConsoleWindow::OpenLessonEditor(bool blank) {
     } else {
         path = lessonPath_;
         if (path.isEmpty())
-            path = QFileDialog::getOpenFileName(this, "Edit Lesson", QDir::currentPath(), "Lessons (*.fgl)");
+            path = AskLessonToOpen(this, "Edit Lesson", QDir::currentPath());
         if (path.isEmpty()) return;
         draft = LessonEditor::OpenDraft(path, this);
     }

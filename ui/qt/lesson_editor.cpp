@@ -11,7 +11,6 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QDoubleSpinBox>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -51,6 +50,7 @@
 #include "authoring/fuel_codes.h"
 #include "authoring/input_error.h"
 #include "authoring/texts.h"
+#include "ui/qt/lesson_file_dialog.h"
 
 namespace torvex {
 
@@ -308,9 +308,8 @@ void LessonEditor::BuildMenus() {
     QAction* save = file->addAction("&Save", this, [this] { Save(); });
     save->setShortcut(QKeySequence::Save);
     QAction* saveAs = file->addAction("Save &As...", this, [this] {
-        const QString p = QFileDialog::getSaveFileName(this, "Save Lesson As", SaveStart(path_), "Lesson files (*.fgl)", nullptr,
-                                                       QFileDialog::DontUseNativeDialog);
-        if (!p.isEmpty()) SaveAs(p.endsWith(".fgl") ? p : p + ".fgl");
+        const QString p = AskLessonToSave(this, "Save Lesson As", SaveStart(path_));
+        if (!p.isEmpty()) SaveAs(p);
     });
     saveAs->setShortcut(QKeySequence::SaveAs);
     QAction* description = file->addAction("Save the JSON &Description Too");
@@ -491,8 +490,7 @@ QWidget* LessonEditor::BuildResources() {
         });
     });
     connect(copy, &QPushButton::clicked, this, [this] {
-        const QString p = QFileDialog::getOpenFileName(this, "Copy Classes from Lesson", {}, "Lesson files (*.fgl)",
-                                                       nullptr, QFileDialog::DontUseNativeDialog);
+        const QString p = AskLessonToOpen(this, "Copy Classes from Lesson");
         if (!p.isEmpty()) CopyClassesFrom(p);
     });
 
@@ -994,10 +992,8 @@ void LessonEditor::HoverCell(CellPoint c) {
 
 bool LessonEditor::Save() {
     if (path_.isEmpty()) {
-        QString p = QFileDialog::getSaveFileName(this, "Save Lesson", SaveStart(path_), "Lesson files (*.fgl)", nullptr,
-                                                 QFileDialog::DontUseNativeDialog);
+        const QString p = AskLessonToSave(this, "Save Lesson", SaveStart(path_));
         if (p.isEmpty()) return false;
-        if (!p.endsWith(".fgl")) p += ".fgl";
         return SaveAs(p);
     }
     return SaveAs(path_);

@@ -1,12 +1,12 @@
 // The trainee window's way into the lesson editor: File > New Lesson... and Edit Lesson..., and the
 // editor's Try It, which opens the saved lesson here as Open Lesson would.
 #include <QAction>
-#include <QFileDialog>
 
 #include "lesson/lesson.h"
 #include "ui/qt/editor_wiring.h"
 #include "ui/qt/exercise_seat.h"
 #include "ui/qt/lesson_editor.h"
+#include "ui/qt/lesson_file_dialog.h"
 #include "ui/qt/main_window.h"
 
 namespace torvex {
@@ -34,8 +34,7 @@ void MainWindow::WireLessonEditor() {
     connect(items_.editLesson, &QAction::triggered, this, [this, open] {
         QString path = QString::fromStdString(sim_.lesson.LessonPath);
         if (path.isEmpty() || !sim_.lesson.Bytes.empty())
-            path = QFileDialog::getOpenFileName(this, "Edit Lesson", {}, "Fire Growth Lesson Files (*.fgl)", nullptr,
-                                                QFileDialog::DontUseNativeDialog);
+            path = AskLessonToOpen(this, "Edit Lesson");
         if (path.isEmpty()) return;
         open(LessonEditor::OpenDraft(path, this), path);
     });

@@ -1,0 +1,61 @@
+// Lesson file dialogs: named filters and a type of their own for lesson files.
+#include "ui/qt/lesson_file_dialog.h"
+
+#include <QFileDialog>
+#include <QFileIconProvider>
+#include <QFileInfo>
+
+namespace torvex {
+
+namespace {
+
+// Without a MIME type for .fgl (the program run before it is installed, or a database not yet
+// updated) the type is guessed from the bytes, and a lesson showed as a TGA image.
+class LessonIcons : public QFileIconProvider {
+public:
+    QString type(const QFileInfo& info) const override {
+        if (info.isFile() && info.suffix().compare("fgl", Qt::CaseInsensitive) == 0) return "Torvex lesson";
+        return QFileIconProvider::type(info);
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<QFileDialog> MakeLessonDialog(QWidget* parent, const QString& title, const QString& start, bool save) {
+    auto dialog = std::make_unique<QFileDialog>(parent, title);
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    auto* icons = new LessonIcons;
+    dialog->setIconProvider(icons);
+    // The dialog does not own its icon provider.
+    QObject::connect(dialog.get(), &QObject::destroyed, [icons] { delete icons; });
+    dialog->setNameFilter(kLessonFilter);
+    dialog->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog->setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (save) dialog->setDefaultSuffix("fgl");
+    if (!start.isEmpty()) {
+        const QFileInfo at(start);
+        if (at.isDir()) {
+            dialog->setDirectory(start);
+        } else {
+            dialog->setDirectory(at.absolutePath());
+            dialog->selectFile(at.fileName());
+        }
+    }
+    return dialog;
+}
+
+QString AskLessonToOpen(QWidget* parent, const QString& title, const QString& start) {
+    auto dialog = MakeLessonDialog(parent, title, start, false);
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return {};
+    return dialog->selectedFiles().front();
+}
+
+QString AskLessonToSave(QWidget* parent, const QString& title, const QString& start) {
+    auto dialog = MakeLessonDialog(parent, title, start, true);
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return {};
+    QString p = dialog->selectedFiles().front();
+    if (!p.endsWith(".fgl")) p += ".fgl";
+    return p;
+}
+
+}  // namespace torvex
