@@ -228,13 +228,22 @@ RasterOverview MakeOverview(const OverviewSource& source, int maxWidth, int maxH
 }
 
 nlohmann::json WindowDescription(const OverviewSource& source, std::pair<double, double> centre,
-                                 std::optional<double> cellM) {
+                                 std::optional<double> cellM, const std::filesystem::path& savedIn) {
+    auto named = [&](const std::string& path) -> std::string {
+        if (savedIn.empty() || path.empty()) return path;
+        std::error_code ec;
+        const std::filesystem::path from = std::filesystem::weakly_canonical(std::filesystem::absolute(savedIn), ec);
+        const std::filesystem::path to = std::filesystem::weakly_canonical(std::filesystem::absolute(path), ec);
+        if (ec) return path;
+        const std::filesystem::path relative = to.lexically_relative(from);
+        return relative.empty() ? path : relative.generic_string();
+    };
     nlohmann::json d = nlohmann::json::object();
     if (source.landscape) {
-        d["landscape"] = source.fuels;
+        d["landscape"] = named(source.fuels);
     } else {
-        d["map"] = source.fuels;
-        if (!source.elevation.empty()) d["elevation"] = source.elevation;
+        d["map"] = named(source.fuels);
+        if (!source.elevation.empty()) d["elevation"] = named(source.elevation);
     }
     d["centre"] = {centre.first, centre.second};
     if (cellM) d["cellsize"] = *cellM;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <utility>
@@ -53,8 +54,10 @@ RasterOverview MakeOverview(const OverviewSource& source, int maxWidth, int maxH
 
 // The description's map part for a window centred at the point (as WindowCentre gives it) in cells of
 // cellM metres (none: the raster's own): "map" with "elevation", or "landscape"; "centre"; "cellsize".
+// With savedIn, the folder the description is to be saved in, the rasters are named relative to it
+// (as build reads them), so that the description moves with its rasters.
 nlohmann::json WindowDescription(const OverviewSource& source, std::pair<double, double> centre,
-                                 std::optional<double> cellM);
+                                 std::optional<double> cellM, const std::filesystem::path& savedIn = {});
 
 // The recoding summary build prints for that window, before it is taken (relative paths from baseDir).
 // Throws lessontool::InputError as build would refuse the window.

@@ -62,6 +62,11 @@ void WriteRaster(const fs::path& path, const char* driver, const Grid& g, const 
     GDALClose(mem);
 }
 
+std::string FileText(const fs::path& p) {
+    std::ifstream f(p);
+    return {std::istreambuf_iterator<char>(f), {}};
+}
+
 std::vector<uint8_t> FileBytes(const fs::path& p) {
     std::ifstream f(p, std::ios::binary);
     return {std::istreambuf_iterator<char>(f), {}};
@@ -123,14 +128,32 @@ TEST_F(GisLayersTest, DraggedWindowIsWhatTorvexLessonBuildMakesOfTheDescription)
 
         d.TakeButton()->click();
         ASSERT_TRUE(d.Taken()) << c.name << ": " << d.MessageText()->text().toStdString();
+        // The description names its rasters from its own folder, so that it moves with them.
         const fs::path json = dir / "window.json", built = dir / "built.fgl", saved = dir / "saved.fgl";
-        std::ofstream(json) << d.Description().dump(2);
-        const std::string cmd = "'" TORVEX_PROGRAM_DIR "/torvex-lesson' build '" + json.string() + "' -o '" +
-                                built.string() + "' >/dev/null 2>&1";
-        ASSERT_EQ(std::system(cmd.c_str()), 0) << c.name;
-        const auto written = d.Taken()->Save(saved, false);
-        ASSERT_TRUE(written.ok) << c.name << ": " << written.error;
-        EXPECT_EQ(FileBytes(saved), FileBytes(built)) << c.name;
+        ASSERT_TRUE(d.SaveDescription(QString::fromStdString(json.string()))) << d.MessageText()->text().toStdString();
+        const nlohmann::json written = nlohmann::json::parse(std::ifstream(json));
+        for (const char* key : {"map", "elevation", "landscape"})
+            if (written.contains(key)) {
+                EXPECT_FALSE(fs::path(written[key].get<std::string>()).is_absolute()) << c.name << ": " << key;
+            }
+        const fs::path moved = dir / "moved";
+        fs::create_directories(moved);
+        // Each raster with its side files (a landscape's projection stands beside it).
+        for (const std::string& file : {c.source.fuels, c.source.elevation})
+            for (const auto& entry : fs::directory_iterator(dir))
+                if (!file.empty() && entry.is_regular_file() &&
+                    entry.path().filename().string().rfind(fs::path(file).stem().string() + ".", 0) == 0)
+                    fs::copy_file(entry.path(), moved / entry.path().filename(), fs::copy_options::overwrite_existing);
+        fs::copy_file(json, moved / "window.json", fs::copy_options::overwrite_existing);
+        for (const fs::path& at : {json, moved / "window.json"}) {
+            fs::remove(built);
+            const std::string cmd = "cd / && '" TORVEX_PROGRAM_DIR "/torvex-lesson' build '" + at.string() + "' -o '" +
+                                    built.string() + "' >/dev/null 2>'" + (dir / "err.txt").string() + "'";
+            ASSERT_EQ(std::system(cmd.c_str()), 0) << c.name << ": " << at << ": " << FileText(dir / "err.txt");
+            const auto taken = d.Taken()->Save(saved, false);
+            ASSERT_TRUE(taken.ok) << c.name << ": " << taken.error;
+            EXPECT_EQ(FileBytes(saved), FileBytes(built)) << c.name << ": " << at;
+        }
         EXPECT_EQ(d.Taken()->Ground().Present(), true) << c.name;
     }
 }

@@ -5,6 +5,7 @@
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -21,6 +22,7 @@
 #include <exception>
 
 #include "authoring/fuel_map_bitmap.h"
+#include "display/output_files.h"
 #include "authoring/lesson_build.h"
 #include "authoring/lesson_description.h"
 
@@ -175,6 +177,18 @@ GisLayersDialog::GisLayersDialog(QWidget* parent) : QDialog(parent) {
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Cancel);
     take_ = buttons->addButton("&Take This Window", QDialogButtonBox::AcceptRole);
     take_->setEnabled(false);
+    // The same window as a description torvex-lesson build takes, to keep beside the rasters.
+    saveDescription_ = buttons->addButton("Save &Description...", QDialogButtonBox::ActionRole);
+    saveDescription_->setObjectName("cmdGisSaveDescription");
+    saveDescription_->setEnabled(false);
+    connect(saveDescription_, &QPushButton::clicked, this, [this] {
+        const QString folder = QFileInfo(QString::fromStdString(source_.fuels)).absolutePath();
+        QString p = QFileDialog::getSaveFileName(this, "Save Lesson Description", folder + "/lesson.json",
+                                                 "Lesson descriptions (*.json)", nullptr, QFileDialog::DontUseNativeDialog);
+        if (p.isEmpty()) return;
+        if (!p.endsWith(".json")) p += ".json";
+        SaveDescription(p);
+    });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(take_, &QPushButton::clicked, this, [this] {
         taken_ = Build();
@@ -302,13 +316,14 @@ void GisLayersDialog::RefreshSummary() {
     }
     // The window is taken only once its summary has been shown.
     take_->setEnabled(built_.has_value());
+    saveDescription_->setEnabled(built_.has_value());
 }
 
-nlohmann::json GisLayersDialog::Description() const {
+nlohmann::json GisLayersDialog::Description(const std::filesystem::path& savedIn) const {
     const auto blank = lessontool::LessonDraft::Blank(1, 30.0f).Lesson();
     nlohmann::json doc = nlohmann::json::parse(lessontool::DumpJson(lessontool::LessonToJson(blank, "")));
     doc.erase("map");
-    const nlohmann::json window = gis::WindowDescription(source_, centre_, CellSize());
+    const nlohmann::json window = gis::WindowDescription(source_, centre_, CellSize(), savedIn);
     for (auto it = window.begin(); it != window.end(); ++it) doc[it.key()] = *it;
     return doc;
 }
@@ -321,6 +336,20 @@ std::optional<lessontool::LessonDraft> GisLayersDialog::Build() {
         ShowError(OneLine(e));
         return std::nullopt;
     }
+}
+
+bool GisLayersDialog::SaveDescription(const QString& path) {
+    const std::filesystem::path file = path.toStdString();
+    const std::string text = Description(file.parent_path()).dump(2) + "\n";
+    OutputFiles out;
+    out.Input(source_.fuels, "the fuel raster");
+    if (!source_.elevation.empty()) out.Input(source_.elevation, "the elevation raster");
+    std::string why;
+    if (!out.Write(file.string(), text, &why) || !out.Commit(&why)) {
+        ShowError(QString::fromStdString(why));
+        return false;
+    }
+    return true;
 }
 
 }  // namespace torvex

@@ -5,6 +5,7 @@
 
 #include <QDialog>
 #include <QImage>
+#include <filesystem>
 #include <optional>
 #include <utility>
 
@@ -67,8 +68,12 @@ public:
     const std::optional<gis::RasterOverview>& Overview() const { return overview_; }
     std::pair<double, double> Centre() const { return centre_; }
     std::optional<double> CellSize() const;
-    // The whole description the draft is built of: the sample records of a new lesson and the window.
-    nlohmann::json Description() const;
+    // The whole description the draft is built of: the sample records of a new lesson and the window;
+    // with savedIn, the folder it is to be saved in, its rasters named relative to that folder.
+    nlohmann::json Description(const std::filesystem::path& savedIn = {}) const;
+    // Writes that description to path, its rasters named from path's folder; false with the reason
+    // on the message line.
+    bool SaveDescription(const QString& path);
     // The draft of the window as last summarised; none with the reason on the message line.
     std::optional<lessontool::LessonDraft> Build();
     std::optional<lessontool::LessonDraft>& Taken() { return taken_; }
@@ -76,6 +81,7 @@ public:
     QPlainTextEdit* SummaryText() const { return summary_; }
     QLabel* MessageText() const { return message_; }
     QPushButton* TakeButton() const { return take_; }
+    QPushButton* SaveDescriptionButton() const { return saveDescription_; }
     OverviewView* View() const { return view_; }
 
 protected:
@@ -104,6 +110,7 @@ private:
     QPlainTextEdit* summary_ = nullptr;
     QLabel* message_ = nullptr;
     QPushButton* take_ = nullptr;
+    QPushButton* saveDescription_ = nullptr;
 };
 
 }  // namespace torvex
