@@ -987,7 +987,13 @@ QString LessonEditor::CellText(CellPoint c) const {
 }
 
 void LessonEditor::HoverCell(CellPoint c) {
-    if (status_) status_->setText(CellText(c));
+    if (!status_) return;
+    QString text = CellText(c);
+    if (!text.isEmpty() && overlay_) {
+        const QString note = overlay_->CellNote(c.x, c.y);
+        if (!note.isEmpty()) text += "; " + note;
+    }
+    status_->setText(text);
 }
 
 bool LessonEditor::Save() {
@@ -1108,7 +1114,11 @@ void LessonEditor::ReplaceDraft(LessonDraft d, const QString& path) {
 void LessonEditor::SetOverlay(std::unique_ptr<EditorOverlay> overlay) {
     overlay_ = std::move(overlay);
     if (!overlay_) return;
-    overlay_->repaint = [this] { map_->update(); };
+    // A new preview also says again what it knows of the cell under the cursor.
+    overlay_->repaint = [this] {
+        map_->update();
+        HoverCell(map_->Hover());
+    };
     overlay_->LessonChanged(draft_.Lesson());
 }
 
