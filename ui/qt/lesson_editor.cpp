@@ -50,6 +50,7 @@
 #include "authoring/fuel_codes.h"
 #include "authoring/input_error.h"
 #include "authoring/texts.h"
+#include "ui/qt/class_cell_delegate.h"
 #include "ui/qt/lesson_file_dialog.h"
 
 namespace torvex {
@@ -201,6 +202,13 @@ QScrollArea* Scrolled(QWidget* w, Qt::ScrollBarPolicy horizontal = Qt::ScrollBar
     area->setHorizontalScrollBarPolicy(horizontal);
     if (horizontal == Qt::ScrollBarAlwaysOff) area->setMinimumWidth(w->sizeHint().width() + 16);
     return area;
+}
+
+// The lesson's classes by name, as the roster's Class cell offers them.
+QStringList ClassNames(const std::vector<ResourceClass>& classes) {
+    QStringList names;
+    for (const ResourceClass& c : classes) names << QString::fromStdString(lessontool::TrimRight(c.ClassName));
+    return names;
 }
 
 constexpr int kClassColumns = 8;  // name, category, kind, rate, units, drop length, endurance, check
@@ -498,6 +506,7 @@ QWidget* LessonEditor::BuildResources() {
     resources_ = MakeTable({"Name", "Class", "Initial status", "Call-up delay min", "Note", "Drop cost $",
                             "Hourly cost $", "Check"});
     resources_->setObjectName("tblResources");
+    resources_->setItemDelegateForColumn(1, new ClassCellDelegate([this] { return ClassNames(draft_.Classes()); }, resources_));
     layout->addWidget(resources_, 1);
     auto* resourceButtons = new QHBoxLayout;
     auto* addResource = new QPushButton("Add Resource");
