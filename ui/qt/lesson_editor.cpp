@@ -498,7 +498,7 @@ QWidget* LessonEditor::BuildResources() {
         });
     });
     connect(copy, &QPushButton::clicked, this, [this] {
-        const QString p = AskLessonToOpen(this, "Copy Classes from Lesson");
+        const QString p = AskLessonToOpen(this, "Copy Classes from Lesson", LessonFolder(Q(sim_->programDir)));
         if (!p.isEmpty()) CopyClassesFrom(p);
     });
 
