@@ -33,7 +33,8 @@ namespace torvex {
 
 namespace {
 
-constexpr int kOverviewW = 560, kOverviewH = 420;
+// The overview's largest size: with the fields, the summary and the buttons it fits a laptop's 768 rows.
+constexpr int kOverviewW = 560, kOverviewH = 360;
 
 QImage OverviewImage(const gis::RasterOverview& o) {
     QImage image(o.width, o.height, QImage::Format_RGB32);
@@ -50,7 +51,7 @@ QImage OverviewImage(const gis::RasterOverview& o) {
 // Opens at its own size where the screen has room and never larger than the screen: at 811 x 824 a
 // laptop's 768 rows hid the buttons, and maximising did not shrink it.
 void FitScreen(QDialog& d) {
-    QSize want = d.sizeHint().expandedTo(QSize(860, 700));
+    QSize want = d.sizeHint().expandedTo(QSize(880, 760));
     const QScreen* s = d.screen();
     if (s) want = want.boundedTo(s->availableGeometry().size() - QSize(16, 40));
     d.resize(want.expandedTo(d.minimumSizeHint()));
@@ -184,8 +185,10 @@ GisLayersDialog::GisLayersDialog(QWidget* parent) : QDialog(parent) {
     summary_->setReadOnly(true);
     summary_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     summary_->setLineWrapMode(QPlainTextEdit::NoWrap);
-    // A few lines at least; the rest of a short screen goes to the overview.
-    summary_->setMinimumHeight(summary_->fontMetrics().lineSpacing() * 5 + 12);
+    // A few lines, scrolled; the rest of a short screen goes to the overview.
+    const int line = summary_->fontMetrics().lineSpacing();
+    summary_->setMinimumHeight(line * 4 + 12);
+    summary_->setMaximumHeight(line * 6 + 12);
     message_ = new QLabel;
     message_->setObjectName("lblGisMessage");
     message_->setWordWrap(true);
@@ -233,7 +236,7 @@ GisLayersDialog::GisLayersDialog(QWidget* parent) : QDialog(parent) {
     all->addLayout(files);
     all->addLayout(middle, 1);
     all->addWidget(new QLabel("What the window's fuels become:"));
-    all->addWidget(summary_, 1);
+    all->addWidget(summary_);
     all->addWidget(message_);
     all->addWidget(buttons);
     for (QPushButton* b : findChildren<QPushButton*>()) b->setAutoDefault(false);
