@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -142,9 +143,12 @@ TEST(Preview, ALessonWithoutAnIgnitionBurnsNothing) {
     LessonFile blank = Demo("01-grass-fire");
     blank.Events.clear();
     const PreviewResult p = Preview(blank);
-    ASSERT_EQ(p.isochrones.size(), 16u);
-    EXPECT_EQ(p.isochrones.back().cells, 0);
-    EXPECT_FALSE(p.stop.empty());
+    // The run ends before its first minute: nothing to draw, and nothing repeated to 8:00.
+    EXPECT_TRUE(p.Ended()) << p.stop;
+    EXPECT_EQ(p.endMinute, 0);
+    EXPECT_TRUE(p.isochrones.empty());
+    EXPECT_TRUE(std::all_of(p.arrival.minutes.begin(), p.arrival.minutes.end(),
+                            [](float m) { return m == ArrivalGrid::kNone; }));
 }
 
 TEST(Preview, RefusedLessonsAndOptionsSayWhy) {

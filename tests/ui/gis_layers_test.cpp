@@ -114,6 +114,9 @@ TEST_F(GisLayersTest, DraggedWindowIsWhatTorvexLessonBuildMakesOfTheDescription)
         GisLayersDialog d;
         d.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+        // Its Take button within a 1366 x 768 screen, with room for a title bar and a panel.
+        EXPECT_LE(d.minimumSizeHint().height(), 768 - 60) << c.name;
+        EXPECT_LE(d.minimumSizeHint().width(), 1366) << c.name;
         ASSERT_TRUE(d.SetSource(c.source)) << c.name << ": " << d.MessageText()->text().toStdString();
         d.findChild<QDoubleSpinBox*>("spnGisCellSize")->setValue(c.cellM.value_or(0));
         const QPoint middle = d.View()->rect().center();

@@ -101,9 +101,10 @@ EditorPreview::EditorPreview(LessonEditor& editor, const std::string& programDir
     table_->horizontalHeaderItem(2)->setToolTip(
         "The burned area the trainee's panel shows at that minute (cells still burning count half)");
     table_->verticalHeader()->hide();
-    table_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
-    table_->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
-    table_->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
+    // The figures' columns as wide as their headers: right-aligned, they lost their first digits.
+    table_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    table_->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    table_->horizontalHeader()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
     table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->setSelectionMode(QAbstractItemView::NoSelection);
@@ -113,7 +114,7 @@ EditorPreview::EditorPreview(LessonEditor& editor, const std::string& programDir
     state_->setWordWrap(true);
     column->addWidget(state_);
     dock_->setWidget(body);
-    dock_->setMinimumWidth(190);
+    dock_->setMinimumWidth(250);
     editor.addDockWidget(Qt::RightDockWidgetArea, dock_);
 
     connect(on_, &QCheckBox::toggled, this, [this] { Start(); });

@@ -33,8 +33,8 @@ namespace torvex {
 
 namespace {
 
-// The overview's largest size: with the fields, the summary and the buttons it fits a laptop's 768 rows.
-constexpr int kOverviewW = 560, kOverviewH = 360;
+// With the fields, the summary and the buttons, the dialog fits a 1366 x 768 screen.
+constexpr int kOverviewW = 540, kOverviewH = 330;
 
 QImage OverviewImage(const gis::RasterOverview& o) {
     QImage image(o.width, o.height, QImage::Format_RGB32);
@@ -185,10 +185,7 @@ GisLayersDialog::GisLayersDialog(QWidget* parent) : QDialog(parent) {
     summary_->setReadOnly(true);
     summary_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     summary_->setLineWrapMode(QPlainTextEdit::NoWrap);
-    // A few lines, scrolled; the rest of a short screen goes to the overview.
-    const int line = summary_->fontMetrics().lineSpacing();
-    summary_->setMinimumHeight(line * 4 + 12);
-    summary_->setMaximumHeight(line * 6 + 12);
+    summary_->setMinimumHeight(110);
     message_ = new QLabel;
     message_->setObjectName("lblGisMessage");
     message_->setWordWrap(true);
@@ -236,7 +233,7 @@ GisLayersDialog::GisLayersDialog(QWidget* parent) : QDialog(parent) {
     all->addLayout(files);
     all->addLayout(middle, 1);
     all->addWidget(new QLabel("What the window's fuels become:"));
-    all->addWidget(summary_);
+    all->addWidget(summary_, 1);
     all->addWidget(message_);
     all->addWidget(buttons);
     for (QPushButton* b : findChildren<QPushButton*>()) b->setAutoDefault(false);

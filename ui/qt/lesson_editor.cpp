@@ -297,9 +297,14 @@ LessonEditor::LessonEditor(const std::string& programDir, LessonDraft draft, QSt
 void LessonEditor::FitScreen() {
     // Never larger than the screen it opens on: a window wider than a 1366 x 768 laptop hid the
     // preview's areas and the status bar where a refused save says why.
-    QSize want(1280, 800);
+    QSize want(1400, 860);
     if (const QScreen* s = screen()) want = want.boundedTo(s->availableGeometry().size() - QSize(16, 40));
     resize(want.expandedTo(minimumSizeHint()));
+    // The whole map at the trainee's scale first; the tabs take what is left and scroll.
+    if (auto* split = findChild<QSplitter*>("editorSplit")) {
+        const int palette = split->widget(0)->minimumSizeHint().width();
+        split->setSizes({palette, MapPicture::kSize + 24, std::max(300, width() - palette - MapPicture::kSize - 24 - 260)});
+    }
 }
 
 LessonEditor::~LessonEditor() {

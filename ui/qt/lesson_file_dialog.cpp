@@ -12,7 +12,7 @@ namespace torvex {
 namespace {
 
 // Without a MIME type for .fgl (the program run before it is installed, or a database not yet
-// updated) the type is guessed from the bytes, and a lesson showed as a TGA image.
+// updated) the Type column showed whatever the database guessed, garbled or "unknown".
 class LessonIcons : public QFileIconProvider {
 public:
     QString type(const QFileInfo& info) const override {
@@ -40,13 +40,17 @@ void RememberLessonFolder(const QString& lessonFile) {
         app->setProperty(kLastFolder, lessonFile.isEmpty() ? QString() : QFileInfo(lessonFile).absolutePath());
 }
 
+void TypeLessonFiles(QFileDialog& dialog) {
+    auto* icons = new LessonIcons;
+    dialog.setIconProvider(icons);
+    // The dialog does not own its icon provider.
+    QObject::connect(&dialog, &QObject::destroyed, [icons] { delete icons; });
+}
+
 std::unique_ptr<QFileDialog> MakeLessonDialog(QWidget* parent, const QString& title, const QString& start, bool save) {
     auto dialog = std::make_unique<QFileDialog>(parent, title);
     dialog->setOption(QFileDialog::DontUseNativeDialog);
-    auto* icons = new LessonIcons;
-    dialog->setIconProvider(icons);
-    // The dialog does not own its icon provider.
-    QObject::connect(dialog.get(), &QObject::destroyed, [icons] { delete icons; });
+    TypeLessonFiles(*dialog);
     dialog->setNameFilter(kLessonFilter);
     dialog->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog->setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);

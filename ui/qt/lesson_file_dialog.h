@@ -12,6 +12,9 @@ namespace torvex {
 
 inline constexpr const char* kLessonFilter = "Torvex lessons (*.fgl)";
 
+// Lesson files in the dialog's Type column as "Torvex lesson" (every dialog that lists them).
+void TypeLessonFiles(QFileDialog& dialog);
+
 // A Qt file dialog (not the platform's) over `parent`, starting at `start` (a folder or a file),
 // showing lesson files as "Torvex lesson"; `save` asks for a name to save under.
 std::unique_ptr<QFileDialog> MakeLessonDialog(QWidget* parent, const QString& title, const QString& start, bool save);
