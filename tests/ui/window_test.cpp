@@ -146,8 +146,8 @@ TEST_F(WindowTest, ControlsStandAtTheirDesignPlaces) {
     EXPECT_EQ(menus, (QStringList{"&File", "&Show", "&View", "&Help"}));
     QStringList file;
     for (QAction* a : window.FileMenu()->actions()) file << (a->isSeparator() ? "-" : a->text());
-    EXPECT_EQ(file, (QStringList{"&Open Lesson", "&New Lesson...", "&Edit Lesson...", "&Join Exercise...", "-", "&Reset", "-",
-                                 "Save &Debrief...", "-", "E&xit"}));
+    EXPECT_EQ(file, (QStringList{"&Open Lesson", "&New Lesson...", "New Lesson from &GIS Layers...", "&Edit Lesson...",
+                                 "&Join Exercise...", "-", "&Reset", "-", "Save &Debrief...", "-", "E&xit"}));
     EXPECT_FALSE(window.ShowMenuAction()->isEnabled());
 }
 
