@@ -17,6 +17,12 @@ std::string Shortest(float v) {
     return std::string(buf, r.ptr);
 }
 
+std::string Shortest(double v) {
+    char buf[32];
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, r.ptr);
+}
+
 // Directions of travel along the cell edges, clockwise: a right turn is the next one.
 enum Dir : uint8_t { East, South, West, North };
 constexpr int kStepX[4] = {1, 0, -1, 0};
@@ -37,12 +43,13 @@ ArrivalGrid ArrivalGridOf(const FireEngine& fire) {
     return g;
 }
 
-void WriteArrivalGrid(const ArrivalGrid& grid, std::ostream& out) {
+void WriteArrivalGrid(const ArrivalGrid& grid, std::ostream& out, const GridPlace& place) {
+    const bool placed = place.cellSize > 0;
     out << "ncols " << grid.width << "\n"
         << "nrows " << grid.height << "\n"
-        << "xllcorner 0\n"
-        << "yllcorner 0\n"
-        << "cellsize " << Shortest(grid.cellSizeM) << "\n"
+        << "xllcorner " << Shortest(place.west) << "\n"
+        << "yllcorner " << Shortest(place.south) << "\n"
+        << "cellsize " << (placed ? Shortest(place.cellSize) : Shortest(grid.cellSizeM)) << "\n"
         << "NODATA_value -9999\n";
     std::string row;
     for (int y = 0; y < grid.height; ++y) {

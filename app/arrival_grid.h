@@ -29,9 +29,16 @@ struct ArrivalGrid {
 // The engine's ignition times: it keeps them as minus the time in each ignited cell.
 ArrivalGrid ArrivalGridOf(const FireEngine& fire);
 
+// Where a written grid lies: its south-west corner and cell size in a map's coordinates. The default,
+// a cell size of 0, is the grid's own: the corner at 0, 0 and the cells in metres.
+struct GridPlace {
+    double west = 0, south = 0;
+    double cellSize = 0;
+};
+
 // As an ESRI ASCII grid, north row first, -9999 where no fire was lit; every float in the fewest
 // digits that read back as it.
-void WriteArrivalGrid(const ArrivalGrid& grid, std::ostream& out);
+void WriteArrivalGrid(const ArrivalGrid& grid, std::ostream& out, const GridPlace& place = {});
 
 // The fire as it stood at one minute: the cells lit by then and their true area.
 struct Isochrone {

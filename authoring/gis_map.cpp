@@ -387,6 +387,15 @@ RasterMap ReadRasterMap(const RasterRequest& req) {
                                                                      {gt[0] + W * gt[1] + H * gt[2], gt[3] + W * gt[4] + H * gt[5]},
                                                                      {gt[0] + H * gt[2], gt[3] + H * gt[5]}}};
     if (minPx < -kEps || minPy < -kEps || maxPx > W + kEps || maxPy > H + kEps) {
+        // Wherever it is put, a window wider or taller than the raster runs off it: where it stands
+        // says nothing then, the cell size that fits does.
+        const double fits = std::min(W / (maxPx - minPx), H / (maxPy - minPy));
+        if (fits < 1 - kEps) {
+            const double largest = std::floor(cellM * fits + 1e-9);
+            throw InputError("the 256 x 256 window of " + Num(cellM) + " m cells is larger than the raster" +
+                             (largest >= 1 ? "; largest cell size that fits: " + Num(largest) + " m"
+                                           : ": it has too few cells for a window of whole metres"));
+        }
         const Box raster = OutlineBox(rasterCorners, Transform{});
         std::string why = "the 256 x 256 window of " + Num(cellM) + " m cells runs off the raster: the window covers " +
                           Extent(minX, minY, maxX, maxY) + "; the raster covers " + Extent(raster.x0, raster.y0, raster.x1, raster.y1);

@@ -163,8 +163,9 @@ void ClassView::Show() {
                            "(%1 such fires, to minute %2)")
                        .arg(r.unfoughtFires.size())
                        .arg(r.unfoughtMinute);
-    status_->setText(r.unfought ? QString("%1 seats ranked; %2. Double-click a seat for its own debrief.")
+    status_->setText(r.unfought ? QString("%1 seat%2 ranked; %3. Double-click a seat for its own debrief.")
                                       .arg(r.seats.size())
+                                      .arg(r.seats.size() == 1 ? "" : "s")
                                       .arg(unfought)
                                 : QString("No seat's record could be retold on the lesson."));
     ranking_->setRowCount(static_cast<int>(r.seats.size()));

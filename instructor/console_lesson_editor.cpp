@@ -1,27 +1,31 @@
-// The console's way into the lesson editor: a new lesson or the exercise's own, before it starts,
-// and Use in Exercise, which makes the saved lesson the exercise's.
-#include <QDir>
+// The console's way into the lesson editor: a new lesson (blank or from GIS layers) or the
+// exercise's own, before it starts, and Use in Exercise, which makes the saved lesson the exercise's.
+#include <QFileInfo>
+#include <QStatusBar>
 
 #include "instructor/console_window.h"
 #include "ui/qt/editor_wiring.h"
+#include "ui/qt/gis_layers_dialog.h"
 #include "ui/qt/lesson_editor.h"
 #include "ui/qt/lesson_file_dialog.h"
 
 namespace torvex {
 
-void ConsoleWindow::OpenLessonEditor(bool blank) {
+void ConsoleWindow::OpenLessonEditor(LessonFrom from) {
     if (server_) {
         Log("The exercise is running: its lesson cannot change");
         return;
     }
     QString path;
     std::optional<lessontool::LessonDraft> draft;
-    if (blank) {
+    if (from == LessonFrom::Blank) {
         draft = LessonEditor::AskBlankDraft(this);
+    } else if (from == LessonFrom::GisLayers) {
+        draft = GisLayersDialog::Ask(this);
     } else {
         path = lessonPath_;
         if (path.isEmpty())
-            path = AskLessonToOpen(this, "Edit Lesson", QDir::currentPath());
+            path = AskLessonToOpen(this, "Edit Lesson", LessonFolder(options_.programDir));
         if (path.isEmpty()) return;
         draft = LessonEditor::OpenDraft(path, this);
     }
@@ -31,7 +35,13 @@ void ConsoleWindow::OpenLessonEditor(bool blank) {
     CompleteLessonEditor(*editor, options_.programDir.toStdString());
     editor->TryItAction()->setVisible(false);  // the console has no trainee window of its own
     editor->UseInExerciseAction()->setVisible(true);
-    connect(editor, &LessonEditor::useInExercise, this, [this](const QString& saved) { OpenLesson(saved); });
+    // The editor says whether it took: the console's log is behind it.
+    connect(editor, &LessonEditor::useInExercise, this, [this, editor](const QString& saved) {
+        const QString name = QFileInfo(saved).fileName();
+        editor->statusBar()->showMessage(OpenLesson(saved) ? name + " is now the exercise's lesson"
+                                                           : name + " was not taken: the console's log says why",
+                                         15000);
+    });
     editor->show();
 }
 

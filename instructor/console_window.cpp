@@ -33,6 +33,7 @@
 #include "instructor/seat_map_view.h"
 #include "instructor/seat_table.h"
 #include "ui/qt/about.h"
+#include "ui/qt/lesson_file_dialog.h"
 
 namespace torvex {
 
@@ -147,12 +148,14 @@ bool ConsoleWindow::ConfirmClose() {
 void ConsoleWindow::BuildMenus() {
     QMenu* file = menuBar()->addMenu("&File");
     QAction* open = file->addAction("&Open Lesson...", this, [this] {
-        const QString path = QFileDialog::getOpenFileName(this, "Open Lesson", QDir::currentPath(), "Lessons (*.fgl)");
+        const QString path = AskLessonToOpen(this, "Open Lesson", LessonFolder(options_.programDir));
         if (!path.isEmpty()) OpenLesson(path);
     });
     open->setShortcut(QKeySequence::Open);
-    file->addAction("&New Lesson...", this, [this] { OpenLessonEditor(true); })->setObjectName("mnuNewLesson");
-    file->addAction("&Edit Lesson...", this, [this] { OpenLessonEditor(false); })->setObjectName("mnuEditLesson");
+    file->addAction("&New Lesson...", this, [this] { OpenLessonEditor(LessonFrom::Blank); })->setObjectName("mnuNewLesson");
+    file->addAction("New Lesson from &GIS Layers...", this, [this] { OpenLessonEditor(LessonFrom::GisLayers); })
+        ->setObjectName("mnuNewLessonFromGis");
+    file->addAction("&Edit Lesson...", this, [this] { OpenLessonEditor(LessonFrom::Existing); })->setObjectName("mnuEditLesson");
     file->addSeparator();
     file->addAction("Save Class &Report...", this, [this] {
         const QString path = QFileDialog::getSaveFileName(this, "Save Class Report", "class-report.html", "HTML (*.html)");

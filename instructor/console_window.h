@@ -57,9 +57,11 @@ public:
 
     // Loads the lesson into the console's own run (its map picture and roster). False with a message in the log.
     bool OpenLesson(const QString& path);
-    // File > New Lesson... (blank) and Edit Lesson... (the exercise's lesson, or one chosen): the
-    // lesson editor, whose Use in Exercise opens the saved lesson here (console_lesson_editor.cpp).
-    void OpenLessonEditor(bool blank);
+    // File > New Lesson... (blank), New Lesson from GIS Layers... and Edit Lesson... (the exercise's
+    // lesson, or one chosen): the lesson editor, whose Use in Exercise opens the saved lesson here
+    // (console_lesson_editor.cpp).
+    enum class LessonFrom { Blank, GisLayers, Existing };
+    void OpenLessonEditor(LessonFrom from);
     // Listens for seats. False with the reason in the log.
     bool StartExercise();
 

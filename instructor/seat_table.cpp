@@ -12,6 +12,7 @@
 
 #include "base/formats.h"
 #include "exercise/console.h"
+#include "exercise/messages.h"
 #include "instructor/seat_map_view.h"
 
 namespace torvex {
@@ -42,12 +43,19 @@ SeatTable::SeatTable() : QTableWidget(0, ColCount) {
     horizontalHeader()->setMinimumSectionSize(24);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     const QFontMetrics fm(font());
-    const char* widest[ColCount] = {"", "", "dropped", "running", "13:59 (1 hr 00)",
+    const char* widest[ColCount] = {"", "", "dropped", "joined", "13:59 (1 hr 00)",
                                     "12345.6", "$1,234,567", "On site", "Overruns"};
     setColumnWidth(ColMap, kThumb + 4);
-    for (int c = 2; c < ColCount; ++c)
-        setColumnWidth(c, std::max(fm.horizontalAdvance(widest[c]),
-                                   fm.horizontalAdvance(model()->headerData(c, Qt::Horizontal).toString())) + 8);
+    for (int c = 2; c < ColCount; ++c) {
+        int w = std::max(fm.horizontalAdvance(widest[c]), fm.horizontalAdvance(model()->headerData(c, Qt::Horizontal).toString()));
+        // The state column holds its longest word whole, with room for the cell's margins: "stopped"
+        // was cut to "stopp...".
+        if (c == ColState)
+            for (auto s : {exercise::SeatState::Waiting, exercise::SeatState::Running, exercise::SeatState::Paused,
+                           exercise::SeatState::Stopped})
+                w = std::max(w, fm.horizontalAdvance(exercise::StateWord(s)));
+        setColumnWidth(c, w + (c == ColState ? 14 : 8));
+    }
     // Seats that joined and faulted, or went, would stay as rows for ever: the instructor removes them.
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {

@@ -229,7 +229,7 @@ int main(int argc, char** argv) {
     console.show();
     if (!QTest::qWaitForWindowExposed(&console)) std::cerr << "torvex-editor-screens: no console shown\n";
     console.OpenLesson(saved);
-    console.OpenLessonEditor(false);
+    console.OpenLessonEditor(ConsoleWindow::LessonFrom::Existing);
     QTest::qWait(300);
     LessonEditor* fromConsole = console.findChild<LessonEditor*>();
     if (fromConsole) {

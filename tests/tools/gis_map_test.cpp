@@ -303,7 +303,9 @@ TEST(GisMap, RefusalsSayWhy) {
         {dir / "utm.tif", gis::Centre{500000 + 60 * 30, 4000000 - 128 * 30, false}, {},
          "the 256 x 256 window of 30 m cells runs off the raster: the window covers x 497960 to 505640, y 3992320 to "
          "4000000; the raster covers x 500000 to 509000, y 3992320 to 4000000"},
-        {dir / "utm.tif", {}, 60.0, "runs off the raster"},
+        // Too large to fit anywhere: the size that does fit, not where the window stands.
+        {dir / "utm.tif", {}, 60.0, "the 256 x 256 window of 60 m cells is larger than the raster; largest cell size that fits: 30 m"},
+        {dir / "utm.tif", {}, 30.5, "largest cell size that fits: 30 m"},
         {dir / "utm.tif", {}, 30.0 * 40, "give a smaller \"cellsize\""},
         {dir / "plain.tif", {}, {}, "no coordinate system, so the size of its cells is unknown"},
         {dir / "plain.tif", gis::Centre{1, 2, true}, 30.0, "a longitude and latitude cannot be found on it"},

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -144,6 +145,66 @@ TEST_F(RunToolTest, JsonAndArrivalGrid) {
     ASSERT_EQ(cells.size(), 256u);
     EXPECT_EQ(cells[128], "1");  // lit by the event at the first step, fire time 1
     EXPECT_EQ(cells[0], "-9999");
+}
+
+// A lesson that carries its place on the ground gets its arrival grid placed there: the corner and
+// cell size from its georeference, its coordinate system in a .prj beside it, so that GIS lays the
+// grid on the map's ground. A lesson with no place, or one a grid cannot hold, keeps the grid as it was.
+TEST_F(RunToolTest, ArrivalGridOfAPlacedLessonLiesOnItsMapsCoordinates) {
+    const std::string utm =
+        "PROJCS[\"WGS 84 / UTM zone 11N\",GEOGCS[\"WGS 84\",DATUM[\"WGS_1984\",SPHEROID[\"WGS 84\",6378137,"
+        "298.257223563]],PRIMEM[\"Greenwich\",0],UNIT[\"degree\",0.0174532925199433]],PROJECTION[\"Transverse_Mercator\"],"
+        "PARAMETER[\"latitude_of_origin\",0],PARAMETER[\"central_meridian\",-117],PARAMETER[\"scale_factor\",0.9996],"
+        "PARAMETER[\"false_easting\",500000],PARAMETER[\"false_northing\",0],UNIT[\"metre\",1]]";
+    LessonFile l;
+    l.Conditions = Conditions(10);
+    l.Events = {MakeEvent(780, "IGNITE", 128, 128), MakeEvent(795, "END OF SIMULATION")};
+    l.MapBitmap = UniformMapBitmap(1);
+    const std::vector<uint8_t> plain = SerialiseLesson(l);
+    auto placedBy = [&](const std::array<double, 6>& gt) {
+        nlohmann::ordered_json j;
+        j["crs"] = utm;
+        j["transform"] = gt;
+        std::vector<uint8_t> bytes = plain;
+        const std::string block = std::string(kGeoreferenceMagic) + j.dump() + "\n";
+        bytes.insert(bytes.end(), block.begin(), block.end());
+        return bytes;
+    };
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        std::vector<std::string> header;  // xllcorner, yllcorner, cellsize
+        bool prj;
+    } cases[] = {
+        {"placed on UTM, 20 m cells", placedBy({431000.5, 20, 0, 3990000, 0, -20}),
+         {"xllcorner 431000.5", "yllcorner 3984880", "cellsize 20"}, true},
+        {"no place", plain, {"xllcorner 0", "yllcorner 0", "cellsize 30"}, false},
+        {"rotated cells, which a grid cannot hold", placedBy({431000, 20, 1, 3990000, 1, -20}),
+         {"xllcorner 0", "yllcorner 0", "cellsize 30"}, false},
+    };
+    std::string cellsOfThePlain;
+    for (const auto& c : cases) {
+        const fs::path file = dir / "placed.fgl", grid = dir / "placed.asc", prj = dir / "placed.prj";
+        fs::remove(prj);
+        WriteFileBytes(file.string(), c.bytes);
+        const Ran r = Run(Quoted(file) + " --minutes 8 --arrival-grid " + Quoted(grid));
+        ASSERT_EQ(r.status, 0) << c.name << ": " << Stderr();
+        std::ifstream g(grid);
+        std::vector<std::string> rows;
+        for (std::string line; std::getline(g, line);) rows.push_back(line);
+        ASSERT_EQ(rows.size(), 6u + 256u) << c.name;
+        EXPECT_EQ(std::vector<std::string>(rows.begin() + 2, rows.begin() + 5), c.header) << c.name;
+        // The cells are the run's whatever the place.
+        std::string cells;
+        for (size_t i = 5; i < rows.size(); ++i) cells += rows[i] + "\n";
+        if (cellsOfThePlain.empty()) cellsOfThePlain = cells;
+        EXPECT_EQ(cells, cellsOfThePlain) << c.name;
+        ASSERT_EQ(fs::exists(prj), c.prj) << c.name;
+        if (c.prj) {
+            std::ifstream p(prj);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(p), {}), utm + "\n") << c.name;
+        }
+    }
 }
 
 // A lesson written in the Western 8-bit code page: the program matches its names as bytes (the class,

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QApplication>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTest>
 #include <QUndoStack>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -18,6 +21,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "authoring/fuel_codes.h"
 #include "authoring/lesson_draft.h"
 #include "ui/qt/editor_preview.h"
 #include "ui/qt/editor_wiring.h"
@@ -101,7 +105,8 @@ TEST_F(EditorPreviewTest, DrawnIsochronesAreTorvexRunsArrivalGridAfterEachEdit) 
         // Every 30 minutes up to 8 hours, each with its area in the table.
         const auto& iso = preview.Shown()->isochrones;
         ASSERT_EQ(iso.size(), 16u) << s.name;
-        ASSERT_EQ(preview.AreaTable()->rowCount(), 16) << s.name;
+        // And a row below them once the fire meets the map's edge.
+        ASSERT_EQ(preview.AreaTable()->rowCount(), 16 + (preview.EdgeMinute() ? 1 : 0)) << s.name;
         EXPECT_EQ(preview.AreaTable()->item(15, 0)->text(), "8:00");  // not ended: no "run ends"
         EXPECT_GT(iso.back().hectares, 0) << s.name;
     }
@@ -157,7 +162,7 @@ TEST_F(EditorPreviewTest, StepTimeAndSwitchingOff) {
     preview.HoursBox()->setValue(3);
     ASSERT_TRUE(Settle());
     ASSERT_NE(preview.Shown(), nullptr);
-    EXPECT_EQ(preview.AreaTable()->rowCount(), 3);
+    EXPECT_EQ(preview.AreaTable()->rowCount(), 3 + (preview.EdgeMinute() ? 1 : 0));
     EXPECT_EQ(preview.AreaTable()->item(2, 0)->text(), "3:00");
     editor->SetRecords(editor->CurrentRecords());  // the tables refilled, the lesson the same
     EXPECT_FALSE(preview.Running());
@@ -172,7 +177,72 @@ TEST_F(EditorPreviewTest, StepTimeAndSwitchingOff) {
     preview.OnBox()->setChecked(true);
     ASSERT_TRUE(Settle());
     ASSERT_NE(preview.Shown(), nullptr);
-    EXPECT_EQ(preview.AreaTable()->rowCount(), 3);
+    EXPECT_EQ(preview.AreaTable()->rowCount(), 3 + (preview.EdgeMinute() ? 1 : 0));
+}
+
+// The minute torvex-run's arrival grid first has fire in a cell of the map's edge, rounded up as the
+// isochrones count it; -1 for none.
+int EdgeMinuteOfGrid(const std::string& text) {
+    std::istringstream in(text);
+    std::string key;
+    int cols = 0, rows = 0;
+    double value = 0;
+    for (int i = 0; i < 6; ++i) {
+        in >> key >> value;
+        if (key == "ncols") cols = static_cast<int>(value);
+        if (key == "nrows") rows = static_cast<int>(value);
+    }
+    double first = -1;
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c) {
+            in >> value;
+            const bool edge = r == 0 || c == 0 || r == rows - 1 || c == cols - 1;
+            if (edge && value >= 0 && (first < 0 || value < first)) first = value;
+        }
+    return first < 0 ? -1 : static_cast<int>(std::ceil(first));
+}
+
+// Hovering the map says when the previewed fire reaches the cell under the cursor, or that it does
+// not by the preview's last minute; the table says when the fire first meets the map's edge, and
+// says nothing of it while the fire stays inside.
+TEST_F(EditorPreviewTest, SaysWhenTheFireReachesACellAndTheMapsEdge) {
+    QWidget* map = &editor->MapView();
+    // Straight to the map, wherever its scroll area shows it.
+    auto hover = [&](CellPoint c) {
+        const QPointF at = editor->MapView().CellCentre(c);
+        QMouseEvent move(QEvent::MouseMove, at, map->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(map, &move);
+        return editor->StatusText()->text().toStdString();
+    };
+    // Grass on an island of rock: the fire burns out inside.
+    editor->ApplyMapEdit(editor->Draft().Polygon({{0, 0}, {255, 0}, {255, 255}, {0, 255}}, lessontool::kRockCode), "Polygon");
+    editor->ApplyMapEdit(editor->Draft().Polygon({{110, 110}, {146, 110}, {146, 146}, {110, 146}}, 1), "Polygon");
+    editor->PlaceIgnition({128, 128});
+    ASSERT_TRUE(Settle());
+    ASSERT_NE(preview.Shown(), nullptr) << preview.StateText()->text().toStdString();
+    EXPECT_FALSE(preview.EdgeMinute().has_value());
+    ASSERT_EQ(preview.AreaTable()->rowCount(), static_cast<int>(preview.Shown()->isochrones.size()));
+    // Burned out on its island, the run ends there: "by" is the preview's last minute.
+    const int lastMinute = preview.Shown()->isochrones.back().minute;
+    const std::string last = std::to_string(lastMinute / 60) + ":" + (lastMinute % 60 < 10 ? "0" : "") +
+                             std::to_string(lastMinute % 60);
+    EXPECT_NE(hover({128, 128}).find("; fire arrives at 0:"), std::string::npos) << hover({128, 128});
+    EXPECT_NE(hover({5, 5}).find("; not reached by " + last), std::string::npos) << hover({5, 5});
+
+    // Grass to the north edge, the fire lit beside it: the table's last row says when it gets there,
+    // the minute torvex-run's arrival grid gives.
+    editor->ApplyMapEdit(editor->Draft().Polygon({{110, 0}, {146, 0}, {146, 146}, {110, 146}}, 1), "Polygon");
+    editor->PlaceIgnition({128, 4});
+    ASSERT_TRUE(Settle());
+    ASSERT_NE(preview.Shown(), nullptr);
+    const int edge = EdgeMinuteOfGrid(TorvexRunGrid());
+    ASSERT_GE(edge, 0) << "the fire never reached the edge";
+    EXPECT_EQ(preview.EdgeMinute(), edge);
+    const int rows = preview.AreaTable()->rowCount();
+    ASSERT_EQ(rows, static_cast<int>(preview.Shown()->isochrones.size()) + 1);
+    EXPECT_EQ(preview.AreaTable()->item(rows - 1, 0)->text(),
+              QString("reaches the map's edge at %1:%2").arg(edge / 60).arg(edge % 60, 2, 10, QChar('0')));
+    EXPECT_NE(hover({128, 0}).find("; fire arrives at"), std::string::npos) << hover({128, 0});
 }
 
 TEST_F(EditorPreviewTest, HidingTheEditorStopsItsPreviewAndShowingItRunsAgain) {

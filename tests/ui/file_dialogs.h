@@ -51,6 +51,7 @@ public:
             if (!dialog || !dialog->isVisible()) return;
             ++dialogs;
             folders.push_back(dialog->directory().absolutePath().toStdString());
+            filters.push_back(dialog->nameFilters().join(";;").toStdString());
             if (names_.empty()) {
                 static_cast<QDialog*>(dialog)->reject();
                 return;
@@ -75,6 +76,7 @@ public:
 
     int dialogs = 0;  // the file dialogs that came up
     std::vector<std::string> folders;  // the folder each one started in
+    std::vector<std::string> filters;  // the filters each one offered
 
 private:
     std::deque<std::string> names_;

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QDoubleSpinBox>
+#include <QApplication>
 #include <QLabel>
+#include <QScreen>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -193,6 +195,50 @@ TEST_F(GisLayersTest, LayersItCannotReadSayWhyAndKeepTheWindowShown) {
         EXPECT_EQ(d.Centre(), centre) << c.name;
         EXPECT_TRUE(d.Overview().has_value()) << c.name;
     }
+}
+
+// A laptop's 1366 x 768: the dialog opens no larger than the screen, and shrunk to the laptop's
+// rows with a frame around it, Take This Window and Cancel are still inside it.
+TEST_F(GisLayersTest, FitsALaptopScreenWithItsButtonsInSight) {
+    GisLayersDialog d;
+    ASSERT_TRUE(d.SetSource({(dir / "fuel.tif").string(), (dir / "dem.tif").string(), false}));
+    d.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    const QSize screen = d.screen()->availableGeometry().size();
+    EXPECT_LE(d.width(), screen.width());
+    EXPECT_LE(d.height(), screen.height());
+    const QSize least = d.minimumSizeHint().expandedTo(d.minimumSize());
+    EXPECT_LE(least.width(), 1366) << "at least " << least.width() << " px wide";
+    EXPECT_LE(least.height(), 768 - 60) << "at least " << least.height() << " px high";
+    d.resize(1366, 768 - 60);
+    QApplication::processEvents();
+    for (QPushButton* b : {d.TakeButton(), d.SaveDescriptionButton()})
+        EXPECT_TRUE(d.rect().contains(QRect(b->mapTo(&d, QPoint(0, 0)), b->size()))) << b->text().toStdString();
+}
+
+// The cell size starts at the raster's own and steps up from it, never below it; a size too large
+// for the raster says the largest that fits, and that size is taken.
+TEST_F(GisLayersTest, CellSizeStepsUpFromTheRastersOwnAndSaysTheLargestThatFits) {
+    GisLayersDialog d;
+    ASSERT_TRUE(d.SetSource({(dir / "fuel.tif").string(), "", false}));
+    auto* cell = d.findChild<QDoubleSpinBox*>("spnGisCellSize");
+    EXPECT_EQ(cell->text(), "the raster's own");
+    EXPECT_FALSE(d.CellSize().has_value());
+    cell->stepBy(1);
+    ASSERT_TRUE(d.CellSize().has_value());
+    EXPECT_GT(*d.CellSize(), 30.0);
+    cell->stepBy(-2);
+    EXPECT_FALSE(d.CellSize().has_value());
+    EXPECT_EQ(cell->text(), "the raster's own");
+
+    // 500 rows of 30 m: 256 cells of 58 m fit, of 59 m do not.
+    cell->setValue(100);
+    EXPECT_FALSE(d.TakeButton()->isEnabled());
+    const QString said = d.MessageText()->text();
+    EXPECT_TRUE(said.contains("largest cell size that fits: 58 m")) << said.toStdString();
+    EXPECT_FALSE(said.contains("covers")) << said.toStdString();
+    cell->setValue(58);
+    EXPECT_TRUE(d.TakeButton()->isEnabled()) << d.MessageText()->text().toStdString();
 }
 
 }  // namespace

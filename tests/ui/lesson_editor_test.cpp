@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QScreen>
 #include <QDockWidget>
 #include <QFormLayout>
@@ -387,6 +388,50 @@ TEST_F(TraineeWindowEditorTest, EditLessonOpensTheLessonAndTryItOpensTheSavedOne
     EXPECT_EQ(sim.lesson.LessonPath, saved.string());
     EXPECT_EQ(sim.lesson.Conditions.Temperature, 99);
     delete editor;
+}
+
+// The roster's Class cell offers the lesson's classes as they are now: a pick is the resource's
+// class, and the list follows a class renamed, added or removed.
+TEST_F(LessonEditorTest, TheRostersClassIsPickedFromTheLessonsClasses) {
+    Click("Add Ground Class");
+    Click("Add Ground Class");
+    Type(editor->ClassTable(), 0, 0, "Hand Crew");
+    Type(editor->ClassTable(), 1, 0, "Dozer");
+    Click("Add Resource");
+    QTableWidget* roster = editor->ResourceTable();
+    auto offered = [&] {
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the last cell's editor gone
+        roster->setCurrentCell(0, 1);
+        roster->editItem(roster->item(0, 1));
+        auto* box = roster->findChild<QComboBox*>("cboRosterClass");
+        QStringList items;
+        if (!box) return std::make_pair(items, static_cast<QComboBox*>(nullptr));
+        for (int i = 0; i < box->count(); ++i) items << box->itemText(i);
+        return std::make_pair(items, box);
+    };
+    auto [items, box] = offered();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(items, QStringList({"Hand Crew", "Dozer"}));
+    EXPECT_EQ(box->currentText(), "Hand Crew");
+    box->setCurrentIndex(1);
+    emit box->activated(1);
+    QApplication::processEvents();
+    EXPECT_EQ(lessontool::TrimRight(editor->Draft().Resources()[0].ClassName), "Dozer");
+
+    Type(editor->ClassTable(), 1, 0, "Heavy Dozer");
+    Click("Add Air Class");
+    std::tie(items, box) = offered();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(items, QStringList({"Hand Crew", "Heavy Dozer", "Class 3"}));
+    EXPECT_EQ(box->currentText(), "Heavy Dozer");  // the roster followed the rename
+    QTest::keyClick(box, Qt::Key_Escape);
+
+    editor->ClassTable()->setCurrentCell(0, 0);
+    Click("Remove Class");
+    std::tie(items, box) = offered();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(items, QStringList({"Heavy Dozer", "Class 3"}));
+    QTest::keyClick(box, Qt::Key_Escape);
 }
 
 }  // namespace

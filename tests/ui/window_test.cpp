@@ -36,6 +36,7 @@
 #include "support/map_bitmap.h"
 #include "support/sim_fixture.h"
 #include "ui/qt/exercise_seat.h"
+#include "ui/qt/lesson_file_dialog.h"
 #include "ui/qt/main_window.h"
 #include "ui/qt/map_widget.h"
 #include "ui/qt/program.h"
@@ -145,8 +146,8 @@ TEST_F(WindowTest, ControlsStandAtTheirDesignPlaces) {
     EXPECT_EQ(menus, (QStringList{"&File", "&Show", "&View", "&Help"}));
     QStringList file;
     for (QAction* a : window.FileMenu()->actions()) file << (a->isSeparator() ? "-" : a->text());
-    EXPECT_EQ(file, (QStringList{"&Open Lesson", "&New Lesson...", "&Edit Lesson...", "&Join Exercise...", "-", "&Reset", "-",
-                                 "Save &Debrief...", "-", "E&xit"}));
+    EXPECT_EQ(file, (QStringList{"&Open Lesson", "&New Lesson...", "New Lesson from &GIS Layers...", "&Edit Lesson...",
+                                 "&Join Exercise...", "-", "&Reset", "-", "Save &Debrief...", "-", "E&xit"}));
     EXPECT_FALSE(window.ShowMenuAction()->isEnabled());
 }
 
@@ -376,6 +377,31 @@ TEST_F(WindowTest, OpenLessonTakesATypedMissingNameAndSavesNoSettings) {
     EXPECT_EQ(home.Written(), std::vector<std::string>{});
 }
 
+// Open Lesson asks as the editor and the console ask: their filter, starting in the program's
+// lessons folder, then wherever the last lesson of the session came from.
+TEST_F(WindowTest, OpenLessonStartsInTheLessonsFolderThenTheLastOneUsed) {
+    ScopedHome home(dir / "home");
+    ScopedEnv mapVar("TORVEX_MAP_DIR", (dir / "maps").string());
+    RememberLessonFolder({});
+    ShowLoaded();
+    fs::create_directories(dir / "mine");
+    fs::create_directories(dir / "lessons");  // the program folder's
+    const std::string lesson = (dir / "mine" / "lesson.fgl").string();
+    WriteFileBytes(lesson, LessonBuilder().Ignition(600, 10, 10).Bytes());
+    QAction* open = window.FileMenu()->actions().first();
+    for (const std::deque<std::string>& names : {std::deque<std::string>{lesson}, std::deque<std::string>{}}) {
+        FileDialogAnswers answers(names);
+        open->trigger();
+        answers.Stop();
+        ASSERT_EQ(answers.dialogs, 1);
+        EXPECT_EQ(answers.filters.front(), kLessonFilter);
+        EXPECT_EQ(fs::path(answers.folders.front()),
+                  names.empty() ? dir / "mine" : dir / "lessons");
+    }
+    EXPECT_EQ(window.windowTitle().toStdString(), "Torvex - " + lesson);
+    RememberLessonFolder({});
+}
+
 TEST_F(WindowTest, StartUpWithoutTheStartupFile) {
     window.Load();
     EXPECT_EQ(ui.messageBoxes, std::vector<std::string>{"Default Fuel Map must be set"});
@@ -512,6 +538,27 @@ TEST_F(WindowTest, ActiveFuelPictureOpensThePhotoOnlyForAShownFuel) {
     QTest::mouseClick(picFuel, Qt::LeftButton);
     ASSERT_NE(window.ActiveFuel(), nullptr);
     EXPECT_EQ(window.ActiveFuel()->windowTitle(), "Active Fuel - Chaparral");
+}
+
+// A run played to its end leaves its last fuel's photo; opening a lesson clears it, as a new run
+// does, and the photo opens nothing until the new run shows a fuel.
+TEST_F(WindowTest, OpeningALessonClearsTheLastRunsActiveFuel) {
+    ScopedEnv mapVar("TORVEX_MAP_DIR", (dir / "maps").string());
+    ShowLoaded();
+    QImage photo(50, 50, QImage::Format_RGB32);
+    photo.fill(QColor(10, 200, 30));
+    photo.save(QString::fromStdString((dir / "chaparral.bmp").string()));
+    sim.clock.ShownFuel = 4;
+    ui.ShowFuelPhoto((dir / "chaparral.bmp").string());
+    auto* pic = static_cast<QLabel*>(window.Widget(Control::picFuel));
+    ASSERT_FALSE(pic->pixmap().isNull());
+    const std::string lesson = (dir / "next.fgl").string();
+    WriteFileBytes(lesson, LessonBuilder().Ignition(600, 10, 10).Bytes());
+    OpenLessonFile(sim, lesson);
+    EXPECT_EQ(window.windowTitle().toStdString(), "Torvex - " + lesson);
+    EXPECT_TRUE(pic->pixmap().isNull());
+    QTest::mouseClick(pic, Qt::LeftButton);
+    EXPECT_EQ(window.ActiveFuel(), nullptr);
 }
 
 TEST_F(WindowTest, FuelPhotoShowsAtItsOwnSizeFromTheTopLeft) {

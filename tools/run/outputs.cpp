@@ -44,7 +44,9 @@ nlohmann::ordered_json RunJson(const HeadlessResult& r) {
     return j;
 }
 
-void WriteArrivalGrid(const FireEngine& fire, std::ostream& out) { WriteArrivalGrid(ArrivalGridOf(fire), out); }
+void WriteArrivalGrid(const FireEngine& fire, std::ostream& out, const GridPlace& place) {
+    WriteArrivalGrid(ArrivalGridOf(fire), out, place);
+}
 
 bool WriteArrivalGrid(const FireEngine& fire, const std::string& path, std::string* error) {
     std::ostringstream grid;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/arrival_grid.h"
 #include "app/headless.h"
 #include "display/output_files.h"
 #include "tools/run/options.h"
@@ -25,7 +26,7 @@ nlohmann::ordered_json RunJson(const HeadlessResult& r);
 
 // Each cell's ignition time (fire minutes) as an ESRI ASCII grid, north row first; -9999 where no
 // fire was lit (the grid the editor's preview draws, written as app/arrival_grid writes it).
-void WriteArrivalGrid(const FireEngine& fire, std::ostream& out);
+void WriteArrivalGrid(const FireEngine& fire, std::ostream& out, const GridPlace& place = {});
 bool WriteArrivalGrid(const FireEngine& fire, const std::string& path, std::string* error);
 
 // The files a run reads (the lesson, the plans, the records, the parts), which no output of the

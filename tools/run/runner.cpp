@@ -1,7 +1,9 @@
 // torvex-run: the run of a lesson, what it prints and what it writes; --join handed to torvex-seat.
 #include "tools/run/runner.h"
 
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <utility>
 #include <nlohmann/json.hpp>
@@ -18,6 +20,7 @@
 #include "tools/cli.h"
 #include "tools/run/class_mode.h"
 #include "tools/run/compare.h"
+#include "tools/run/map_place.h"
 #include "tools/run/outputs.h"
 #include "tools/run/why.h"
 
@@ -72,7 +75,14 @@ int HeadlessMain(std::string_view program, const std::vector<std::string>& args,
     // Before anything runs: an output that could not be written is known now, not after the run.
     OutputFiles outputs;
     AddRunInputs(o, outputs);
-    if (!outputs.Check({o.pngPath, o.arrivalGridPath, o.reportPath, o.animationPath}, &error)) {
+    // A lesson placed on the ground gets its arrival grid placed there too, its coordinate system
+    // beside it as GIS reads it.
+    std::optional<MapPlace> place;
+    std::string prjPath;
+    if (!o.arrivalGridPath.empty()) place = LessonMapPlace(o.lessonPath);
+    if (place && !place->wkt.empty())
+        prjPath = std::filesystem::path(o.arrivalGridPath).replace_extension(".prj").string();
+    if (!outputs.Check({o.pngPath, o.arrivalGridPath, o.reportPath, o.animationPath, prjPath}, &error)) {
         err << name << ": " << error << "\n";
         return 2;
     }
@@ -180,8 +190,9 @@ int HeadlessMain(std::string_view program, const std::vector<std::string>& args,
         return failed(o.pngPath);
     if (!o.arrivalGridPath.empty()) {
         std::ostringstream grid;
-        WriteArrivalGrid(sim.fire, grid);
+        WriteArrivalGrid(sim.fire, grid, place ? place->grid : GridPlace{});
         if (!outputs.Write(o.arrivalGridPath, grid.str(), &error)) return failed(o.arrivalGridPath);
+        if (!prjPath.empty() && !outputs.Write(prjPath, place->wkt + "\n", &error)) return failed(prjPath);
     }
     if (!o.reportPath.empty() &&
         !outputs.WriteWith(

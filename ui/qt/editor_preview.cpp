@@ -23,7 +23,24 @@ namespace {
 struct Outlined {
     PreviewResult result;
     std::vector<QPainterPath> outlines;
+    std::optional<int32_t> edgeMinute;
 };
+
+// The whole minute by which a cell lit at `arrival` is inside its isochrone.
+int32_t ByMinute(float arrival) { return static_cast<int32_t>(std::ceil(arrival)); }
+
+// When the fire first reaches the map's outermost cells: past then, the map cuts it short.
+std::optional<int32_t> FirstEdgeMinute(const ArrivalGrid& g) {
+    float first = ArrivalGrid::kNone;
+    auto see = [&](int x, int y) {
+        const float a = g.At(x, y);
+        if (a != ArrivalGrid::kNone && (first == ArrivalGrid::kNone || a < first)) first = a;
+    };
+    for (int x = 0; x < g.width; ++x) see(x, 0), see(x, g.height - 1);
+    for (int y = 0; y < g.height; ++y) see(0, y), see(g.width - 1, y);
+    if (first == ArrivalGrid::kNone) return std::nullopt;
+    return ByMinute(first);
+}
 
 QPainterPath Rings(const std::vector<std::vector<GridCorner>>& rings) {
     QPainterPath path;
@@ -146,6 +163,7 @@ void EditorPreview::Start() {
     if (!on_->isChecked() || !lesson_) {
         shown_.reset();
         outlines_.clear();
+        edgeMinute_.reset();
         FillTable();
         state_->setText(on_->isChecked() ? "" : "Preview off");
         if (repaint) repaint();
@@ -169,13 +187,17 @@ void EditorPreview::Start() {
         std::string error;
         const bool ok = RunPreview(lesson, dir, options, cancel, out.result, &error);
         if (!ok && error == "cancelled") return;
-        if (ok)
+        if (ok) {
             for (const Isochrone& i : out.result.isochrones)
                 out.outlines.push_back(Rings(IsochroneOutlines(out.result.arrival, static_cast<float>(i.minute))));
+            out.edgeMinute = FirstEdgeMinute(out.result.arrival);
+        }
         QMetaObject::invokeMethod(
             this,
             [this, generation, ok, out = std::move(out), why = QString::fromStdString(error)]() mutable {
+                if (generation != generation_) return;
                 outlines_ = std::move(out.outlines);
+                edgeMinute_ = out.edgeMinute;
                 Finished(generation, ok, std::move(out.result), why);
             },
             Qt::QueuedConnection);
@@ -194,6 +216,7 @@ void EditorPreview::Finished(uint64_t generation, bool ok, PreviewResult result,
     if (!ok) {
         shown_.reset();
         outlines_.clear();
+        edgeMinute_.reset();
         state_->setText("No preview: " + error);
     } else if (result.isochrones.empty() || result.isochrones.back().cells == 0) {
         // A lesson being made often has no fire yet: say what to do rather than list empty areas.
@@ -232,6 +255,25 @@ void EditorPreview::FillTable() {
         table_->setItem(static_cast<int>(i), 1, area);
         table_->setItem(static_cast<int>(i), 2, shownArea);
     }
+    // Below the isochrones, once the fire meets the map's edge: the lesson's ground ends there.
+    table_->clearSpans();
+    if (n > 0 && edgeMinute_ && *edgeMinute_ <= shown_->isochrones.back().minute) {
+        const int row = static_cast<int>(n);
+        table_->setRowCount(row + 1);
+        auto* edge = new QTableWidgetItem("reaches the map's edge at " + FireTime(*edgeMinute_));
+        edge->setForeground(QColor(170, 0, 0));
+        table_->setItem(row, 0, edge);
+        table_->setSpan(row, 0, 1, 3);
+    }
+}
+
+QString EditorPreview::CellNote(int x, int y) const {
+    if (!shown_ || outlines_.empty() || x < 0 || y < 0 || x >= shown_->arrival.width || y >= shown_->arrival.height)
+        return {};
+    const int32_t last = shown_->isochrones.back().minute;
+    const float a = shown_->arrival.At(x, y);
+    if (a == ArrivalGrid::kNone || ByMinute(a) > last) return "not reached by " + FireTime(last);
+    return "fire arrives at " + FireTime(ByMinute(a));
 }
 
 void EditorPreview::Paint(QPainter& p, double cellPixels) {

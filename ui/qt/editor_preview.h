@@ -31,6 +31,10 @@ public:
 
     void LessonChanged(const LessonFile& lesson) override;
     void Paint(QPainter& p, double cellPixels) override;
+    // "fire arrives at H:MM" or "not reached by H:MM" in the preview shown; empty with none.
+    QString CellNote(int x, int y) const override;
+    // The minute the preview's fire first reaches a cell on the map's edge; none when it does not.
+    std::optional<int32_t> EdgeMinute() const { return edgeMinute_; }
 
     // What the map now draws: none while off, before the first preview or after a refusal.
     const PreviewResult* Shown() const { return shown_ ? &*shown_ : nullptr; }
@@ -62,6 +66,7 @@ private:
     std::vector<uint8_t> lessonBytes_;  // its file's bytes, to tell a real change
     std::optional<PreviewResult> shown_;
     std::vector<QPainterPath> outlines_;  // one per isochrone, in cells
+    std::optional<int32_t> edgeMinute_;   // of the preview shown
     std::vector<QThread*> workers_;       // older ones are cancelled and end at their next pass
     uint64_t generation_ = 0;             // of the newest preview asked for; older results are dropped
     bool stale_ = false;                  // an edit came while hidden

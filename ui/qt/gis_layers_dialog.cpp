@@ -18,7 +18,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QVBoxLayout>
+#include <cmath>
 #include <exception>
 
 #include "authoring/fuel_map_bitmap.h"
@@ -44,6 +47,18 @@ QImage OverviewImage(const gis::RasterOverview& o) {
     }
     return image;
 }
+
+// Opens at its own size where the screen has room and never larger than the screen: at 811 x 824 a
+// laptop's 768 rows hid the buttons, and maximising did not shrink it.
+void FitScreen(QDialog& d) {
+    QSize want = d.sizeHint().expandedTo(QSize(880, 760));
+    const QScreen* s = d.screen();
+    if (s) want = want.boundedTo(s->availableGeometry().size() - QSize(16, 40));
+    d.resize(want.expandedTo(d.minimumSizeHint()));
+}
+
+// The raster's own cell size as the box shows it, rounded up so that every step above it is larger.
+double OwnCellShown(double metres) { return std::ceil(metres * 10 - 1e-6) / 10; }
 
 QString OneLine(const std::exception& e) { return QString::fromStdString(e.what()).split('\n').first(); }
 
@@ -205,7 +220,14 @@ GisLayersDialog::GisLayersDialog(QWidget* parent) : QDialog(parent) {
     right->addWidget(hint);
     right->addStretch();
     auto* middle = new QHBoxLayout;
-    middle->addWidget(view_, 3);
+    // The overview scrolls on a short screen rather than pushing the buttons below it.
+    auto* overviewArea = new QScrollArea;
+    overviewArea->setObjectName("scrRasterOverview");
+    overviewArea->setWidget(view_);
+    overviewArea->setWidgetResizable(true);
+    overviewArea->setAlignment(Qt::AlignCenter);
+    overviewArea->setMinimumSize(240, 160);
+    middle->addWidget(overviewArea, 3);
     middle->addLayout(right, 1);
     auto* all = new QVBoxLayout(this);
     all->addLayout(files);
@@ -215,6 +237,7 @@ GisLayersDialog::GisLayersDialog(QWidget* parent) : QDialog(parent) {
     all->addWidget(message_);
     all->addWidget(buttons);
     for (QPushButton* b : findChildren<QPushButton*>()) b->setAutoDefault(false);
+    FitScreen(*this);
 }
 
 void GisLayersDialog::keyPressEvent(QKeyEvent* e) {
@@ -272,8 +295,10 @@ bool GisLayersDialog::SetSource(const gis::OverviewSource& source) {
     view_->SetImage(OverviewImage(*overview_));
     // A raster in degrees has no cells of its own in metres: a size must be picked.
     cell_->blockSignals(true);
-    cell_->setMinimum(overview_->rasterCellM ? 0 : 1);
-    cell_->setValue(overview_->rasterCellM ? 0 : 30);
+    // The raster's own is the smallest; stepping up goes on from it. A raster in degrees has none to show.
+    cell_->setSpecialValueText(overview_->rasterCellM ? "the raster's own" : "");
+    cell_->setMinimum(overview_->rasterCellM ? OwnCellShown(*overview_->rasterCellM) : 1);
+    cell_->setValue(overview_->rasterCellM ? cell_->minimum() : 30);
     cell_->blockSignals(false);
     ShowError({});
     DragTo(overview_->width / 2.0, overview_->height / 2.0);
@@ -282,7 +307,8 @@ bool GisLayersDialog::SetSource(const gis::OverviewSource& source) {
 }
 
 std::optional<double> GisLayersDialog::CellSize() const {
-    if (cell_->value() == 0) return std::nullopt;
+    if (cell_->value() <= 0 || (overview_ && overview_->rasterCellM && cell_->value() <= cell_->minimum()))
+        return std::nullopt;
     return cell_->value();
 }
 

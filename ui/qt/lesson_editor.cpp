@@ -50,6 +50,7 @@
 #include "authoring/fuel_codes.h"
 #include "authoring/input_error.h"
 #include "authoring/texts.h"
+#include "ui/qt/class_cell_delegate.h"
 #include "ui/qt/lesson_file_dialog.h"
 
 namespace torvex {
@@ -201,6 +202,13 @@ QScrollArea* Scrolled(QWidget* w, Qt::ScrollBarPolicy horizontal = Qt::ScrollBar
     area->setHorizontalScrollBarPolicy(horizontal);
     if (horizontal == Qt::ScrollBarAlwaysOff) area->setMinimumWidth(w->sizeHint().width() + 16);
     return area;
+}
+
+// The lesson's classes by name, as the roster's Class cell offers them.
+QStringList ClassNames(const std::vector<ResourceClass>& classes) {
+    QStringList names;
+    for (const ResourceClass& c : classes) names << QString::fromStdString(lessontool::TrimRight(c.ClassName));
+    return names;
 }
 
 constexpr int kClassColumns = 8;  // name, category, kind, rate, units, drop length, endurance, check
@@ -495,7 +503,7 @@ QWidget* LessonEditor::BuildResources() {
         });
     });
     connect(copy, &QPushButton::clicked, this, [this] {
-        const QString p = AskLessonToOpen(this, "Copy Classes from Lesson");
+        const QString p = AskLessonToOpen(this, "Copy Classes from Lesson", LessonFolder(Q(sim_->programDir)));
         if (!p.isEmpty()) CopyClassesFrom(p);
     });
 
@@ -503,6 +511,7 @@ QWidget* LessonEditor::BuildResources() {
     resources_ = MakeTable({"Name", "Class", "Initial status", "Call-up delay min", "Note", "Drop cost $",
                             "Hourly cost $", "Check"});
     resources_->setObjectName("tblResources");
+    resources_->setItemDelegateForColumn(1, new ClassCellDelegate([this] { return ClassNames(draft_.Classes()); }, resources_));
     layout->addWidget(resources_, 1);
     auto* resourceButtons = new QHBoxLayout;
     auto* addResource = new QPushButton("Add Resource");
@@ -992,7 +1001,13 @@ QString LessonEditor::CellText(CellPoint c) const {
 }
 
 void LessonEditor::HoverCell(CellPoint c) {
-    if (status_) status_->setText(CellText(c));
+    if (!status_) return;
+    QString text = CellText(c);
+    if (!text.isEmpty() && overlay_) {
+        const QString note = overlay_->CellNote(c.x, c.y);
+        if (!note.isEmpty()) text += "; " + note;
+    }
+    status_->setText(text);
 }
 
 bool LessonEditor::Save() {
@@ -1113,7 +1128,11 @@ void LessonEditor::ReplaceDraft(LessonDraft d, const QString& path) {
 void LessonEditor::SetOverlay(std::unique_ptr<EditorOverlay> overlay) {
     overlay_ = std::move(overlay);
     if (!overlay_) return;
-    overlay_->repaint = [this] { map_->update(); };
+    // A new preview also says again what it knows of the cell under the cursor.
+    overlay_->repaint = [this] {
+        map_->update();
+        HoverCell(map_->Hover());
+    };
     overlay_->LessonChanged(draft_.Lesson());
 }
 

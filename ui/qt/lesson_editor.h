@@ -37,6 +37,8 @@ public:
     virtual void LessonChanged(const LessonFile& lesson) = 0;
     // Drawn over the map; one cell is `cellPixels` wide.
     virtual void Paint(QPainter& p, double cellPixels) = 0;
+    // What it knows of one cell, for the status bar beside the cell's fuel; empty for nothing.
+    virtual QString CellNote(int x, int y) const { return {}; }
     // Asks the editor to draw again (set by the editor).
     std::function<void()> repaint;
 };

@@ -1,6 +1,8 @@
 // Lesson file dialogs: named filters and a type of their own for lesson files.
 #include "ui/qt/lesson_file_dialog.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileIconProvider>
 #include <QFileInfo>
@@ -19,7 +21,24 @@ public:
     }
 };
 
+// The session's last lesson folder lives with the application object, so that it goes with the session.
+constexpr const char* kLastFolder = "torvexLastLessonFolder";
+
 }  // namespace
+
+QString LessonFolder(const QString& programDir) {
+    if (QCoreApplication* app = QCoreApplication::instance()) {
+        const QString last = app->property(kLastFolder).toString();
+        if (!last.isEmpty() && QFileInfo(last).isDir()) return last;
+    }
+    const QString lessons = QDir(programDir).filePath("lessons");
+    return QFileInfo(lessons).isDir() ? lessons : programDir;
+}
+
+void RememberLessonFolder(const QString& lessonFile) {
+    if (QCoreApplication* app = QCoreApplication::instance())
+        app->setProperty(kLastFolder, lessonFile.isEmpty() ? QString() : QFileInfo(lessonFile).absolutePath());
+}
 
 void TypeLessonFiles(QFileDialog& dialog) {
     auto* icons = new LessonIcons;
@@ -51,6 +70,7 @@ std::unique_ptr<QFileDialog> MakeLessonDialog(QWidget* parent, const QString& ti
 QString AskLessonToOpen(QWidget* parent, const QString& title, const QString& start) {
     auto dialog = MakeLessonDialog(parent, title, start, false);
     if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return {};
+    RememberLessonFolder(dialog->selectedFiles().front());
     return dialog->selectedFiles().front();
 }
 

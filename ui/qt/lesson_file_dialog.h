@@ -19,7 +19,15 @@ void TypeLessonFiles(QFileDialog& dialog);
 // showing lesson files as "Torvex lesson"; `save` asks for a name to save under.
 std::unique_ptr<QFileDialog> MakeLessonDialog(QWidget* parent, const QString& title, const QString& start, bool save);
 
-// The lesson chosen, empty when cancelled; a name saved under ends in .fgl.
+// Where a lesson to open is looked for: the folder a lesson was last chosen from in this session,
+// else the program's lessons/ folder, else the program's own.
+QString LessonFolder(const QString& programDir);
+// The folder of a lesson chosen, for LessonFolder after it (kept with the application, not on disk);
+// an empty name forgets it.
+void RememberLessonFolder(const QString& lessonFile);
+
+// The lesson chosen, empty when cancelled; a name saved under ends in .fgl. An opened lesson's folder
+// is remembered.
 QString AskLessonToOpen(QWidget* parent, const QString& title, const QString& start = {});
 QString AskLessonToSave(QWidget* parent, const QString& title, const QString& start);
 

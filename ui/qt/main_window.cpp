@@ -559,6 +559,14 @@ void MainWindow::OpenLegend() { OpenOrRaise(legend_, sim_, this); }
 
 void MainWindow::OpenInitialConditions() { OpenOrRaise(initCond_, sim_, this, /*fitToContents=*/true); }
 
+void MainWindow::ForgetShownFuel() {
+    // The fire's own ActiveFuel is left to the next run's start; only what the panel shows goes, so
+    // that the run's first fuel is shown again whatever it is.
+    sim_.clock.ShownFuel = 0;
+    sim_.ui.ShowFuelPhoto("");
+    if (activeFuel_) activeFuel_->close();
+}
+
 void MainWindow::OpenActiveFuel() {
     if (sim_.clock.ShownFuel <= 0) return;
     OpenOrRaise(activeFuel_, sim_, this);

@@ -68,6 +68,8 @@ public:
     QAction* ContoursAction() const { return contours_; }
     // A lesson was loaded: the relief follows its ground (on for terrain, none for a flat lesson).
     void LessonGroundChanged();
+    // A lesson was loaded: the last run's active fuel is no longer shown, as a new run's start clears it.
+    void ForgetShownFuel();
     // A picture of this lesson's map with the relief the map shows now (the debrief's and the saved
     // review's pictures, so that they look as the map did).
     MapPicture AsShown(const MapPicture& picture) const;
@@ -202,7 +204,7 @@ private:
     // The menus' items, built in one place and wired in another.
     struct MenuItems {
         QAction *open = nullptr, *join = nullptr, *reset = nullptr, *saveDebrief = nullptr, *exit = nullptr;
-        QAction *newLesson = nullptr, *editLesson = nullptr;
+        QAction *newLesson = nullptr, *newLessonFromGis = nullptr, *editLesson = nullptr;
         QAction *legend = nullptr, *initCond = nullptr, *debrief = nullptr;
     } items_;
     QAction* hillshade_ = nullptr;

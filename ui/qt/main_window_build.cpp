@@ -97,6 +97,8 @@ void MainWindow::BuildMenus() {
     items_.open->setObjectName("mnuOpen");
     items_.newLesson = fileMenu_->addAction("&New Lesson...");
     items_.newLesson->setObjectName("mnuNewLesson");
+    items_.newLessonFromGis = fileMenu_->addAction("New Lesson from &GIS Layers...");
+    items_.newLessonFromGis->setObjectName("mnuNewLessonFromGis");
     items_.editLesson = fileMenu_->addAction("&Edit Lesson...");
     items_.editLesson->setObjectName("mnuEditLesson");
     items_.join = fileMenu_->addAction("&Join Exercise...");

@@ -74,7 +74,10 @@ void QtUi::SetEnabled(Control c, bool enabled) {
     if (c == Control::mnuShow) {
         window_->ShowMenuAction()->setEnabled(enabled);
         // Every lesson load ends by offering the Show menu: the lesson's ground is in place by then.
-        if (enabled) window_->LessonGroundChanged();
+        if (enabled) {
+            window_->LessonGroundChanged();
+            window_->ForgetShownFuel();
+        }
     } else if (QWidget* w = window_->Widget(c)) {
         w->setEnabled(enabled);
     }
@@ -193,16 +196,21 @@ std::optional<std::string> QtUi::OpenFileDialog(std::string_view title, std::str
         return answer;
     }
     KeepNoSettings();
-    QFileDialog dialog(window_, Q(title), QString(), QtFileFilter(filter));
+    // A lesson is asked for as the editor and the console ask: the same filter and type, starting in
+    // the lessons folder or where the last lesson came from.
+    const bool lesson = Q(filter).contains("*.fgl");
+    std::unique_ptr<QFileDialog> dialog =
+        lesson ? MakeLessonDialog(window_, Q(title), LessonFolder(Q(programDir_)), false)
+               : std::make_unique<QFileDialog>(window_, Q(title), QString(), QtFileFilter(filter));
     // Qt's own dialog in every desktop, taking any typed name: one that does not exist comes back,
     // and the program says so in its own words and asks again.
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    TypeLessonFiles(dialog);
-    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-    const QStringList names = dialog.selectedFiles();
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    if (dialog->exec() != QDialog::Accepted) return std::nullopt;
+    const QStringList names = dialog->selectedFiles();
     if (names.isEmpty()) return std::nullopt;
+    if (lesson) RememberLessonFolder(names.first());
     return names.first().toStdString();
 }
 
