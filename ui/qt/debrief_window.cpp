@@ -23,6 +23,7 @@
 #include <cmath>
 
 #include "base/formats.h"
+#include "review/why_html.h"
 
 namespace torvex {
 
@@ -187,11 +188,9 @@ void DebriefWindow::SetEffects(const std::vector<ActionEffect>& effects) {
     timeline_->horizontalHeader()->setStretchLastSection(true);
     for (const ActionEffect& e : effects) {
         if (e.entry >= story_.timeline.size()) continue;
-        const double ha = std::round(e.hectaresSaved * 10) / 10;
-        const int c = e.costSaved;
         timeline_->setItem(static_cast<int>(e.entry), column,
-                           new QTableWidgetItem((ha > 0 ? "+" : "") + QString::fromStdString(HectaresText(ha)) + " ha, " +
-                                                (c > 0 ? "+$" : c < 0 ? "-$" : "$") + QString::number(std::abs(c))));
+                           new QTableWidgetItem(QString::fromStdString(SavedHectaresText(e.hectaresSaved) + ", " +
+                                                                       SavedCostText(e.costSaved))));
     }
     timeline_->resizeColumnsToContents();
 }
