@@ -27,7 +27,7 @@ protected:
 DebriefWhy* WhyPage(DebriefWindow& debrief) {
     QTabWidget* pages = debrief.Pages();
     for (int i = 0; i < pages->count(); ++i)
-        if (pages->tabText(i) == "Why") return qobject_cast<DebriefWhy*>(pages->widget(i));
+        if (pages->tabText(i) == "Why") return pages->widget(i)->findChild<DebriefWhy*>();
     return nullptr;
 }
 

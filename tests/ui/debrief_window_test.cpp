@@ -59,7 +59,7 @@ RecordEntry Entry(RecordEntry::Kind kind, int32_t minute, const std::string& tex
     return e;
 }
 
-// A five-hour run from 12:39 with a drop at 0 hr 41 and a line a minute later.
+// A five-hour run from 12:39 with a drop at 0 hr 41 and a line a minute later, too close to mark apart.
 struct DebriefCharts : ::testing::Test {
     DebriefCharts() {
         story.startTime = 12 * 60 + 39;
@@ -92,15 +92,14 @@ TEST_F(DebriefCharts, ChartsRunInElapsedHoursWithNumberedMarksThatNameTheirDayCl
         EXPECT_EQ(x->titleText(), "elapsed hours");
         EXPECT_EQ(x->max(), 5);
         EXPECT_EQ(x->tickInterval(), 1);
-        // Each entry numbered as in the timeline, at its hour; the two a minute apart in rows of their own.
-        QScatterSeries* drop = Mark(chart, "2");
-        QScatterSeries* line = Mark(chart, "3");
-        ASSERT_TRUE(drop && line && Mark(chart, "1") && Mark(chart, "4"));
-        EXPECT_TRUE(drop->pointLabelsVisible());
-        EXPECT_DOUBLE_EQ(drop->at(0).x(), 41 / 60.0);
-        EXPECT_NE(drop->at(0).y(), line->at(0).y());
-        emit drop->hovered(drop->at(0), true);
-        EXPECT_EQ(view->toolTip(), "2: day 1, 13:20 (0 hr 41) Tanker 12: drop");
+        // Each entry numbered as in the timeline, at its hour; the two a minute apart share a mark.
+        QScatterSeries* both = Mark(chart, "2-3");
+        ASSERT_TRUE(both && Mark(chart, "1") && Mark(chart, "4")) << "marks";
+        EXPECT_TRUE(both->pointLabelsVisible());
+        EXPECT_DOUBLE_EQ(both->at(0).x(), 41 / 60.0);
+        EXPECT_DOUBLE_EQ(Mark(chart, "4")->at(0).x(), 5);
+        emit both->hovered(both->at(0), true);
+        EXPECT_EQ(view->toolTip(), "2: day 1, 13:20 (0 hr 41) Tanker 12: drop\n3: day 1, 13:21 (0 hr 42) Dozer 9: line 820 m");
     }
     // A point of the curve: its day and clock, its figure and what happened in that minute.
     auto* area = qobject_cast<QLineSeries*>(debrief.AreaChart()->chart()->series().value(0));

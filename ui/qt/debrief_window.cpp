@@ -171,7 +171,7 @@ DebriefWindow::DebriefWindow(RunStory story, Baseline unfought, std::function<in
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidget(first);
-    AddPage(scroll, "What happened");
+    pages_->addTab(scroll, "What happened");
 
     auto* buttons = new QHBoxLayout;
     replay_ = new QLabel(this);
@@ -191,7 +191,14 @@ DebriefWindow::DebriefWindow(RunStory story, Baseline unfought, std::function<in
     resize(1000, 720);
 }
 
-void DebriefWindow::AddPage(QWidget* page, const QString& title) { pages_->addTab(page, title); }
+void DebriefWindow::AddPage(QWidget* page, const QString& title) {
+    // Every page scrolls, so that none holds the window taller than the room beside the main window.
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(page);
+    pages_->addTab(scroll, title);
+}
 
 void DebriefWindow::SetEffects(const std::vector<ActionEffect>& effects) {
     story_.effects = effects;
@@ -276,10 +283,14 @@ void DebriefWindow::FitToScreen(const QWidget* beside) {
     if (!screen) return;
     // The frame is not known before the window is shown; leave room for a usual one.
     const QSize frame(16, 40);
-    const QRect at = PlaceBeside(screen->availableGeometry(), beside ? beside->frameGeometry() : QRect(),
-                                 size() + frame, QSize(560, 420) + frame);
-    resize((at.size() - frame).expandedTo(QSize(200, 150)));
-    move(at.topLeft());
+    const QRect avail = screen->availableGeometry();
+    const QSize least = QSize(560, 420).expandedTo(minimumSizeHint()).expandedTo(minimumSize());
+    const QRect at = PlaceBeside(avail, beside ? beside->frameGeometry() : QRect(), size() + frame, least + frame);
+    resize((at.size() - frame).expandedTo(least));
+    // Kept whole on the screen even if the window would not shrink as far as asked.
+    const QSize whole = size() + frame;
+    move(std::clamp(at.x(), avail.left(), std::max(avail.left(), avail.right() + 1 - whole.width())),
+         std::clamp(at.y(), avail.top(), std::max(avail.top(), avail.bottom() + 1 - whole.height())));
 }
 
 void DebriefWindow::GoTo(int minute, const QString& what) {
@@ -363,38 +374,42 @@ QChartView* DebriefWindow::MakeChart(const char* name, const QString& title, con
         });
 
     // Each timeline entry marked on the time axis with its number in the timeline, as in the report;
-    // marks close together are lifted into rows so that their numbers stay apart.
+    // entries too close together to read apart share one mark, "2-4", whose tooltip lists them all.
     for (const RecordEntry& e : story_.timeline) end = std::max(end, e.minute / 60.0);
     const double gap = end / 40;
-    std::vector<double> rowEnds;
-    for (size_t i = 0; i < story_.timeline.size(); ++i) {
-        const RecordEntry& e = story_.timeline[i];
-        const double at = e.minute / 60.0;
-        size_t row = 0;
-        while (row < rowEnds.size() && row < 5 && at < rowEnds[row] + gap) ++row;
-        if (row == rowEnds.size()) rowEnds.push_back(at);
-        rowEnds[row] = std::max(rowEnds[row], at);
+    for (size_t first = 0; first < story_.timeline.size();) {
+        const double at = story_.timeline[first].minute / 60.0;
+        size_t last = first;
+        while (last + 1 < story_.timeline.size() && story_.timeline[last + 1].minute / 60.0 - at < gap) ++last;
+        // The trainee's colour where the group holds an action of theirs: what the marks are mostly read for.
+        const RecordEntry* shown = &story_.timeline[first];
+        for (size_t i = first; i <= last; ++i)
+            if (story_.timeline[i].kind == RecordEntry::Action) shown = &story_.timeline[i];
+        const QColor colour(EntryColour(*shown));
         auto* mark = new QScatterSeries;
         mark->setName("Timeline entries, numbered");
         mark->setMarkerSize(7);
-        mark->setColor(QColor(EntryColour(e)));
-        mark->setBorderColor(QColor(EntryColour(e)));
-        mark->append(at, top * 0.07 * static_cast<double>(row));
-        // A label format with no field in it is printed as it is: the entry's number.
-        mark->setPointLabelsFormat(QString::number(i + 1));
+        mark->setColor(colour);
+        mark->setBorderColor(colour);
+        mark->append(at, 0);
+        // A label format with no field in it is printed as it is: the entries' numbers.
+        mark->setPointLabelsFormat(first == last ? QString::number(first + 1)
+                                                 : QString("%1-%2").arg(first + 1).arg(last + 1));
         mark->setPointLabelsVisible(true);
         mark->setPointLabelsClipping(false);
-        mark->setPointLabelsColor(QColor(EntryColour(e)));
+        mark->setPointLabelsColor(colour);
         attach(mark);
-        connect(mark, &QXYSeries::hovered, view, [this, view, i](const QPointF&, bool on) {
+        connect(mark, &QXYSeries::hovered, view, [this, view, first, last](const QPointF&, bool on) {
             if (!on) return;
-            const QString tip = MarkTip(i);
-            view->setToolTip(tip);
-            QToolTip::showText(QCursor::pos(), tip, view);
+            QStringList tips;
+            for (size_t i = first; i <= last; ++i) tips << MarkTip(i);
+            view->setToolTip(tips.join("\n"));
+            QToolTip::showText(QCursor::pos(), view->toolTip(), view);
         });
         // One key for all the marks.
-        if (i > 0)
+        if (first > 0)
             for (QLegendMarker* m : chart->legend()->markers(mark)) m->setVisible(false);
+        first = last + 1;
     }
 
     // Elapsed hours: quarter and half hours on a short run, whole hours on a long one.
