@@ -28,26 +28,6 @@ constexpr size_t kMaxReason = 500;    // refuse, bye, effect
 // seat running such a lesson must still be able to report it.
 constexpr int64_t kMaxShownWindKph = INT16_MAX;
 
-// Deeper nesting than any message has is refused before the JSON reader sees it.
-bool NestingWithin(std::string_view line, int limit) {
-    int depth = 0;
-    bool inString = false, escaped = false;
-    for (char c : line) {
-        if (inString) {
-            if (escaped) escaped = false;
-            else if (c == '\\') escaped = true;
-            else if (c == '"') inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > limit) return false;
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
-    }
-    return true;
-}
-
 // The envelope every message shares: size, JSON, version, type. Returns the type word.
 std::optional<std::string> Envelope(std::string_view line, Json& j, std::string* error) {
     auto fail = [&](const std::string& why) -> std::optional<std::string> {
@@ -56,10 +36,15 @@ std::optional<std::string> Envelope(std::string_view line, Json& j, std::string*
     };
     if (line.size() + 1 > kMaxMessageBytes)
         return fail("message of " + SizeText(line.size() + 1) + " is over the " + SizeText(kMaxMessageBytes) + " limit");
-    if (!NestingWithin(line, kMaxJsonDepth))
-        return fail("message nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
-    j = Json::parse(line.begin(), line.end(), nullptr, false);
-    if (j.is_discarded()) return fail("message is not valid JSON");
+    // The program's one bounded parse, with the wire's own nesting limit: deeper than any message
+    // nests is refused while it is read.
+    JsonTextFault fault;
+    if (!ParseJsonText(line, j, fault, false, kMaxJsonDepth)) {
+        j = Json();
+        // Its words for the nesting name the limit; any other fault is the JSON's.
+        const std::string deep = "nested deeper than " + std::to_string(kMaxJsonDepth) + " levels";
+        return fail(fault.what == deep ? "message " + deep : "message is not valid JSON");
+    }
     if (!j.is_object()) return fail("message is not a JSON object");
     auto v = j.find("v");
     if (v == j.end()) return fail("message without a protocol version");

@@ -51,13 +51,21 @@ struct StoryPicture {
 struct ActionEffect {
     size_t entry = 0;          // the action's place in RunStory::timeline
     double hectaresSaved = 0;  // shown hectares of the run without it less this run's (tenths)
-    int32_t costSaved = 0;     // dollars of the run without it less this run's (negative: it cost more than it saved)
+    int32_t costSaved = 0;     // dollars of the run without it less this run's (negative: it cost more than it saved),
+                               // less what overrun resources were not billed (overrunCost)
     int refused = 0;           // later actions the run without it could not carry out (a line of a crew never called up)
     // The same with it alone (and its resource's call-ups before it) against none of the actions:
     // where the two ways differ, the actions worked together.
     double hectaresSavedAlone = 0;
     int32_t costSavedAlone = 0;
-    bool WorkedTogether() const { return hectaresSavedAlone != hectaresSaved || costSavedAlone != costSaved; }
+    // A resource overrun by fire is billed no more: the part of the cost difference that is such
+    // unbilled time (the run without it less this run's; alone: this action alone less none) is no
+    // saving of the action's, and is kept apart from costSaved and costSavedAlone.
+    int32_t overrunCost = 0;
+    int32_t overrunCostAlone = 0;
+    bool WorkedTogether() const {
+        return hectaresSavedAlone != hectaresSaved || costSavedAlone != costSaved || overrunCostAlone != overrunCost;
+    }
     // A line or drop line: where the fire got through it in this run, as map cells: its own cells
     // that burned after it was drawn (crossed), and cells beyond its two ends that did (went round).
     std::vector<std::array<int16_t, 2>> crossed, round;

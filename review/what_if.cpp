@@ -17,6 +17,7 @@
 #include "base/formats.h"
 #include "base/json_fields.h"
 #include "base/worker_pool.h"
+#include "driver/clock.h"
 #include "resources/drops.h"
 #include "ui/clock.h"
 
@@ -33,12 +34,6 @@ struct Quiet {
 
 int Count(const Sim& sim) {
     return std::min<int>(sim.roster.ResourceCount, static_cast<int>(sim.roster.Roster.size()) - 1);
-}
-
-int32_t PanelCost(const Sim& sim) {
-    float sum = 0;
-    for (int i = 1; i <= Count(sim); ++i) sum += sim.roster.Roster[i].Cost;
-    return Round32(sum);
 }
 
 int16_t Nearest(double v) { return static_cast<int16_t>(std::nearbyint(v)); }
@@ -105,6 +100,7 @@ void MarkLine(const Sim& sim, const RecordEntry& e, ActionEffect& effect) {
 struct Retold {
     double hectares = 0;
     int32_t cost = 0;
+    int32_t unbilled = 0;  // dollars the resources overrun in it were not billed from their overrun to the stop
     int refused = 0;
     std::string error;
 };
@@ -138,8 +134,22 @@ Retold Retell(const WhatIfInput& in, const nlohmann::json& record, const std::fu
     auto before = [&] {
         return in.passAtStop ? Round32(sim.run.SimTime) <= shown : sim.run.SimTime < static_cast<float>(limit);
     };
-    while (before() && play.Pass())
+    // The resources' minute beat at each one's overrun: it was billed that minute and none after.
+    std::vector<int32_t> overrunBeat(sim.roster.Roster.size(), -1);
+    auto noteOverruns = [&] {
+        for (int i = 1; i <= Count(sim); ++i)
+            if (overrunBeat[i] < 0 && sim.roster.Roster[i].Status == "Fatality") overrunBeat[i] = sim.clock.ResourceMinutes;
+    };
+    while (before() && play.Pass()) {
         if (cancel && cancel->load(std::memory_order_relaxed)) return out;
+        noteOverruns();
+    }
+    noteOverruns();
+    double unbilled = 0;
+    for (int i = 1; i <= Count(sim); ++i)
+        if (overrunBeat[i] >= 0)
+            unbilled += static_cast<double>(sim.roster.Roster[i].HourlyCost) / 60.0 * (sim.clock.ResourceMinutes - overrunBeat[i]);
+    out.unbilled = Round32(unbilled);
     WarnUnfinishedActions(script, warn, "what-if");
     for (const ScriptedAction& a : script.actions) out.refused += a.done && !a.applied && a.what != "inject";
     out.hectares = ShownHectares(sim.fire.BurnedArea);
@@ -153,6 +163,22 @@ std::string RefusedText(const ActionEffect& e) {
     if (!e.refused) return "";
     return std::to_string(e.refused) + (e.refused == 1 ? " later action" : " later actions") +
            " could not be done without it";
+}
+
+std::string OverrunCostText(int32_t dollars) {
+    if (dollars == 0) return "";
+    const std::string amount = "$" + std::to_string(dollars > 0 ? dollars : -static_cast<int64_t>(dollars));
+    return dollars > 0 ? amount + " not billed after the overrun (not counted as saved)"
+                       : amount + " billed by a resource not overrun (not counted as cost)";
+}
+
+std::string OverrunText(const ActionEffect& e) {
+    std::string out = OverrunCostText(e.overrunCost);
+    if (e.overrunCostAlone != e.overrunCost) {
+        const std::string alone = OverrunCostText(e.overrunCostAlone);
+        out += (out.empty() ? "" : "; ") + (alone.empty() ? std::string("none alone") : "alone " + alone);
+    }
+    return out;
 }
 
 std::string ThroughText(const ActionEffect& e) {
@@ -272,8 +298,9 @@ bool RunWhatIf(const WhatIfInput& in, int jobs, std::vector<ActionEffect>& out, 
         const nlohmann::json& b = record["actions"][i];
         return k < i && a.value("do", "") == "callup" && a.value("resource", "") == b.value("resource", "");
     };
-    // Runs 0..n-1: without each action; n..2n-1: each alone; 2n: none of them.
-    std::vector<Retold> runs(2 * n + 1);
+    // Runs 0..n-1: without each action; n..2n-1: each alone; 2n: none of them; 2n+1: all of them (this
+    // run retold, for what its overrun resources were not billed).
+    std::vector<Retold> runs(2 * n + 2);
     try {
         const bool done = RunJobs(
             runs.size(), WorkerThreads(jobs, runs.size()),
@@ -285,8 +312,10 @@ bool RunWhatIf(const WhatIfInput& in, int jobs, std::vector<ActionEffect>& out, 
                     const size_t only = in.effects[i - n].entry;
                     runs[i] = Retell(
                         in, record, [&](size_t k) { return analysed[k] && k != only && !needs(k, only); }, cancel);
-                } else {
+                } else if (i == 2 * n) {
                     runs[i] = Retell(in, record, [&](size_t k) { return analysed[k]; }, cancel);
+                } else {
+                    runs[i] = Retell(in, record, [](size_t) { return false; }, cancel);
                 }
             },
             cancel);
@@ -307,10 +336,13 @@ bool RunWhatIf(const WhatIfInput& in, int jobs, std::vector<ActionEffect>& out, 
     for (size_t i = 0; i < n; ++i) {
         // Saved is the difference of two shown figures, so it is the difference the reader sees.
         out[i].hectaresSaved = std::round((runs[i].hectares - in.hectares) * 10) / 10;
-        out[i].costSaved = runs[i].cost - in.cost;
+        // A crew the action led into the fire stops costing: that difference is the overrun's, not a saving.
+        out[i].overrunCost = runs[2 * n + 1].unbilled - runs[i].unbilled;
+        out[i].costSaved = runs[i].cost - in.cost - out[i].overrunCost;
         out[i].refused = runs[i].refused;
         out[i].hectaresSavedAlone = std::round((runs[2 * n].hectares - runs[n + i].hectares) * 10) / 10;
-        out[i].costSavedAlone = runs[2 * n].cost - runs[n + i].cost;
+        out[i].overrunCostAlone = runs[n + i].unbilled - runs[2 * n].unbilled;
+        out[i].costSavedAlone = runs[2 * n].cost - runs[n + i].cost - out[i].overrunCostAlone;
     }
     return true;
 }

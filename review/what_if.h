@@ -63,6 +63,11 @@ bool LinesBox(const std::vector<ActionEffect>& effects, PixelBox& box, int margi
 // beyond its ends"; "" when there is nothing to say.
 std::string RefusedText(const ActionEffect& e);
 std::string ThroughText(const ActionEffect& e);
+// What the overrun resources were not billed, kept out of the cost saved: "$3560 not billed after the
+// overrun (not counted as saved)", "$900 billed by a resource not overrun (not counted as cost)", and
+// the same alone when it differs; "" when no overrun made a difference.
+std::string OverrunCostText(int32_t dollars);
+std::string OverrunText(const ActionEffect& e);
 
 // The cells of a line's drawn points (map pixels) one by one, as the line laid them.
 std::vector<std::array<int16_t, 2>> LinePixels(const std::vector<std::array<float, 2>>& points);

@@ -138,7 +138,7 @@ std::string WhyHtml(const RunStory& run) {
     o << "<h2>Why: what each action did</h2>\n";
     o << "<p>Each action was taken out in turn and the run retold without it, to the same stop. What the "
          "run without it burned and cost, less what this run did, is what the action saved; a negative cost "
-         "saved is what it cost. A later action that needed it (a line of a crew then never called up) "
+         "saved is what it cost. A resource overrun by fire is billed no more: what it was not billed after the overrun is no saving and is said apart, beside the action. A later action that needed it (a line of a crew then never called up) "
          "could not be done in that run. Each was also played alone (with its resource's call-up) and weighed "
          "against none of the actions; where the two ways differ, the actions worked together.</p>\n";
     o << SvgSavedBars(run);
@@ -147,9 +147,9 @@ std::string WhyHtml(const RunStory& run) {
     for (const ActionEffect& e : run.effects) {
         if (e.entry >= run.timeline.size()) continue;
         const RecordEntry& r = run.timeline[e.entry];
-        std::string note = RefusedText(e);
-        const std::string through = ThroughText(e);
-        if (!through.empty()) note += (note.empty() ? "" : "; ") + through;
+        std::string note;
+        for (const std::string& more : {RefusedText(e), OverrunText(e), ThroughText(e)})
+            if (!more.empty()) note += (note.empty() ? "" : "; ") + more;
         o << "<tr><td>" << ClockText(run.startTime, r.minute) << "</td><td>" << HtmlEscape(r.text) << "</td><td>"
           << SavedHectaresText(e.hectaresSaved) << "</td><td>" << SavedCostText(e.costSaved) << "</td><td>"
           << HtmlEscape(AloneText(e)) << "</td><td>" << HtmlEscape(note) << "</td></tr>\n";

@@ -163,6 +163,37 @@ TEST(WhatIfStop, TheRunRetoldWithNothingTakenOutEndsAsThisRunEnded) {
     }
 }
 
+// The slash fire's crew line leads its crew into the fire: overrun, it is billed no more, and the
+// run without the line costs more. That difference is the overrun's, said apart, not the line's saving.
+TEST(WhatIfOverrun, WhatAnOverrunCrewIsNotBilledIsNoSaving) {
+    const std::string lesson = std::string(TORVEX_PROGRAM_DIR) + "/lessons/03-slash-fire.fgl";
+    ASSERT_TRUE(std::ifstream(lesson)) << "demo lesson not built: " << lesson;
+    TempDir maps;
+    ScopedEnv mapDir{"TORVEX_MAP_DIR", maps.path()};
+    Recorded played(TORVEX_PROGRAM_DIR), unfought(TORVEX_PROGRAM_DIR);
+    played.Play(lesson, R"([{"minute": 16, "do": "crew", "resource": "Crew 7 - Timberline", "points": [[250, 200], [280, 200]]}])");
+    unfought.Play(lesson, "[]");
+    ASSERT_EQ(played.run.sim.run.SimTime, unfought.run.sim.run.SimTime) << "both end with the lesson";
+    const WhatIfInput in = WhatIfFrom(played.run.sim, played.record);
+    ASSERT_EQ(in.effects.size(), 1u);
+    std::vector<ActionEffect> out;
+    std::string error;
+    ASSERT_TRUE(RunWhatIf(in, 1, out, &error)) << error;
+    const ActionEffect& line = out[0];
+    const int32_t difference = WhatIfFrom(unfought.run.sim, unfought.record).cost - in.cost;
+    ASSERT_GT(difference, 0) << "the overrun crew stopped costing";
+    // The whole difference is the overrun's: the crew costs by the hour whether it builds line or not.
+    EXPECT_EQ(line.overrunCost, difference);
+    EXPECT_EQ(line.costSaved, 0);
+    EXPECT_EQ(line.overrunCostAlone, line.overrunCost);
+    EXPECT_EQ(line.costSavedAlone, 0);
+    EXPECT_FALSE(line.WorkedTogether());
+    EXPECT_EQ(OverrunText(line), "$" + std::to_string(difference) + " not billed after the overrun (not counted as saved)");
+    // Actions that overrun nobody say nothing of it.
+    EXPECT_EQ(OverrunText(ActionEffect{}), "");
+    EXPECT_EQ(OverrunCostText(-900), "$900 billed by a resource not overrun (not counted as cost)");
+}
+
 TEST(WhatIfLine, TheLineIsLaidAsTheGroundLineRasterisesIt) {
     using P = std::array<int16_t, 2>;
     const struct {

@@ -195,6 +195,10 @@ TEST(Messages, ASeatRefusesMalformedConsoleMessages) {
         {welcome + ",\"state\":\"over\"}", "welcome: \"state\" \"over\" is none of the states"},
         {"{\"v\":1,\"type\":\"welcome\",\"seat\":1}", "welcome: missing field \"lesson_name\""},
         {"{\"v\":1,\"type\":\"start\",\"x\":" + std::string(40, '[') + std::string(40, ']') + "}", "nested deeper than 32"},
+        // The wire's limit is 32 levels, the message's own object among them.
+        {"{\"v\":1,\"type\":\"start\",\"x\":" + std::string(31, '[') + std::string(31, ']') + "}", ""},
+        {"{\"v\":1,\"type\":\"start\",\"x\":" + std::string(32, '[') + std::string(32, ']') + "}", "nested deeper than 32"},
+        {"{\"v\":1,\"type\":\"start\",\"x\":1e999}", "not valid JSON"},
         {"{\"v\":1,\"type\":\"pause\",\"x\":\"\xff\"}", "not valid JSON"},
     };
     for (const auto& [line, reason] : cases) {

@@ -608,6 +608,62 @@ TEST_F(SeatLinkTest, ASeatComesBackAfterFaultsAndTakesEachInjectOnce) {
     EXPECT_EQ(Sha256Hex(QByteArray::fromStdString(record->recordText)), record->digest);
 }
 
+// A seat that lags its pace (a time ratio no machine keeps, so it is always behind and steps as fast as
+// it can) is ended wherever the end catches it: its record, retold, ends on the seat's last status.
+TEST_F(SeatLinkTest, ALaggingSeatsRecordRetellsToItsLastStatus) {
+    for (const int32_t endAt : {23, 57, 96}) {
+        TinyConsole console;
+        console.ratio = 100000;
+        std::vector<Status> statuses;
+        std::string record;
+        bool ended = false;
+        console.script = [&](const SeatMessage& m) {
+            if (auto* h = std::get_if<Hello>(&m)) {
+                console.Welcome_(*h);
+                console.state = ExerciseState::Running;
+                console.Send(Start{});
+            } else if (auto* st = std::get_if<Status>(&m)) {
+                statuses.push_back(*st);
+                if (st->minute >= endAt && !ended) {
+                    ended = true;
+                    Inject end;
+                    end.kind = Inject::End;
+                    console.Send(InjectMessage{1, end});
+                }
+            } else if (auto* r = std::get_if<RecordMessage>(&m)) {
+                record = r->recordText;
+                console.Send(RecordAck{r->digest});
+            }
+        };
+        const Joined j = Join(console.Address(), "K7P2QX", "Ana", {"--wait", "30", "--actions",
+                                                                   std::string(TORVEX_SOURCE_DIR) +
+                                                                       "/lessons/actions/01-grass-fire.actions.json"});
+        ASSERT_EQ(j.status, 0) << j.out << j.err;
+        ASSERT_FALSE(record.empty()) << "end at " << endAt;
+        ASSERT_FALSE(statuses.empty());
+        const Status& last = statuses.back();
+        EXPECT_EQ(last.state, SeatState::Stopped) << "end at " << endAt;
+
+        const std::string path = ::testing::TempDir() + "lagging-seat.json";
+        QFile f(QString::fromStdString(path));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray::fromStdString(record));
+        f.close();
+        std::ostringstream out, err;
+        ASSERT_EQ(HeadlessMain("torvex-run", {kLesson, "--actions", path}, TORVEX_PROGRAM_DIR, out, err), 0) << err.str();
+        f.remove();
+        std::string line;
+        std::istringstream lines(out.str());
+        for (std::string l; std::getline(lines, l);)
+            if (l.rfind("minute ", 0) == 0) line = l;
+        char expected[256];
+        std::snprintf(expected, sizeof expected, "minute %d  day %s  %s  elapsed %s  hectares %s  cost $%lld", last.minute,
+                      last.day.c_str(), last.time.c_str(), last.elapsed.c_str(), HectaresText(last.hectares).c_str(),
+                      static_cast<long long>(last.cost));
+        EXPECT_EQ(line.substr(0, line.find("  wind")), expected) << "end at " << endAt;
+    }
+}
+
 TEST_F(SeatLinkTest, ASilentConsoleLeavesTheRecordInAFile) {
     TinyConsole console;
     console.script = [&](const SeatMessage& m) {

@@ -9,6 +9,7 @@
 
 #include "review/story.h"
 #include "main_window_fixture.h"
+#include "review/why_html.h"
 #include "ui/qt/debrief_why.h"
 
 namespace torvex::test {
@@ -26,7 +27,7 @@ protected:
 DebriefWhy* WhyPage(DebriefWindow& debrief) {
     QTabWidget* pages = debrief.Pages();
     for (int i = 0; i < pages->count(); ++i)
-        if (pages->tabText(i) == "Why") return qobject_cast<DebriefWhy*>(pages->widget(i));
+        if (pages->tabText(i) == "Why") return pages->widget(i)->findChild<DebriefWhy*>();
     return nullptr;
 }
 
@@ -64,6 +65,9 @@ TEST_F(DebriefWhyTest, ThePageWeighsEachActionWithoutHoldingTheWindowAndTheTimel
     ASSERT_EQ(chart->series().size(), 1);
     EXPECT_FALSE(why->Map()->pixmap().isNull());
     EXPECT_EQ(why->Table()->item(0, 2)->text().toStdString(), "+" + HectaresText(line.hectaresSaved) + " ha");
+    // Alone, as the report and torvex-run give it.
+    EXPECT_EQ(why->Table()->horizontalHeaderItem(4)->text(), "Alone");
+    EXPECT_EQ(why->Table()->item(0, 4)->text().toStdString(), AloneText(line));
 
     // The timeline's column, on the line's row, and the story the review is saved from.
     QTableWidget* timeline = debrief->Timeline();

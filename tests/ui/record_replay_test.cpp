@@ -214,8 +214,12 @@ TEST_F(RecordReplayTest, AWindowRunRetoldHeadlessIsTheSameRun) {
                              "Tanker 12: 1 drop", "Helicopter 7H: 1 drop"})
         EXPECT_TRUE(headline.contains(part)) << part << " in " << headline.toStdString();
     EXPECT_TRUE(debrief->Score()->text().contains("Hectares saved"));
-    EXPECT_EQ(debrief->AreaChart()->chart()->series().size(), 3);  // this run, the unfought fire, the marks
-    EXPECT_EQ(debrief->CostChart()->chart()->series().size(), 2);
+    // This run, the unfought fire and the numbered marks of the timeline's entries (close ones share one).
+    const int entries = static_cast<int>(window.Record().Entries().size());
+    const int marks = static_cast<int>(debrief->AreaChart()->chart()->series().size()) - 2;
+    EXPECT_GE(marks, 1);
+    EXPECT_LE(marks, entries);
+    EXPECT_EQ(debrief->CostChart()->chart()->series().size(), 1 + marks);
     QTableWidget* timeline = debrief->Timeline();
     ASSERT_EQ(timeline->rowCount(), static_cast<int>(window.Record().Entries().size()));
     int crewRow = -1;

@@ -23,9 +23,11 @@ nlohmann::ordered_json WhyJson(const RunStory& story) {
         j["action"] = r.text;
         j["hectares_saved"] = e.hectaresSaved;
         j["cost_saved"] = e.costSaved;
+        j["cost_not_billed_after_overrun"] = e.overrunCost;
         j["refused_without_it"] = e.refused;
         j["hectares_saved_alone"] = e.hectaresSavedAlone;
         j["cost_saved_alone"] = e.costSavedAlone;
+        j["cost_not_billed_after_overrun_alone"] = e.overrunCostAlone;
         j["worked_together"] = e.WorkedTogether();
         if (!e.line.empty()) {
             j["crossed_cells"] = cells(e.crossed);
@@ -43,7 +45,7 @@ std::vector<std::string> WhyLines(const RunStory& story) {
         std::string line = "why: " + ClockText(story.startTime, r.minute) + " " + r.text + ": hectares saved " +
                            SavedHectaresText(e.hectaresSaved) + ", cost saved " + SavedCostText(e.costSaved) +
                            "; alone " + AloneText(e);
-        for (const std::string& more : {RefusedText(e), ThroughText(e)})
+        for (const std::string& more : {RefusedText(e), OverrunText(e), ThroughText(e)})
             if (!more.empty()) line += "; " + more;
         lines.push_back(std::move(line));
     }

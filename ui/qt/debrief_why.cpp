@@ -21,6 +21,7 @@
 #include <cmath>
 
 #include "base/formats.h"
+#include "review/why_html.h"
 
 namespace torvex {
 
@@ -28,15 +29,6 @@ namespace {
 
 const QColor kCrossed(0x00, 0xe5, 0xff);
 const QColor kRound(0xff, 0x38, 0xe0);
-
-QString SavedHectares(double v) {
-    v = std::round(v * 10) / 10;
-    return (v > 0 ? "+" : "") + QString::fromStdString(HectaresText(v)) + " ha";
-}
-
-QString SavedCost(int dollars) {
-    return (dollars > 0 ? "+$" : dollars < 0 ? "-$" : "$") + QString::number(std::abs(dollars));
-}
 
 }  // namespace
 
@@ -80,9 +72,9 @@ DebriefWhy::DebriefWhy(WhatIfInput input, RunStory story, MapPicture end, int jo
     row->addLayout(side, 2);
     page->addLayout(row, 3);
 
-    table_ = new QTableWidget(static_cast<int>(input_.effects.size()), 5, this);
+    table_ = new QTableWidget(static_cast<int>(input_.effects.size()), 6, this);
     table_->setObjectName("lvwWhy");
-    table_->setHorizontalHeaderLabels({"Time", "Action", "Hectares saved", "Cost saved", "Without it"});
+    table_->setHorizontalHeaderLabels({"Time", "Action", "Hectares saved", "Cost saved", "Alone", "Without it"});
     table_->horizontalHeader()->setStretchLastSection(true);
     table_->verticalHeader()->hide();
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -96,7 +88,8 @@ DebriefWhy::DebriefWhy(WhatIfInput input, RunStory story, MapPicture end, int jo
         table_->setItem(r, 1, new QTableWidgetItem(QString::fromStdString(e.text)));
         table_->setItem(r, 2, new QTableWidgetItem("..."));
         table_->setItem(r, 3, new QTableWidgetItem("..."));
-        table_->setItem(r, 4, new QTableWidgetItem(""));
+        table_->setItem(r, 4, new QTableWidgetItem("..."));
+        table_->setItem(r, 5, new QTableWidgetItem(""));
     }
     table_->resizeColumnsToContents();
     page->addWidget(table_, 2);
@@ -137,23 +130,29 @@ void DebriefWhy::Finish(bool ok, const std::vector<ActionEffect>& effects, const
     }
     effects_ = effects;
     int refused = 0;
+    bool together = false;
     for (size_t i = 0; i < effects_.size(); ++i) {
         const ActionEffect& e = effects_[i];
         const int r = static_cast<int>(i);
-        table_->setItem(r, 2, new QTableWidgetItem(SavedHectares(e.hectaresSaved)));
-        table_->setItem(r, 3, new QTableWidgetItem(SavedCost(e.costSaved)));
+        table_->setItem(r, 2, new QTableWidgetItem(QString::fromStdString(SavedHectaresText(e.hectaresSaved))));
+        table_->setItem(r, 3, new QTableWidgetItem(QString::fromStdString(SavedCostText(e.costSaved))));
+        table_->setItem(r, 4, new QTableWidgetItem(QString::fromStdString(AloneText(e))));
         QStringList note;
-        for (const std::string& more : {RefusedText(e), ThroughText(e)})
+        for (const std::string& more : {RefusedText(e), OverrunText(e), ThroughText(e)})
             if (!more.empty()) note << QString::fromStdString(more);
-        table_->setItem(r, 4, new QTableWidgetItem(note.join("; ")));
+        table_->setItem(r, 5, new QTableWidgetItem(note.join("; ")));
         refused += e.refused;
+        together = together || e.WorkedTogether();
     }
     table_->resizeColumnsToContents();
     if (!effects_.empty())
         status_->setText(QString("Each action was taken out in turn and the run retold without it, to the same stop "
                                  "minute: what that run burned and cost, less this run, is what the action saved (a "
-                                 "negative cost saved is what it cost).%1")
-                             .arg(refused ? " A later action that needed the one taken out could not be done in "
+                                 "negative cost saved is what it cost; what a resource overrun by fire was not billed "
+                                 "after it is no saving, and is said apart). Each was also played alone, with its "
+                                 "resource's call-up, against none of the actions (\"Alone\").%1%2")
+                             .arg(together ? " Where the two ways differ, the actions worked together." : "",
+                                  refused ? " A later action that needed the one taken out could not be done in "
                                             "that run (see \"Without it\")."
                                           : ""));
     ShowChart();

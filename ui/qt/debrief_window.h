@@ -3,6 +3,8 @@
 // chart point takes the replay to where that minute can be seen. Other pages hang on with AddPage.
 #pragma once
 
+#include <QRect>
+#include <QSize>
 #include <QWidget>
 #include <functional>
 
@@ -15,6 +17,12 @@ class QTabWidget;
 class QTableWidget;
 
 namespace torvex {
+
+// Where a window of `want` (frame included) opens on the screen's available area `avail` beside
+// `main` (its frame): in the largest of the strips around it that holds at least `least`, shrunk to
+// fit; when none does, at full size where it covers the least of the main window, above all of its
+// menu. Always whole on the screen.
+QRect PlaceBeside(const QRect& avail, const QRect& main, QSize want, QSize least);
 
 class DebriefWindow : public QWidget {
     Q_OBJECT
@@ -30,7 +38,7 @@ public:
     void SetCourseRecord(const std::string& trainee, const std::string& date);
     // What each action saved, once weighed: kept in the story and shown in the timeline's "Saved" column.
     void SetEffects(const std::vector<ActionEffect>& effects);
-    // Opens at most the screen's available area, beside the given window where there is room.
+    // Opens at most the screen's available area, beside the given window where there is room (PlaceBeside).
     void FitToScreen(const QWidget* beside);
 
     const RunStory& Story() const { return story_; }
@@ -45,6 +53,10 @@ public:
     QLabel* CourseRecord() const { return course_; }
     // Which minute the replay shows after a row or a point was clicked.
     QLabel* ReplayStatus() const { return replay_; }
+    // The charts' tooltips: a curve's point names its day, clock and figure and what happened in that
+    // minute; a mark (numbered as in the timeline) names its entry.
+    QString PointTip(int32_t minute, double value, bool cost) const;
+    QString MarkTip(size_t entry) const;
 
 signals:
     // The Save... button: the main window asks for the name, the date and the file.
@@ -52,6 +64,9 @@ signals:
 
 private:
     QChartView* MakeChart(const char* name, const QString& title, const QString& unit, bool cost);
+    // "day 1, 13:20 (0 hr 41)" of an elapsed minute.
+    QString When(int32_t minute) const;
+
     void GoTo(int minute, const QString& what);
 
     RunStory story_;
