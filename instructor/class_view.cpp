@@ -5,7 +5,6 @@
 #include <QChartView>
 #include <QDesktopServices>
 #include <QDir>
-#include <QFile>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -28,6 +27,7 @@
 #include "exercise/qt/console_server.h"
 #include "instructor/console_window.h"
 #include "base/formats.h"
+#include "display/output_files.h"
 #include "review/svg_chart.h"
 
 namespace torvex {
@@ -116,7 +116,7 @@ void ClassView::Update(std::function<void()> done) {
     }
     std::vector<SeatRecord> records;
     for (const exercise::ConsoleSeat& s : server->Book().Seats())
-        if (!s.record.empty()) records.push_back({s.name, "seat " + std::to_string(s.number), s.record});
+        if (!s.record.empty()) records.push_back({s.name, "seat " + std::to_string(s.number), s.record, {}});
     const int generation = records_;
     if (records.empty()) {
         built_ = generation;
@@ -301,12 +301,11 @@ void ClassView::OpenDebrief(int row) {
     // The seat's own report is torvex-run's: its record retold, written as a page, opened in the browser.
     if (!pages_) pages_ = std::make_unique<QTemporaryDir>();  // kept while the console runs: the pages stay readable
     const QString base = pages_->filePath(QString::fromStdString(seat.source).replace(' ', '-'));
-    QFile f(base + ".json");
-    if (!f.open(QIODevice::WriteOnly) || f.write(record->json.data(), qint64(record->json.size())) < 0) {
-        console_.Log("Cannot write " + f.fileName());
+    std::string why;
+    if (!WriteWholeFile((base + ".json").toStdString(), record->json, &why)) {
+        console_.Log(Q(why));
         return;
     }
-    f.close();
     auto* p = new QProcess(this);
     const QString page = base + ".html";
     connect(p, &QProcess::finished, this, [this, p, page, name = Q(seat.name)](int code) {
