@@ -10,7 +10,7 @@
 
 namespace torvex::lessontool {
 
-FuelMap ReadLessonGrid(const std::string& path, Recoding* recoding, GridPlace* place) {
+FuelMap ReadLessonGrid(const std::string& path, Recoding* recoding, GridPlace* place, bool crosswalk) {
     // GDAL says no more of a file it cannot open than of one that is no grid.
     if (path.rfind("/vsi", 0) != 0) CheckReadable(path);
     gis::UseGdal();
@@ -48,6 +48,7 @@ FuelMap ReadLessonGrid(const std::string& path, Recoding* recoding, GridPlace* p
     FuelMap map;
     Recoding rec;
     rec.grid = true;
+    bool forty = false;
     for (int y = 0; y < kMapSide; ++y)
         for (int x = 0; x < kMapSide; ++x) {
             const double v = values[size_t(y) * kMapSide + size_t(x)];
@@ -61,18 +62,21 @@ FuelMap ReadLessonGrid(const std::string& path, Recoding* recoding, GridPlace* p
             }
             if (!std::isfinite(v)) throw InputError("value" + at() + " is not a number");
             if (v != std::floor(v)) throw InputError("value " + NumberText(v) + at() + " is not a whole number");
-            if (v >= 101 && v <= 204 && SchemeCode(v, FuelScheme::ScottBurgan40))
-                throw NotLessonGrid("value " + NumberText(v) + at() +
-                                    " is a code of the 40 Scott and Burgan fuel models");
-            if (!((v >= 0 && v <= kHighestCode) || (v >= 91 && v <= 99)))
-                throw InputError("value " + NumberText(v) + at() + " is not a fuel code 0-15 or 91-99");
+            if (!((v >= 0 && v <= 255 && IsLessonCode(static_cast<int>(v))) || (v >= 91 && v <= 99)))
+                throw InputError("value " + NumberText(v) + at() + " is not a fuel code 0-15, 91-99 or one of the 40 Scott and Burgan models' 101-204");
             int n = static_cast<int>(v);
             ++rec.sourceCells[n];
             // The non-fuel codes of national fuel layers: open water, and the rest as road or bare rock.
-            if (n >= 91) n = n == 98 ? kWaterCode : kRockCode;
+            if (n >= 91 && n <= 99) n = n == 98 ? kWaterCode : kRockCode;
+            if (n > kHighestCode) {
+                forty = true;
+                if (crosswalk) n = CrosswalkCode(static_cast<uint8_t>(n));
+            }
             map.At(x, y) = static_cast<uint8_t>(n);
         }
     map.cellSizeM = cellSize;
+    if (forty) rec.scheme = FuelScheme::ScottBurgan40;
+    rec.crosswalked = forty && crosswalk;
     for (uint8_t code : map.codes) ++rec.cells[code];
     if (recoding) *recoding = rec;
     // GDAL has turned a centre given (xllcenter) into the corner.

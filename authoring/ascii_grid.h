@@ -16,14 +16,16 @@ struct GridPlace {
     bool known = false;
 };
 
-// Reads a 256 x 256 grid of lesson codes (0-15), taking the non-burnable codes 91-99 of the
+// Reads a 256 x 256 grid of lesson codes (0-15 and the 40 Scott and Burgan models' 101-204, those
+// crosswalked to the nearest of the 13 when asked), taking the non-burnable codes 91-99 of the
 // national fuel layers (98 open water, the rest road or rock) and cells without data as road or
 // rock; a value is a code when it is a whole number, whichever way it is written (9 or 9.0). Says
 // in *recoding what became what, and in *place where the grid lies. Throws NotLessonGrid for a grid
-// that is not one of lesson codes but may be a GIS raster (another size, no ESRI ASCII grid, the
-// codes of the 40 Scott and Burgan models), UnreadableFile naming the path when the file cannot be
-// read, and InputError with the reason otherwise (the caller names the file).
-FuelMap ReadLessonGrid(const std::string& path, Recoding* recoding = nullptr, GridPlace* place = nullptr);
+// that is not one of lesson codes but may be a GIS raster (another size, no ESRI ASCII grid),
+// UnreadableFile naming the path when the file cannot be read, and InputError with the reason
+// otherwise (the caller names the file).
+FuelMap ReadLessonGrid(const std::string& path, Recoding* recoding = nullptr, GridPlace* place = nullptr,
+                       bool crosswalk = false);
 
 // The map as a grid of lesson codes, which ReadLessonGrid reads back.
 std::string WriteAscGrid(const FuelMap& map);

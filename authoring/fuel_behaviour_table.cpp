@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "base/fuel_names.h"
 #include "behaviour/adapter.h"
 
 namespace torvex::lessontool {
@@ -24,14 +25,15 @@ const char* IntensityMeaning(int intensityClass) {
 }
 
 std::vector<FuelBehaviourRow> FuelBehaviourOnMap(const FuelMap& map, const InitialConditions& c) {
-    std::array<long, 14> count{};
-    for (uint8_t code : map.codes)
-        if (code >= 1 && code <= 13) ++count[code];
+    std::array<long, 256> count{};
+    for (uint8_t code : map.codes) ++count[code];
     std::vector<FuelBehaviourRow> rows;
     FireBehaviourLibrary library;
     StartFireBehaviourPercent(library, c.Moisture1Hour, c.Moisture10Hour, c.Moisture100Hour, c.MoistureHerbaceous,
                               c.MoistureWoody);
-    for (int model = 1; model <= 13; ++model) {
+    std::vector<int> models = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
+    for (const StandardFuelModel& m : ScottBurganModels()) models.push_back(m.code);
+    for (const int model : models) {
         if (count[static_cast<size_t>(model)] == 0) continue;
         float direction = 0;
         const FireBehaviour b =

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/fuel_names.h"
+
 namespace torvex::lessontool {
 
 // The non-burnable classes both national schemes share.
@@ -27,49 +29,28 @@ const std::array<SourceCode, 5>& NonBurnableCodes() {
 // open timber or timber with understory, litter to compact conifer or hardwood and long-needle
 // litter, slash and blowdown to light, medium and heavy slash by load.
 const std::array<SourceCode, 40>& ScottBurganCrosswalk() {
-    static const std::array<SourceCode, 40> codes = {{
-        {101, "GR1 short, sparse dry climate grass", 1},
-        {102, "GR2 low load, dry climate grass", 1},
-        {103, "GR3 low load, very coarse, humid climate grass", 3},
-        {104, "GR4 moderate load, dry climate grass", 3},
-        {105, "GR5 low load, humid climate grass", 3},
-        {106, "GR6 moderate load, humid climate grass", 3},
-        {107, "GR7 high load, dry climate grass", 3},
-        {108, "GR8 high load, very coarse, humid climate grass", 3},
-        {109, "GR9 very high load, humid climate grass", 3},
-        {121, "GS1 low load, dry climate grass-shrub", 2},
-        {122, "GS2 moderate load, dry climate grass-shrub", 2},
-        {123, "GS3 moderate load, humid climate grass-shrub", 2},
-        {124, "GS4 high load, humid climate grass-shrub", 2},
-        {141, "SH1 low load, dry climate shrub", 5},
-        {142, "SH2 moderate load, dry climate shrub", 6},
-        {143, "SH3 moderate load, humid climate shrub", 7},
-        {144, "SH4 low load, humid climate timber-shrub", 6},
-        {145, "SH5 high load, dry climate shrub", 4},
-        {146, "SH6 low load, humid climate shrub", 5},
-        {147, "SH7 very high load, dry climate shrub", 4},
-        {148, "SH8 high load, humid climate shrub", 4},
-        {149, "SH9 very high load, humid climate shrub", 4},
-        {161, "TU1 low load, dry climate timber-grass-shrub", 2},
-        {162, "TU2 moderate load, humid climate timber-shrub", 10},
-        {163, "TU3 moderate load, humid climate timber-grass-shrub", 2},
-        {164, "TU4 dwarf conifer with understory", 10},
-        {165, "TU5 very high load, dry climate timber-shrub", 10},
-        {181, "TL1 low load, compact conifer litter", 8},
-        {182, "TL2 low load broadleaf litter", 9},
-        {183, "TL3 moderate load conifer litter", 8},
-        {184, "TL4 small downed logs", 10},
-        {185, "TL5 high load conifer litter", 8},
-        {186, "TL6 moderate load broadleaf litter", 9},
-        {187, "TL7 large downed logs", 10},
-        {188, "TL8 long-needle litter", 9},
-        {189, "TL9 very high load broadleaf litter", 9},
-        {201, "SB1 low load activity fuel", 11},
-        {202, "SB2 moderate load activity fuel or low load blowdown", 12},
-        {203, "SB3 high load activity fuel or moderate load blowdown", 13},
-        {204, "SB4 high load blowdown", 13},
-    }};
+    static const std::array<SourceCode, 40> codes = [] {
+        std::array<SourceCode, 40> table = {{
+            {101, nullptr, 1}, {102, nullptr, 1}, {103, nullptr, 3}, {104, nullptr, 3}, {105, nullptr, 3},
+            {106, nullptr, 3}, {107, nullptr, 3}, {108, nullptr, 3}, {109, nullptr, 3},
+            {121, nullptr, 2}, {122, nullptr, 2}, {123, nullptr, 2}, {124, nullptr, 2},
+            {141, nullptr, 5}, {142, nullptr, 6}, {143, nullptr, 7}, {144, nullptr, 6}, {145, nullptr, 4},
+            {146, nullptr, 5}, {147, nullptr, 4}, {148, nullptr, 4}, {149, nullptr, 4},
+            {161, nullptr, 2}, {162, nullptr, 10}, {163, nullptr, 2}, {164, nullptr, 10}, {165, nullptr, 10},
+            {181, nullptr, 8}, {182, nullptr, 9}, {183, nullptr, 8}, {184, nullptr, 10}, {185, nullptr, 8},
+            {186, nullptr, 9}, {187, nullptr, 10}, {188, nullptr, 9}, {189, nullptr, 9},
+            {201, nullptr, 11}, {202, nullptr, 12}, {203, nullptr, 13}, {204, nullptr, 13},
+        }};
+        for (SourceCode& c : table) c.label = ScottBurganName(c.code);  // named as everywhere else
+        return table;
+    }();
     return codes;
+}
+
+uint8_t CrosswalkCode(uint8_t code) {
+    for (const SourceCode& c : ScottBurganCrosswalk())
+        if (c.code == code) return c.lessonCode;
+    return code;
 }
 
 const char* SchemeName(FuelScheme s) {
@@ -87,11 +68,12 @@ const SourceCode* FindCode(int value, FuelScheme scheme) {
 }
 
 // The lesson code of a value in the scheme; nullopt for a value the scheme does not hold.
-std::optional<uint8_t> SchemeCode(double value, FuelScheme scheme) {
+std::optional<uint8_t> SchemeCode(double value, FuelScheme scheme, bool crosswalk) {
     if (!(value == std::floor(value)) || std::fabs(value) > 1e9) return std::nullopt;
     const int v = static_cast<int>(value);
     if (scheme == FuelScheme::ThirteenModels && v >= 1 && v <= 13) return static_cast<uint8_t>(v);
-    if (const SourceCode* c = FindCode(v, scheme)) return c->lessonCode;
+    if (const SourceCode* c = FindCode(v, scheme))
+        return !crosswalk && IsScottBurganCode(v) ? static_cast<uint8_t>(v) : c->lessonCode;
     return std::nullopt;
 }
 

@@ -19,6 +19,10 @@ constexpr size_t kPixelOffset = 1078;
 constexpr size_t kMapBitmapSize = kPixelOffset + kMapSide * kMapSide;  // 66,614
 constexpr int kHighestCode = 15;  // 0-13 fuel models, 14 water, 15 road or bare rock
 
+// A code a lesson's map may hold: 0-15, or one of the 40 Scott and Burgan models (101-204).
+bool IsLessonCode(int code);
+constexpr const char* kLessonCodes = "0-15 or one of the 40 Scott and Burgan models' 101-204";
+
 // Little-endian fields of a bitmap's headers.
 void Put16(std::vector<uint8_t>& b, size_t at, uint16_t v);
 void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v);
@@ -37,11 +41,13 @@ struct Colour {
     uint8_t r, g, b;
 };
 
-// Colours of the fuel codes as the legend and the raw map show them.
-const std::array<Colour, 16>& FuelColours();
+// Colours of the fuel codes as the legend and the raw map show them, by code (black where no code is).
+const std::array<Colour, 256>& FuelColours();
 
 // The image a lesson stores, in the one layout the program reads: bottom-up 256 x 256, the cell
-// size in the file header's reserved words, the fuel colours in its table.
+// size in the file header's reserved words, the fuel colours in its table: those of 0-15, and
+// those of the 40 models only in a map that holds one of them, so that a map of the 13 keeps
+// the bytes it always had.
 Bitmap8 MapImage(const FuelMap& map);
 std::vector<uint8_t> MakeMapBitmap(const FuelMap& map);
 
@@ -54,8 +60,8 @@ bool UsableCellSize(float c);
 // Reads a stored map bitmap back into codes; refuses anything the program would misread.
 FuelMap MapFromBitmap(const std::vector<uint8_t>& b);
 
-// True when the bitmap is exactly what MakeMapBitmap gives for its codes, so that its grid
-// alone rebuilds the same bytes.
+// True when the bitmap's headers and colours are exactly what MakeMapBitmap gives for its codes,
+// so that its grid alone rebuilds the same bytes.
 bool IsStandardBitmap(const std::vector<uint8_t>& b);
 
 // The first code the builder does not take and where, for maps holding such codes.

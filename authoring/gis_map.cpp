@@ -156,7 +156,8 @@ lessontool::Recoding Survey(GDALRasterBandH band, int c0, int r0, int w, int h, 
 // Reads raster rows [r0, r0 + h) x columns [c0, c0 + w) of band 1 and recodes them in the scheme;
 // cells without data are marked. Values outside the scheme can only lie beyond the window here,
 // where they serve the resampling alone.
-std::vector<uint8_t> ReadRecoded(GDALRasterBandH band, int c0, int r0, int w, int h, lessontool::FuelScheme scheme) {
+std::vector<uint8_t> ReadRecoded(GDALRasterBandH band, int c0, int r0, int w, int h, lessontool::FuelScheme scheme,
+                                 bool crosswalk) {
     const NoData noData(band);
     std::vector<uint8_t> out(static_cast<size_t>(w) * h);
     std::vector<double> row(static_cast<size_t>(w));
@@ -165,7 +166,7 @@ std::vector<uint8_t> ReadRecoded(GDALRasterBandH band, int c0, int r0, int w, in
         for (int c = 0; c < w; ++c) {
             const double v = row[static_cast<size_t>(c)];
             out[static_cast<size_t>(r) * w + c] =
-                noData.Is(v) ? kNoDataMark : lessontool::SchemeCode(v, scheme).value_or(lessontool::kRockCode);
+                noData.Is(v) ? kNoDataMark : lessontool::SchemeCode(v, scheme, crosswalk).value_or(lessontool::kRockCode);
         }
     }
     return out;
@@ -198,10 +199,11 @@ RasterMap ReadOwnMap(GDALDatasetH ds, const RasterRequest& req) {
         ReadCells(ds, band, 0, y, kMapSide, 1, row.data());
         for (int x = 0; x < kMapSide; ++x) {
             const double v = row[static_cast<size_t>(x)];
-            if (!(v >= 0 && v <= lessontool::kHighestCode))
+            if (!(v >= 0 && v <= 255 && v == std::floor(v) && lessontool::IsLessonCode(static_cast<int>(v))))
                 throw InputError("code " + Num(v) + " at column " + std::to_string(x) + ", row " + std::to_string(y) +
-                                 " is not a fuel code 0-15");
-            out.map.At(x, y) = static_cast<uint8_t>(v);
+                                 " is not a fuel code " + lessontool::kLessonCodes);
+            const auto code = static_cast<uint8_t>(v);
+            out.map.At(x, y) = req.crosswalk ? lessontool::CrosswalkCode(code) : code;
         }
     }
     double gt[6];
@@ -258,7 +260,8 @@ RasterMap ReadPlainRaster(GDALDatasetH ds, const RasterRequest& req) {
     out.map.cellSizeM = static_cast<float>(*cellM);
     GDALRasterBandH band = GDALGetRasterBand(ds, 1);
     out.recoding = Survey(band, c0, r0, kMapSide, kMapSide, nullptr);
-    out.map.codes = ReadRecoded(band, c0, r0, kMapSide, kMapSide, out.recoding.scheme);
+    out.recoding.crosswalked = req.crosswalk && out.recoding.scheme == lessontool::FuelScheme::ScottBurgan40;
+    out.map.codes = ReadRecoded(band, c0, r0, kMapSide, kMapSide, out.recoding.scheme, req.crosswalk);
     Finish(out);
     out.window.transform = {gt[0] + c0 * gt[1] + r0 * gt[2], gt[1], gt[2], gt[3] + c0 * gt[4] + r0 * gt[5], gt[4], gt[5]};
     // The raster's own grid, with no coordinate system: elevations are cut cell on cell only from the same grid.
@@ -441,7 +444,8 @@ RasterMap ReadRasterMap(const RasterRequest& req) {
     out.recoding.sourceCellM = srcCellM;
 
     // Recoded before resampling, so that the majority is taken among the lesson's codes.
-    std::vector<uint8_t> block = ReadRecoded(band, c0, r0, c1 - c0, r1 - r0, out.recoding.scheme);
+    out.recoding.crosswalked = req.crosswalk && out.recoding.scheme == lessontool::FuelScheme::ScottBurgan40;
+    std::vector<uint8_t> block = ReadRecoded(band, c0, r0, c1 - c0, r1 - r0, out.recoding.scheme, req.crosswalk);
     GDALRasterBandH srcBand = GDALGetRasterBand(srcMem.get(), 1), dstBand = GDALGetRasterBand(dstMem.get(), 1);
     if (GDALRasterIO(srcBand, GF_Write, 0, 0, c1 - c0, r1 - r0, block.data(), c1 - c0, r1 - r0, GDT_Byte, 0, 0) != CE_None ||
         GDALFillRaster(dstBand, lessontool::kRockCode, 0) != CE_None)
@@ -554,6 +558,7 @@ lessontool::RasterLoader RasterMapLoader(MapWindow* window) {
         RasterRequest r;
         r.path = fuels ? fuels->Path() : path.string();
         r.centre = req.centre;
+        r.crosswalk = req.crosswalk;
         if (req.cellSizeM) r.cellSizeM = *req.cellSizeM;
         auto read = std::make_shared<const RasterMap>(ReadRasterMap(r));
         lessontool::LoadedMap out;

@@ -28,6 +28,7 @@ struct RasterRequest {
     std::string path;
     std::optional<Centre> centre;     // default: the raster's centre
     std::optional<double> cellSizeM;  // default: the raster's own cell, when it is known in metres
+    bool crosswalk = false;           // the 40 models' codes to the nearest of the 13 (approximate)
 };
 
 // The map's place on the ground: the coordinate system (WKT) and the grid transform of the window.
@@ -62,7 +63,7 @@ struct RasterMap {
 
 // Reads the window; throws lessontool::InputError with the reason (the caller names the file).
 // The values must be the codes of one fuel scheme (the 13 models or the 40 Scott and Burgan
-// models, which are crosswalked to the 13); anything else is refused.
+// models, kept as themselves unless the request crosswalks them to the 13); anything else is refused.
 RasterMap ReadRasterMap(const RasterRequest& request);
 
 // The lesson cell (column, row) under a point given in the raster's own coordinates or as

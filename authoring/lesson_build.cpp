@@ -1,6 +1,7 @@
 // A lesson built from its description, with the builder's summary of the recoding and the ground.
 #include "authoring/lesson_build.h"
 
+#include <algorithm>
 #include <iomanip>
 #include <sstream>
 
@@ -67,41 +68,54 @@ BuiltLesson BuildLesson(const nlohmann::json& doc, const fs::path& baseDir) {
     return out;
 }
 
-BuiltLesson BuildLessonFile(const fs::path& jsonPath) {
+BuiltLesson BuildLessonFile(const fs::path& jsonPath, bool crosswalk) {
     const std::vector<uint8_t> bytes = ReadBytes(jsonPath);
-    return BuildLesson(ParseJsonText(std::string(bytes.begin(), bytes.end())), jsonPath.parent_path());
+    nlohmann::json doc = ParseJsonText(std::string(bytes.begin(), bytes.end()));
+    if (crosswalk && doc.is_object()) doc["crosswalk"] = true;
+    return BuildLesson(doc, jsonPath.parent_path());
 }
 
 std::string RecodingSummary(const std::string& mapName, const Recoding& r, float cellSizeM) {
+    // The lesson code a source code became.
+    auto became = [&r](int code) -> int {
+        if (const SourceCode* c = FindCode(code, FuelScheme::ScottBurgan40); c && (code < 101 || r.crosswalked))
+            return c->lessonCode;
+        return code;
+    };
     long changed = r.sourceNoData;
     for (const auto& [code, n] : r.sourceCells)
-        if (!r.grid || code > kHighestCode) changed += n;
+        if (!r.grid || became(code) != code) changed += n;
     if (changed == 0) return "";
     std::ostringstream out;
     if (!r.grid)
         out << mapName << ": " << SchemeName(r.scheme)
-            << (r.scheme == FuelScheme::ScottBurgan40 ? ", crosswalked to the 13" : "")
+            << (r.scheme != FuelScheme::ScottBurgan40 ? ""
+                : r.crosswalked                       ? std::string(", ") + kCrosswalkApproximate
+                                                      : std::string(", kept as themselves"))
             << "; raster cells under the window";
     else
-        out << mapName << ": codes recoded";
+        out << mapName << ": codes recoded" << (r.crosswalked ? std::string(", the 40 models' ") + kCrosswalkApproximate : "");
     out << ":\n";
     for (const auto& [code, n] : r.sourceCells) {
-        if (r.grid && code <= kHighestCode) continue;
-        const SourceCode* c = FindCode(code, r.scheme);
+        if (r.grid && became(code) == code) continue;
+        const SourceCode* c = FindCode(code, FuelScheme::ScottBurgan40);
         const std::string label = c ? c->label : FuelModelName(code);
-        const int lesson = c ? c->lessonCode : code;
         out << "  " << std::setw(3) << code << " " << Padded(label, 54) << std::setw(8) << n << "  -> "
-            << LessonCodeName(lesson) << "\n";
+            << LessonCodeName(became(code)) << "\n";
     }
     if (r.sourceNoData > 0)
         out << "  " << Padded("    no data", 58) << std::setw(8) << r.sourceNoData << "  -> " << LessonCodeName(kRockCode)
             << "\n";
     out << mapName << ": the lesson's map, " << kMapSide * kMapSide << " cells of " << FloatText(cellSizeM) << " m:\n";
-    for (int code = 0; code <= kHighestCode; ++code) {
+    size_t width = 30;  // the 40 models' names are longer than the 13's
+    for (int code = 0; code < static_cast<int>(r.cells.size()); ++code)
+        if (r.cells[static_cast<size_t>(code)] > 0) width = std::max(width, LessonCodeName(code).size() + 2);
+    for (int code = 0; code < static_cast<int>(r.cells.size()); ++code) {
         const long n = r.cells[static_cast<size_t>(code)] - (code == kRockCode ? r.noDataCells : 0);
-        if (n > 0) out << "  " << Padded(LessonCodeName(code), 30) << std::setw(8) << n << "\n";
+        if (n > 0) out << "  " << Padded(LessonCodeName(code), width) << std::setw(8) << n << "\n";
     }
-    if (r.noDataCells > 0) out << "  " << Padded("   no data (road or rock)", 30) << std::setw(8) << r.noDataCells << "\n";
+    if (r.noDataCells > 0)
+        out << "  " << Padded("   no data (road or rock)", width) << std::setw(8) << r.noDataCells << "\n";
     return out.str();
 }
 

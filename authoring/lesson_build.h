@@ -31,8 +31,9 @@ struct BuiltLesson {
 // "landscape". Throws UnreadableFile for a file that cannot be read, InputError naming the field or
 // file at fault otherwise.
 BuiltLesson BuildLesson(const nlohmann::json& doc, const std::filesystem::path& baseDir);
-// The same of a description file, its files relative to its folder.
-BuiltLesson BuildLessonFile(const std::filesystem::path& jsonPath);
+// The same of a description file, its files relative to its folder; crosswalk as "crosswalk": true
+// in the description (the 40 models' codes to the nearest of the 13, approximate).
+BuiltLesson BuildLessonFile(const std::filesystem::path& jsonPath, bool crosswalk = false);
 
 // What became what, as build prints it before it writes: each source code with its raster cells
 // under the window and the lesson code it became (for a grid of lesson codes only those it

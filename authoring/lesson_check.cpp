@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "base/common.h"
+#include "base/fuel_names.h"
 #include "lesson/code_page.h"
 #include "authoring/field_tables.h"
 #include "authoring/fuel_map_bitmap.h"
@@ -27,7 +28,8 @@ std::vector<Finding> CheckLesson(const LessonFile& lesson) {
         error(e.what());
     }
     if (map)
-        if (auto bad = FirstUnknownCode(*map)) warn("map bitmap: " + *bad + " is not a fuel code 0-15; it cannot burn");
+        if (auto bad = FirstUnknownCode(*map))
+            warn("map bitmap: " + *bad + " is not a fuel code " + kLessonCodes + "; it cannot burn");
 
     // Outside these the clock or the fire behaviour has no meaning: errors, not warnings.
     if (std::string why = EventTimeFault(lesson.Events); !why.empty()) error(why);
@@ -83,7 +85,7 @@ std::vector<Finding> CheckLesson(const LessonFile& lesson) {
                 error(where + ": " + off);
             } else if (map) {
                 const int code = map->At(e.IgniteX, e.IgniteY);
-                if (code < 1 || code > 13)
+                if ((code < 1 || code > 13) && !IsScottBurganCode(code))
                     warn(where + ": ignition cell (" + std::to_string(e.IgniteX) + ", " + std::to_string(e.IgniteY) +
                          ") holds code " + std::to_string(code) + ", which cannot burn");
             }

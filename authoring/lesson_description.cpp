@@ -77,7 +77,7 @@ LessonFile LessonFromJson(const nlohmann::json& doc, const MapLoader& loadMap, s
     if (!doc.is_object()) throw InputError("lesson: expected an object");
     static const char* const kKeys[] = {"description", "encoding", "conditions", "classes",      "resources",
                                         "events",      "map",      "cellsize",   "centre", "georeference", "elevation",
-                                        "landscape"};
+                                        "landscape",   "crosswalk"};
     for (auto it = doc.begin(); it != doc.end(); ++it)
         if (std::find(std::begin(kKeys), std::end(kKeys), it.key()) == std::end(kKeys))
             throw InputError(PlainTextOf(it.key(), "?") + ": not a part of a lesson (conditions, classes, resources, events, map)");
@@ -111,6 +111,10 @@ LessonFile LessonFromJson(const nlohmann::json& doc, const MapLoader& loadMap, s
     if (auto g = doc.find("georeference"); g != doc.end()) {
         if (!g->is_boolean()) throw InputError("georeference: expected true or false");
         request.keepGeoreference = g->get<bool>();
+    }
+    if (auto x = doc.find("crosswalk"); x != doc.end()) {
+        if (!x->is_boolean()) throw InputError("crosswalk: expected true or false");
+        request.crosswalk = x->get<bool>();
     }
     auto m = doc.find("map");
     if (auto l = doc.find("landscape"); l != doc.end()) {

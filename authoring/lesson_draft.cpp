@@ -49,7 +49,8 @@ const std::vector<std::string>& EventWords() {
 }
 
 LessonDraft LessonDraft::Blank(uint8_t fuelCode, float cellSizeM) {
-    if (fuelCode > kHighestCode) throw InputError("fuel: " + std::to_string(fuelCode) + " is not a fuel code 0-15");
+    if (!IsLessonCode(fuelCode))
+        throw InputError("fuel: " + std::to_string(fuelCode) + " is not a fuel code " + kLessonCodes);
     if (!UsableCellSize(cellSizeM)) throw InputError("cell size: expected a positive number of metres");
     FuelMap map;
     map.cellSizeM = cellSizeM;

@@ -51,7 +51,7 @@ MapLoader FileMapLoader(std::filesystem::path baseDir, RasterLoader raster) {
                     LoadedMap out;
                     Recoding recoding;
                     GridPlace place;
-                    out.bitmap = MakeMapBitmap(ReadLessonGrid(p.string(), &recoding, &place));
+                    out.bitmap = MakeMapBitmap(ReadLessonGrid(p.string(), &recoding, &place, req.crosswalk));
                     out.recoding = recoding;
                     if (place.known) out.locate = [place](const MapCentre& at) { return GridCellAt(place, at); };
                     return out;
@@ -59,7 +59,12 @@ MapLoader FileMapLoader(std::filesystem::path baseDir, RasterLoader raster) {
                     if (!raster) throw;
                 }
             }
-            if (ext == ".bmp") return LoadedMap{ImportBmp(ReadBytes(p), req.cellSizeM), {}, {}, {}};
+            if (ext == ".bmp") {
+                std::vector<uint8_t> bitmap = ImportBmp(ReadBytes(p), req.cellSizeM);
+                if (req.crosswalk)  // the stored layout: one byte a cell after the headers
+                    for (size_t i = kPixelOffset; i < bitmap.size(); ++i) bitmap[i] = CrosswalkCode(bitmap[i]);
+                return LoadedMap{std::move(bitmap), {}, {}, {}};
+            }
             if (raster) return raster(p, req);
         } catch (const InputError& e) {
             const std::string what = e.what();

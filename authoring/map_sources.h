@@ -27,6 +27,7 @@ struct MapRequest {
     std::optional<MapCentre> centre;  // "centre"
     bool keepGeoreference = false;    // "georeference": true
     bool landscape = false;           // ref is a landscape file ("landscape"): its fuel-model band is the map
+    bool crosswalk = false;           // "crosswalk": true: the 40 models' codes become the nearest of the 13
 };
 
 // The stored map bitmap and what the lesson file carries after it (nothing, or the georeference

@@ -2,6 +2,7 @@
 #include "behaviour/adapter.h"
 
 #include "base/common.h"
+#include "base/fuel_names.h"
 #include "behaviour/korrin32/korrin32.h"
 
 namespace torvex {
@@ -12,6 +13,7 @@ const std::array<const char*, 14> FuelModelNames = {
     "Timber (litter/under.)", "Logging Slash - Light", "Logging Slash - Medium", "Logging Slash - Heavy"};
 
 std::string FuelModelName(int model) {
+    if (const char* standard = ScottBurganName(model)) return standard;
     if (model < 1 || model > 13) return "Water/Rock";
     return FuelModelNames[model];
 }

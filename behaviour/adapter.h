@@ -9,7 +9,7 @@ struct Korrin32_Instance;
 
 namespace torvex {
 
-// Names shown for fuel models 1..13; index 0 and anything else is "Water/Rock".
+// Names shown for fuel models 1..13 and the 40 Scott and Burgan codes; 0 and anything else is "Water/Rock".
 extern const std::array<const char*, 14> FuelModelNames;
 std::string FuelModelName(int model);
 

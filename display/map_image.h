@@ -20,7 +20,8 @@ struct FuelEntry {
     std::string TexturePath;
 };
 
-constexpr int kMaxFuelEntries = 20;
+// Fuel indexes are map codes, and the 40 Scott and Burgan models' codes run to 204.
+constexpr int kMaxFuelEntries = 255;
 
 struct TextureHeader {
     std::array<uint8_t, 14> fileHeader{};
@@ -30,12 +31,12 @@ struct TextureHeader {
 
 struct MapDisplay {
     std::array<PaletteEntry, 256> Palette{};
-    std::array<FuelEntry, kMaxFuelEntries + 1> FuelTable{};  // entries 1..20; 0 empty
+    std::array<FuelEntry, kMaxFuelEntries + 1> FuelTable{};  // entries 1..255; 0 empty
     int16_t FuelCount = 0;
     std::string FuelTablePath;
     std::vector<uint8_t> MapImage;  // 2w x 2h colour indices, row 0 at the bottom
     int MapImageWidth = 0, MapImageHeight = 0;
-    std::array<TextureHeader, kMaxFuelEntries + 1> Textures{};
+    std::vector<TextureHeader> Textures = std::vector<TextureHeader>(kMaxFuelEntries + 1);  // on the heap: 1 KB each
     // The picture as the last composition left it, before the run painted anything over it: where the
     // picture still holds these colours it shows the ground (the window lays the relief over those).
     std::vector<uint32_t> Ground;

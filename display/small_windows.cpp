@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "base/fuel_names.h"
 #include "base/picture.h"
 #include "display/bmp.h"
 #include "display/state.h"
@@ -31,9 +32,15 @@ std::array<uint32_t, kLegendRows + 1> LegendSwatchColours(const std::string& map
 }
 
 std::vector<uint32_t> LegendSwatchPixels(const std::array<uint32_t, kLegendRows + 1>& colours, uint32_t background) {
-    std::vector<uint32_t> px(kLegendSwatchWidth * kLegendSwatchHeight, background);
+    return LegendSwatchPixels(std::vector<uint32_t>(colours.begin() + 1, colours.end()), background);
+}
+
+std::vector<uint32_t> LegendSwatchPixels(const std::vector<uint32_t>& rowColours, uint32_t background) {
+    const int rows = static_cast<int>(rowColours.size());
+    const int height = 16 * rows + 1;
+    std::vector<uint32_t> px(size_t(kLegendSwatchWidth) * size_t(height), background);
     auto box = [&](int y0, int y1, uint32_t c) {  // inclusive rows, the full width
-        for (int y = y0; y <= y1 && y < kLegendSwatchHeight; ++y)
+        for (int y = y0; y <= y1 && y < height; ++y)
             std::fill_n(px.begin() + y * kLegendSwatchWidth, kLegendSwatchWidth, c);
     };
     auto faint = [background](uint32_t c) {
@@ -41,16 +48,40 @@ std::vector<uint32_t> LegendSwatchPixels(const std::array<uint32_t, kLegendRows 
         for (int shift : {0, 8, 16}) most = std::max(most, std::abs(int((c >> shift) & 0xFF) - int((background >> shift) & 0xFF)));
         return most < 24;
     };
-    for (int i = 1; i <= kLegendRows; ++i) {
+    for (int i = 1; i <= rows; ++i) {
+        const uint32_t colour = rowColours[size_t(i - 1)];
         int y = 16 * (i - 1);
-        box(y, y + 10, colours[i]);
+        box(y, y + 10, colour);
         box(y + 11, y + 16, background);
-        if (!faint(colours[i])) continue;
+        if (!faint(colour)) continue;
         constexpr uint32_t kOutline = Rgb(128, 128, 128);
         for (int x = 0; x < kLegendSwatchWidth; ++x) px[size_t(y) * kLegendSwatchWidth + x] = px[size_t(y + 10) * kLegendSwatchWidth + x] = kOutline;
         for (int r = y; r <= y + 10; ++r) px[size_t(r) * kLegendSwatchWidth] = px[size_t(r) * kLegendSwatchWidth + kLegendSwatchWidth - 1] = kOutline;
     }
     return px;
+}
+
+std::vector<LegendRow> LegendRows(const std::string& mapFilePath) {
+    std::vector<uint8_t> head;
+    ReadFileBytes(mapFilePath, head, 64 * 1024 + 4096 * size_t(4096));
+    const std::array<uint32_t, 256> table = Bmp8ColoursAsFarAsRead(head.data(), head.size());
+    std::array<bool, 256> held{};
+    bool forty = false;
+    if (const std::optional<Bmp8View> map = ReadBmp8(head))
+        for (int y = 0; y < map->height; ++y) {
+            const uint8_t* row = map->RowFromTop(y);
+            for (int x = 0; x < map->width; ++x) {
+                held[row[x]] = true;
+                forty = forty || IsScottBurganCode(row[x]);
+            }
+        }
+    std::vector<LegendRow> rows;
+    for (int code = 1; code < 256; ++code) {
+        const bool thirteen = code <= kLegendRows;
+        if (forty ? !held[size_t(code)] || !(thirteen || IsScottBurganCode(code)) : !thirteen) continue;
+        rows.push_back({code, thirteen ? LegendCaptions()[size_t(code - 1)] : ScottBurganName(code), table[size_t(code)]});
+    }
+    return rows;
 }
 
 std::optional<CellImage> ReadMapBitmapImage(const std::string& mapFilePath) {

@@ -26,6 +26,21 @@ std::array<uint32_t, kLegendRows + 1> LegendSwatchColours(const std::string& map
 // picLegend's pixels, row by row: swatch i fills rows 16(i-1) .. 16(i-1)+10, the gap below it the background.
 // A swatch too close to the background to be seen (road and rock are near white) gets a grey outline.
 std::vector<uint32_t> LegendSwatchPixels(const std::array<uint32_t, kLegendRows + 1>& colours, uint32_t background);
+// The same for any number of rows, colour per row top to bottom: 17 pixels wide, 16 rows + 1 high.
+std::vector<uint32_t> LegendSwatchPixels(const std::vector<uint32_t>& rowColours, uint32_t background);
+
+// One row of the legend: the map code, its name and its colour in the map's own table.
+struct LegendRow {
+    int code = 0;
+    std::string caption;
+    uint32_t colour = 0;  // 0x00BBGGRR
+};
+
+// The legend of a map: a map of the 13 models has the 15 rows it always had (codes 1-15 with
+// LegendCaptions, whichever of them it holds); a map holding any of the 40 Scott and Burgan models
+// lists the codes it holds, in code order, the 40 by their names. Colours as LegendSwatchColours
+// reads them; a map that cannot be read gives the 15 rows.
+std::vector<LegendRow> LegendRows(const std::string& mapFilePath);
 
 // The map bitmap at one pixel per cell in its own colours (row 0 at the top), or nullopt when the file
 // is not an 8-bit bitmap the legend can show.

@@ -6,6 +6,9 @@
 #include <iostream>
 #include <string>
 
+#include "authoring/fuel_codes.h"
+#include "authoring/fuel_map_bitmap.h"
+#include "base/fuel_names.h"
 #include "display/bmp.h"
 #include "tools/assets/photos.h"
 #include "tools/assets/raster.h"
@@ -42,6 +45,28 @@ constexpr Fuel kFuels[] = {
     {"Road/Bare Rock", "RoadRock"},
 };
 constexpr int kFuelCount = int(sizeof(kFuels) / sizeof(kFuels[0]));
+
+// The 40 Scott and Burgan models, by their codes: each drawn as the one of the 13 nearest its fuel bed,
+// from other random numbers, in its own colour (the legend's), so that neighbouring models differ.
+// Files by the model's short name ("GR1").
+std::string ModelFile(const torvex::StandardFuelModel& m) { return std::string(m.name, 3); }
+
+uint32_t ModelColour(int code) {
+    const torvex::lessontool::Colour c = torvex::lessontool::FuelColours()[size_t(code)];
+    return uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b;
+}
+
+Canvas ModelTexture(int code) {
+    Canvas c = MakeFuelTexture(torvex::lessontool::CrosswalkCode(uint8_t(code)), code);
+    ShiftMeanColour(c, ModelColour(code));
+    return c;
+}
+
+Canvas ModelPhoto(int code) {
+    Canvas c = MakeFuelPhoto(torvex::lessontool::CrosswalkCode(uint8_t(code)), code);
+    ShiftMeanColour(c, ModelColour(code), 0.5f);  // halfway: trunks and soil keep something of their own
+    return c;
+}
 
 bool Save(const fs::path& path, const std::vector<uint8_t>& bytes) {
     if (torvex::WriteFileBytes(path.string(), bytes)) return true;
@@ -91,14 +116,22 @@ std::vector<uint8_t> MakePalette() {
 }
 
 std::string FuelConfiguration() {
-    std::string cfg = std::to_string(kFuelCount) + "\n";
-    for (int i = 0; i < kFuelCount; ++i) {
-        cfg += std::to_string(i + 1) + ",\"" + kFuels[i].name + "\",\"photos/" + kFuels[i].file + ".bmp\",\"textures/" +
-               kFuels[i].file + ".bmp\"\n";
+    const int count = torvex::ScottBurganModels().back().code;
+    std::string cfg = std::to_string(count) + "\n";
+    auto entry = [&cfg](int index, const std::string& name, const std::string& file) {
+        cfg += std::to_string(index) + ",\"" + name + "\",\"" + (file.empty() ? "" : "photos/" + file + ".bmp") +
+               "\",\"" + (file.empty() ? "" : "textures/" + file + ".bmp") + "\"\n";
+    };
+    for (int i = 0; i < kFuelCount; ++i) entry(i + 1, kFuels[i].name, kFuels[i].file);
+    // The entries are read in index order: the codes between the models' are left empty.
+    for (int index = kFuelCount + 1; index <= count; ++index) {
+        const char* name = torvex::ScottBurganName(index);
+        entry(index, name ? name : "", name ? std::string(name, 3) : "");
     }
     cfg += "\n"
            "Fuel indexes 1 to 13 are the fuel models; 14 (water) and 15 (road or bare rock) are shown on the map\n"
-           "and never burn. Only the count and the entries it covers are read.\n";
+           "and never burn; 101 to 204 are the 40 Scott and Burgan models by their standard codes. Only the\n"
+           "count and the entries it covers are read.\n";
     return cfg;
 }
 
@@ -106,7 +139,8 @@ const char* const kAbout = "Writes the program's data files into OUTPUT_FOLDER."
 const char* const kFooter =
     "  Ostrel.Pal               the 256-colour palette (1024 bytes)\n"
     "  FuelMap.cfg, Fuels.cfg   the start-up file and the fuel map configuration it names\n"
-    "  textures/*.bmp           8-bit 512 x 512 aerial textures, one per fuel index 1-15\n"
+    "  textures/*.bmp           8-bit 512 x 512 aerial textures, one per fuel index 1-15 and per\n"
+    "                           Scott and Burgan model (GR1.bmp ... SB4.bmp)\n"
     "  photos/*.bmp             a picture of each fuel (257 x 257)\n"
     "  Splash.bmp               the title picture (601 x 458)\n"
     "  TorvexIntroSound.wav     the introduction sound (16-bit PCM)\n"
@@ -134,6 +168,11 @@ int main(int argc, char** argv) {
     for (int i = 0; i < kFuelCount && ok; ++i) {
         ok = Save(out / "textures" / (std::string(kFuels[i].file) + ".bmp"), EncodeTexture(MakeFuelTexture(i + 1)));
         ok = ok && Save(out / "photos" / (std::string(kFuels[i].file) + ".bmp"), EncodePicture(MakeFuelPhoto(i + 1)));
+    }
+    for (const torvex::StandardFuelModel& m : torvex::ScottBurganModels()) {
+        if (!ok) break;
+        ok = Save(out / "textures" / (ModelFile(m) + ".bmp"), EncodeTexture(ModelTexture(m.code)));
+        ok = ok && Save(out / "photos" / (ModelFile(m) + ".bmp"), EncodePicture(ModelPhoto(m.code)));
     }
     ok = ok && Save(out / "Splash.bmp", EncodePicture(MakeSplash()));
     ok = ok && Save(out / "TorvexIntroSound.wav", MakeIntroSound());

@@ -1,6 +1,7 @@
 // torvex-landscape: draws the demo lessons' fuel grids, and the terrain lesson's elevations, from
 // shape rules (deterministic, run by hand). The committed .asc files are the source; this program
 // only records how they were made.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -27,6 +28,9 @@ enum : uint8_t {
     ShortGrass = 1, TimberGrass = 2, TallGrass = 3, Chaparral = 4, Brush = 5, DormantBrush = 6,
     Rough = 7, TimberLitter = 8, Hardwood = 9, TimberUnder = 10, SlashLight = 11, SlashMedium = 12,
     SlashHeavy = 13, Water = 14, Road = 15,
+    // The Scott and Burgan models lesson 05 holds, by their standard codes.
+    GR1 = 101, GR2 = 102, GR4 = 104, GS2 = 122, SH2 = 142, SH5 = 145, SH7 = 147, TU1 = 161, TL3 = 183, TL5 = 185,
+    TL6 = 186, TL8 = 188,
 };
 
 struct Pt {
@@ -311,6 +315,61 @@ FuelMap RidgeValleyLandscape(std::vector<float>& elevation) {
     return m;
 }
 
+// Foothills, in the 40 Scott and Burgan models: a valley of cured annual grass in the south rises
+// northwards through grass-shrub and chaparral on the sunny slopes to a pine ridge, long-needle litter
+// on its dry south face and denser conifer litter on the shaded flanks of a side drainage, whose creek
+// runs south through a strip of oak litter. A county road crosses the valley and a forest road climbs
+// to the ridge. Elevations in metres, row 0 north.
+FuelMap FoothillLandscape(std::vector<float>& elevation) {
+    const uint32_t seed = 71;
+    FuelMap m;
+    m.cellSizeM = 30;
+    auto bump = [](double d, double halfWidth) {
+        return std::abs(d) >= halfWidth ? 0.0 : 0.5 * (1 + std::cos(M_PI * d / halfWidth));
+    };
+    // The side drainage wanders south from the ridge to the valley floor.
+    auto drainX = [](double y) { return 168 + 10 * std::sin(y / 256 * 2.4 * M_PI); };
+    std::vector<double> h(N * N);
+    for (int y = 0; y < N; ++y)
+        for (int x = 0; x < N; ++x) {
+            const double t = std::clamp((230.0 - y) / 200.0, 0.0, 1.0);  // 0 on the valley floor, 1 on the ridge
+            const double rise = 560 * t * t * (3 - 2 * t);
+            const double cut = 110 * bump(x - drainX(y), 34) * (y < 215 ? 1.0 : (235.0 - y) / 20.0 * (y < 235));
+            h[y * N + x] = 880 + rise - cut + 45 * (Fbm(x, y, 36, seed) - 0.5) + 0.1 * x;
+        }
+    elevation.assign(h.begin(), h.end());
+    std::vector<Pt> creek;
+    for (int y = -2; y <= 236; y += 12) creek.push_back({drainX(y), double(y)});
+    creek.push_back({drainX(236) - 8, 252});
+    creek.push_back({drainX(236) - 14, 258});
+    const std::vector<double> creekDist = DistanceField(Curve(creek));
+    for (int y = 0; y < N; ++y)
+        for (int x = 0; x < N; ++x) {
+            const double n1 = Fbm(x, y, 20, seed + 1), n2 = Fbm(x, y, 8, seed + 2, 3);
+            // The belts' edges wander with the soil and the last fires.
+            const double a = (h[y * N + x] - 880) / 560 + 0.16 * (Fbm(x, y, 26, seed + 4) - 0.5);
+            // East-facing walls of the drainage lose the afternoon sun: shaded, moister.
+            const int xa = std::max(0, x - 2), xb = std::min(N - 1, x + 2), ya = std::max(0, y - 2), yb = std::min(N - 1, y + 2);
+            const double east = h[y * N + xa] - h[y * N + xb], south = h[ya * N + x] - h[yb * N + x];
+            const bool shaded = east > 0.6 * std::max(south, 1.0) + 4 * (n2 - 0.5);
+            const double d = creekDist[y * N + x], wobble = 0.5 * (Fbm(x, y, 8, seed + 3, 2) - 0.5);
+            uint8_t c = GR2;
+            if (d < 1.2 + wobble && y > 40) c = Water;
+            else if (d < 3.5 + 3 * n2 && y > 40) c = TL6;  // oaks along the creek
+            else if (a < 0.22) c = n2 > 0.74 ? GR1 : n1 < 0.26 ? GR4 : n1 > 0.72 ? GS2 : GR2;  // thin soils sparse, swales heavier
+            else if (a < 0.42) c = shaded ? (n1 > 0.45 ? SH5 : TU1) : (n1 > 0.56 ? SH2 : n2 > 0.7 ? GR2 : GS2);
+            else if (a < 0.62) c = shaded ? (n1 > 0.6 ? TL3 : TU1) : (n2 > 0.72 ? SH7 : n1 < 0.3 ? SH2 : SH5);
+            else if (a > 0.95 && n2 > 0.8) c = Road;  // granite outcrops on the crest
+            else if (shaded) c = a > 0.8 && n1 > 0.45 ? TL5 : TL3;
+            else c = n1 > 0.74 ? TL3 : a < 0.7 && n2 > 0.6 ? TU1 : TL8;
+            m.At(x, y) = c;
+        }
+    // The county road along the valley, and the forest road's switchbacks up the west of the drainage.
+    PaintRoad(m, Curve({{-2, 222}, {60, 218}, {130, 226}, {200, 220}, {258, 214}}), 0.9);
+    PaintRoad(m, Curve({{90, 220}, {104, 180}, {80, 150}, {118, 118}, {92, 84}, {126, 52}, {110, 20}, {130, -2}}), 0.8);
+    return m;
+}
+
 // An ESRI ASCII grid of elevations in metres, a decimetre's precision.
 std::string DecimetreElevationAsc(const std::vector<float>& metres, float cellSizeM) {
     std::string s = "ncols 256\nnrows 256\nxllcorner 0\nyllcorner 0\ncellsize " + FloatText(cellSizeM) +
@@ -353,7 +412,8 @@ int main(int argc, char** argv) {
     } maps[] = {{"01-grass-fire", [](std::vector<float>&) { return GrassLandscape(); }},
                 {"02-brush-and-timber", [](std::vector<float>&) { return BrushTimberLandscape(); }},
                 {"03-slash-fire", [](std::vector<float>&) { return SlashLandscape(); }},
-                {"04-ridge-and-valley", RidgeValleyLandscape}};
+                {"04-ridge-and-valley", RidgeValleyLandscape},
+                {"05-foothill-mosaic", FoothillLandscape}};
     for (const auto& m : maps) {
         std::vector<float> elevation;
         const FuelMap map = m.make(elevation);

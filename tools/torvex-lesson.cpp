@@ -50,15 +50,18 @@ RateUnits, ProductionRate), "resources" (Name, ClassName, InitialStatus, CallupD
 ResourceNote, DropCost, HourlyCost), "events" (Done, EventTime as a minute of the day,
 EventType, IgniteX, IgniteY, NewWindDirection, NewWindSpeed, ResourceName, Permanent,
 Duration) and "map": the path, relative to the JSON file, of an ESRI ASCII grid (.asc,
-256 x 256 fuel codes: 0-13 fuel models, 14 water, 15 road or bare rock; cellsize in metres)
+256 x 256 fuel codes: 0-13 fuel models, 14 water, 15 road or bare rock, 101-204 the 40 Scott
+and Burgan models (GR1-GR9 101-109, GS1-GS4 121-124, SH1-SH9 141-149, TU1-TU5 161-165, TL1-TL9
+181-189, SB1-SB4 201-204); cellsize in metres)
 or of an 8-bit 256 x 256 BMP (then "cellsize" in the JSON when the BMP holds none), or of
 any raster GDAL reads, such as a national fuel layer's GeoTIFF: the 256 x 256 window around
 "centre" ([x, y] in the raster's coordinates or {"lon": ..., "lat": ...}; default its centre) is
 cut in cells of "cellsize" metres (default the raster's own; needed for rasters in degrees, which
 are laid on the UTM zone of the centre), resampled by nearest neighbour or, when the cells grow,
-by majority, and recoded: the 13 fuel models' codes 1-13 stay, the 40 Scott and Burgan models'
-codes 101-204 are crosswalked to the 13, 98 becomes 14 (water), 91-93, 99 and no-data 15 (road or
-bare rock); values with fractions or outside the scheme are refused. An IGNITE event may give
+by majority, and recoded: the 13 fuel models' codes 1-13 and the 40 Scott and Burgan models'
+codes 101-204 stay, 98 becomes 14 (water), 91-93, 99 and no-data 15 (road or bare rock); values
+with fractions or outside the scheme are refused. "crosswalk": true (or build --crosswalk) turns
+the 40 models' codes into the nearest of the 13 instead, an approximation: the fire differs. An IGNITE event may give
 "at" (a point: [x, y] in the raster's coordinates or {"lon": ..., "lat": ...}) instead of its
 cell. "georeference": true keeps the window's place on the ground in the lesson file,
 after the map, where the program does not look, so that show can write a placed GeoTIFF.
@@ -151,7 +154,7 @@ void TakeNamedInputs(const std::string& input, OutputFiles& outputs) {
     }
 }
 
-int Build(const std::string& input, const std::string& output) {
+int Build(const std::string& input, const std::string& output, bool crosswalk) {
     // The lesson is never written over what it is built from, whatever name the file goes by.
     OutputFiles outputs;
     outputs.Input(input, "the lesson's description");
@@ -159,7 +162,7 @@ int Build(const std::string& input, const std::string& output) {
     if (std::string why; !outputs.Check(output, &why)) return CannotWrite(why);
     BuiltLesson built;
     try {
-        built = BuildLessonFile(input);
+        built = BuildLessonFile(input, crosswalk);
         if (!built.elevationWarning.empty()) std::cerr << input << ": warning: " << built.elevationWarning << "\n";
     } catch (const UnreadableFile& e) {
         // The JSON itself is named once; a map it names, after the JSON that names it.
@@ -245,7 +248,8 @@ int Show(const std::string& input, std::string mapOut, const std::string& jsonOu
             std::cerr << input << ": warning: the map bitmap's headers or colours are not the builder's own; "
                                   "write the map as .bmp to keep them\n";
         if (FirstUnknownCode(map))
-            std::cerr << input << ": warning: the map holds codes above 15, which the builder refuses\n";
+            std::cerr << input << ": warning: the map holds codes other than " << kLessonCodes
+                      << ", which the builder refuses\n";
         if (!tiff) {
             const std::string text = WriteAscGrid(map);
             mapBytes.assign(text.begin(), text.end());
@@ -329,6 +333,10 @@ int main(int argc, char** argv) {
     CLI::App* build = app.add_subcommand("build", "Builds a lesson file from its JSON description and the fuel map it names.");
     build->add_option("LESSON.json", input, "the lesson's description")->required();
     build->add_option("-o", output, "the lesson file to write (required)")->type_name("LESSON.fgl")->required();
+    bool crosswalk = false;
+    build->add_flag("--crosswalk", crosswalk,
+                    "turn the 40 Scott and Burgan models' codes into the nearest of the 13 (approximate: the fire "
+                    "differs), as \"crosswalk\": true in the JSON");
 
     CLI::App* show = app.add_subcommand("show", "Prints the lesson as JSON (or writes it to -o) and writes its fuel map.");
     show->footer("Building what show gives back yields the same bytes. A .tif map is a GeoTIFF, placed on the ground\n"
@@ -367,7 +375,7 @@ int main(int argc, char** argv) {
     if (int status = cli::Parse(app, args, std::cout, std::cerr); status >= 0) return status;
     int status = kOk;
     if (build->parsed())
-        status = Build(input, output);
+        status = Build(input, output, crosswalk);
     else if (show->parsed())
         status = Show(input, mapOut, output, pngOut, elevationOut);
     else

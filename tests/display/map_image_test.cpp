@@ -187,7 +187,7 @@ TEST_F(MapFolder, StripsPairMapImageRowsOppositeToPictureRows) {
     // Out of range calls draw nothing.
     sim.picture.Fill(kBlack);
     VBwrite(sim, 0, 0, 0, 4);
-    VBwrite(sim, 21, 0, 0, 4);
+    VBwrite(sim, 256, 0, 0, 4);
     VBwrite(sim, 3, 0, 511, 4);
     VBwrite(sim, 3, 510, 0, 4);
     VBwrite(sim, 3, 0, 0, 513);
@@ -326,7 +326,7 @@ TEST_F(MapFolder, BadConfigurationIsRefusedWithAMessage) {
         const char* phrase;  // in the message; empty: no message
     };
     const Case cases[] = {
-        {"21\n", 0, "21 fuels"},
+        {"256\n", 0, "256 fuels"},
         {"-1\n", 0, "-1 fuels"},
         {"many\n1,a,b,c\n", 0, "fuel count"},
         {"", 0, "fuel count"},

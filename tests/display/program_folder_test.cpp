@@ -6,6 +6,7 @@
 #include <set>
 #include <unistd.h>
 
+#include "base/fuel_names.h"
 #include "display/bmp.h"
 #include "display/free_format.h"
 #include "display/map_image.h"
@@ -48,15 +49,22 @@ std::pair<int32_t, int32_t> BmpSize(const fs::path& p, uint16_t* bits) {
 
 TEST_F(ProgramFolder, DataFilesAreCompleteAndReadable) {
     EXPECT_TRUE(fx.ui.messageBoxes.empty());
-    ASSERT_EQ(sim.display.FuelCount, 15);
+    ASSERT_EQ(sim.display.FuelCount, 204);  // the 40 Scott and Burgan models by their codes
     const char* legend[] = {"", "Short Grass", "Open Timber/Grass", "Tall Grass", "Chaparral", "Brush (2 ft)",
                             "Dormant Brush/Slash", "Southern Rough", "Closed Timber Litter", "Hardwood Litter",
                             "Timber (litter/under.)", "Logging Slash - Light", "Logging Slash - Medium",
                             "Logging Slash - Heavy", "Water"};
     for (int i = 1; i <= 14; ++i) EXPECT_EQ(sim.display.FuelTable[i].FuelName, legend[i]);
+    std::vector<int> indexes;
+    for (int i = 1; i <= 15; ++i) indexes.push_back(i);
+    for (const StandardFuelModel& m : ScottBurganModels()) {
+        EXPECT_EQ(sim.display.FuelTable[m.code].FuelName, m.name);
+        indexes.push_back(m.code);
+    }
+    EXPECT_EQ(sim.display.FuelTable[110].TexturePath, "");  // between the models: nothing
     std::set<std::string> photos;
-    for (int i = 1; i <= 15; ++i) {
-        const FuelEntry& e = sim.display.FuelTable[i];
+    for (const int i : indexes) {
+        const FuelEntry& e = sim.display.FuelTable[size_t(i)];
         uint16_t bits = 0;
         EXPECT_EQ(BmpSize(e.PhotoPath, &bits), std::make_pair(257, 257)) << e.PhotoPath;
         std::vector<uint8_t> tex;
@@ -66,7 +74,7 @@ TEST_F(ProgramFolder, DataFilesAreCompleteAndReadable) {
         EXPECT_EQ(t.height, 512);
         photos.insert(e.PhotoPath);
     }
-    EXPECT_EQ(photos.size(), 15u);
+    EXPECT_EQ(photos.size(), 55u);
     uint16_t bits = 0;
     EXPECT_EQ(BmpSize(dir / "Splash.bmp", &bits), std::make_pair(601, 458));
     EXPECT_EQ(fs::file_size(dir / "Ostrel.Pal"), 1024u);

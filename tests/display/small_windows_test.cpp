@@ -3,6 +3,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "base/picture.h"
 #include "display/small_windows.h"
@@ -62,6 +65,41 @@ TEST(SmallWindowsTest, SwatchesSitBesideTheirRowsWithGapsBetween) {
         EXPECT_EQ(at(0, y), c) << y;
         EXPECT_EQ(at(16, y), c) << y;
     }
+}
+
+// A map of the 13 keeps its 15 rows whichever codes it holds; one holding any of the 40 lists the
+// codes it holds, the 40 by their names, each in its own entry of the map's colour table.
+TEST(SmallWindowsTest, LegendListsTheFortyModelsAMapHoldsAndKeepsTheThirteensRows) {
+    std::vector<uint8_t> thirteen = UniformMapBitmap(3);
+    SetMapCell(thirteen, 0, 0, 14);
+    const fs::path p = WriteBytes("torvex-legend-rows.fue", thirteen);
+    std::vector<LegendRow> rows = LegendRows(p.string());
+    ASSERT_EQ(rows.size(), size_t(kLegendRows));
+    for (int i = 0; i < kLegendRows; ++i) {
+        EXPECT_EQ(rows[size_t(i)].code, i + 1);
+        EXPECT_EQ(rows[size_t(i)].caption, LegendCaptions()[size_t(i)]);
+        EXPECT_EQ(rows[size_t(i)].colour, Rgb(uint32_t(i + 1), uint32_t(i + 1), uint32_t(i + 1)));
+    }
+
+    std::vector<uint8_t> forty = UniformMapBitmap(183);
+    SetMapCell(forty, 0, 0, 102);
+    SetMapCell(forty, 1, 0, 14);
+    SetMapCell(forty, 2, 0, 1);
+    SetMapCell(forty, 3, 0, 110);  // no code: not listed
+    WriteBytes("torvex-legend-rows.fue", forty);
+    rows = LegendRows(p.string());
+    const std::vector<std::pair<int, std::string>> expected = {
+        {1, "Short Grass"}, {14, "Water"}, {102, "GR2 Low load, dry climate grass"}, {183, "TL3 Moderate load conifer litter"}};
+    ASSERT_EQ(rows.size(), expected.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i].code, expected[i].first);
+        EXPECT_EQ(rows[i].caption, expected[i].second);
+        EXPECT_EQ(rows[i].colour, Rgb(uint32_t(rows[i].code), uint32_t(rows[i].code), uint32_t(rows[i].code)));
+    }
+    const std::vector<uint32_t> px = LegendSwatchPixels(std::vector<uint32_t>{Rgb(1, 2, 3), Rgb(4, 5, 6)}, Rgb(200, 200, 200));
+    ASSERT_EQ(px.size(), size_t(kLegendSwatchWidth * 33));
+    EXPECT_EQ(px[size_t(16 + 5) * kLegendSwatchWidth + 8], Rgb(4, 5, 6));
+    fs::remove(p);
 }
 
 TEST(SmallWindowsTest, MapBitmapShowsOnePixelPerCellTopRowFirst) {

@@ -169,6 +169,16 @@ TEST_F(LinesTest, ClickNamesTheFuelUnderThePointer) {
     s().fire.Cell(10, 20).FuelModel = 0;
     MapMouseDown(s(), 21, 41);
     EXPECT_EQ(ui[Control::lblMsg].text, "Water/Rock");
+    // The 40 Scott and Burgan models by their codes, as the legend names them; a code between them is none.
+    const std::pair<uint8_t, const char*> standard[] = {{101, "GR1 Short, sparse dry climate grass"},
+                                                        {161, "TU1 Low load dry climate timber-grass-shrub"},
+                                                        {204, "SB4 High load blowdown"},
+                                                        {110, "Water/Rock"}};
+    for (const auto& [code, name] : standard) {
+        s().fire.Cell(10, 20).FuelModel = code;
+        MapMouseDown(s(), 21, 41);
+        EXPECT_EQ(ui[Control::lblMsg].text, name);
+    }
     MapMouseDown(s(), 100, 100);
     ASSERT_EQ(s().fire.Cell(50, 50).FuelModel, 1);
     EXPECT_EQ(ui[Control::lblMsg].text, FuelModelName(1));

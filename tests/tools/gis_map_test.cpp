@@ -398,7 +398,7 @@ LessonFile Built(const fs::path& fgl) {
     return lesson ? *lesson : LessonFile{};
 }
 
-TEST(GisMap, ScottAndBurganRasterIsCrosswalkedAndTheBuilderSaysWhatBecameWhat) {
+TEST(GisMap, ScottAndBurganRasterKeepsItsCodesAndIsCrosswalkedOnlyWhenAskedSayingItIsApproximate) {
     const fs::path dir = Dir();
     // Every code of the 40 models, the non-burnable five and no data, over the whole window.
     std::vector<int> values;
@@ -410,36 +410,71 @@ TEST(GisMap, ScottAndBurganRasterIsCrosswalkedAndTheBuilderSaysWhatBecameWhat) {
     r.code = [&](int x, int y) { return values[static_cast<size_t>(x + 7 * y) % values.size()]; };
     Write(dir / "fbfm40.tif", r);
 
-    const gis::RasterMap m = Read(dir / "fbfm40.tif");
-    EXPECT_EQ(m.recoding.scheme, FuelScheme::ScottBurgan40);
-    std::array<long, 16> expected{};
-    long noData = 0;
-    for (int y = 0; y < kMapSide; ++y)
-        for (int x = 0; x < kMapSide; ++x) {
-            const int v = r.code(x, y);
-            const SourceCode* c = FindCode(v, FuelScheme::ScottBurgan40);
-            const int code = v == -9999 ? kRockCode : c->lessonCode;
-            ASSERT_EQ(m.map.At(x, y), code) << x << "," << y << ": " << v;
-            ++expected[static_cast<size_t>(code)];
-            noData += v == -9999;
-        }
-    EXPECT_EQ(m.recoding.cells, expected);
-    EXPECT_EQ(m.recoding.noDataCells, noData);
-    EXPECT_EQ(m.recoding.sourceNoData, noData);
-    EXPECT_EQ(m.recoding.sourceCells.size(), 45u);
-    EXPECT_LT(expected[kWaterCode] + expected[kRockCode], 65536 / 6);  // the non-burnable share only, never all rock
+    for (const bool crosswalk : {false, true}) {
+        SCOPED_TRACE(crosswalk ? "crosswalked" : "kept");
+        gis::RasterRequest request{(dir / "fbfm40.tif").string(), {}, {}};
+        request.crosswalk = crosswalk;
+        const gis::RasterMap m = gis::ReadRasterMap(request);
+        EXPECT_EQ(m.recoding.scheme, FuelScheme::ScottBurgan40);
+        EXPECT_EQ(m.recoding.crosswalked, crosswalk);
+        std::array<long, 256> expected{};
+        long noData = 0;
+        for (int y = 0; y < kMapSide; ++y)
+            for (int x = 0; x < kMapSide; ++x) {
+                const int v = r.code(x, y);
+                const SourceCode* c = FindCode(v, FuelScheme::ScottBurgan40);
+                const int code = v == -9999 ? kRockCode : v > 100 && !crosswalk ? v : c->lessonCode;
+                ASSERT_EQ(m.map.At(x, y), code) << x << "," << y << ": " << v;
+                ++expected[static_cast<size_t>(code)];
+                noData += v == -9999;
+            }
+        EXPECT_EQ(m.recoding.cells, expected);
+        EXPECT_EQ(m.recoding.noDataCells, noData);
+        EXPECT_EQ(m.recoding.sourceNoData, noData);
+        EXPECT_EQ(m.recoding.sourceCells.size(), 45u);
+        EXPECT_LT(expected[kWaterCode] + expected[kRockCode], 65536 / 6);  // the non-burnable share only, never all rock
+    }
 
-    // The builder prints each source code with its cells and what it became, then the lesson's cells.
+    // The builder prints each source code with its cells and what it became, then the lesson's cells;
+    // the lesson file holds the codes themselves unless asked to crosswalk.
+    const gis::RasterMap m = Read(dir / "fbfm40.tif");
+    const auto count = [&](int v) { return std::to_string(m.recoding.sourceCells.at(v)); };
     WriteJson(dir / "lesson.json", LessonWithMap("fbfm40.tif"));
     const ToolRun b = RunTool("torvex-lesson", "build " + (dir / "lesson.json").string() + " -o " + (dir / "a.fgl").string(), dir);
     ASSERT_EQ(b.status, 0) << b.err;
-    const auto count = [&](int v) { return std::to_string(m.recoding.sourceCells.at(v)); };
-    for (const std::string& line : std::vector<std::string>{"map: the 40 Scott and Burgan fuel models, crosswalked to the 13; raster cells under the window:",
-          "102 GR2 low load, dry climate grass", count(102) + "  ->  1 Short Grass\n",
-          count(165) + "  -> 10 Timber (litter/under.)\n", count(98) + "  -> 14 water\n",
-          std::to_string(noData) + "  -> 15 road or rock\n", "map: the lesson's map, 65536 cells of 30 m:",
-          "  13 Logging Slash - Heavy", "  no data (road or rock)", " " + std::to_string(noData) + "\n"})
+    EXPECT_EQ(MapFromBitmap(Built(dir / "a.fgl").MapBitmap).codes, m.map.codes);
+    for (const std::string& line : std::vector<std::string>{
+             "map: the 40 Scott and Burgan fuel models, kept as themselves; raster cells under the window:",
+             "102 GR2 Low load, dry climate grass", count(102) + "  -> 102 GR2 Low load, dry climate grass\n",
+             count(98) + "  -> 14 water\n", "map: the lesson's map, 65536 cells of 30 m:",
+             "  165 TU5 Very high load, dry climate timber-shrub", "  no data (road or rock)"})
         EXPECT_NE(b.out.find(line), std::string::npos) << line << "\n" << b.out;
+    EXPECT_EQ(b.out.find("approximate"), std::string::npos) << b.out;
+
+    // Asked on the command line or in the description, the same raster becomes the 13, said to be approximate.
+    nlohmann::json asked = LessonWithMap("fbfm40.tif");
+    asked["crosswalk"] = true;
+    WriteJson(dir / "asked.json", asked);
+    const ToolRun flag = RunTool("torvex-lesson", "build " + (dir / "lesson.json").string() + " --crosswalk -o " + (dir / "c.fgl").string(), dir);
+    const ToolRun field = RunTool("torvex-lesson", "build " + (dir / "asked.json").string() + " -o " + (dir / "d.fgl").string(), dir);
+    for (const ToolRun* run : {&flag, &field}) {
+        ASSERT_EQ(run->status, 0) << run->err;
+        for (const std::string& line : std::vector<std::string>{
+                 "map: the 40 Scott and Burgan fuel models, crosswalked to the 13 (approximate",
+                 count(102) + "  ->  1 Short Grass\n", count(165) + "  -> 10 Timber (litter/under.)\n",
+                 "  13 Logging Slash - Heavy"})
+            EXPECT_NE(run->out.find(line), std::string::npos) << line << "\n" << run->out;
+    }
+    const FuelMap crossed = MapFromBitmap(Built(dir / "c.fgl").MapBitmap);
+    EXPECT_EQ(ReadBytes(dir / "c.fgl"), ReadBytes(dir / "d.fgl"));
+    EXPECT_TRUE(std::all_of(crossed.codes.begin(), crossed.codes.end(), [](uint8_t c) { return c <= kHighestCode; }));
+    asked["crosswalk"] = "yes";
+    WriteJson(dir / "bad.json", asked);
+    const ToolRun bad = RunTool("torvex-lesson", "build " + (dir / "bad.json").string() + " -o " + (dir / "e.fgl").string(), dir);
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_NE(bad.err.find("crosswalk: expected true or false"), std::string::npos) << bad.err;
+    EXPECT_FALSE(fs::exists(dir / "e.fgl"));
+
     // A lesson of the 13 models' own grid prints nothing: nothing was recoded.
     std::ofstream(dir / "own.asc") << WriteAscGrid(FuelMap{});
     WriteJson(dir / "own.json", LessonWithMap("own.asc"));
@@ -548,7 +583,7 @@ TEST(GisMap, AsciiGridsOfAnySizeAreCutLikeGeoTiffs) {
     EXPECT_EQ(deg.status, 2);
     EXPECT_NE(deg.err.find("a longitude and latitude cannot be found on it"), std::string::npos) << deg.err;
 
-    // A 256 x 256 grid of the 40 models' codes, written by hand, is crosswalked like a raster.
+    // A 256 x 256 grid of the 40 models' codes, written by hand, keeps them like a raster.
     std::string asc = "ncols 256\nnrows 256\nxllcorner 0\nyllcorner 0\ncellsize 20\nNODATA_value -9999\n";
     for (int y = 0; y < kMapSide; ++y)
         for (int x = 0; x < kMapSide; ++x) asc += std::string(y < 128 ? "102" : "183") + (x == kMapSide - 1 ? "\n" : " ");
@@ -558,8 +593,14 @@ TEST(GisMap, AsciiGridsOfAnySizeAreCutLikeGeoTiffs) {
     ASSERT_EQ(sb.status, 0) << sb.err;
     const FuelMap m = MapFromBitmap(Built(dir / "sb.fgl").MapBitmap);
     EXPECT_EQ(m.cellSizeM, 20.0f);
-    EXPECT_EQ(m.At(5, 0), 1);    // GR2: short grass
-    EXPECT_EQ(m.At(5, 200), 8);  // TL3: closed timber litter
+    EXPECT_EQ(m.At(5, 0), 102);
+    EXPECT_EQ(m.At(5, 200), 183);
+    const ToolRun crossed = RunTool("torvex-lesson", "build " + (dir / "fbfm40.json").string() + " --crosswalk -o " + (dir / "sb13.fgl").string(), dir);
+    ASSERT_EQ(crossed.status, 0) << crossed.err;
+    EXPECT_NE(crossed.out.find("approximate"), std::string::npos) << crossed.out;
+    const FuelMap m13 = MapFromBitmap(Built(dir / "sb13.fgl").MapBitmap);
+    EXPECT_EQ(m13.At(5, 0), 1);    // GR2: short grass
+    EXPECT_EQ(m13.At(5, 200), 8);  // TL3: closed timber litter
 }
 
 TEST(GisMap, IgnitionCanBeGivenAsAPointOnTheGround) {

@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdlib>
 #include <functional>
@@ -21,10 +23,12 @@
 #include "authoring/ascii_grid.h"
 #include "authoring/fuel_map_bitmap.h"
 #include "authoring/input_error.h"
+#include "authoring/lesson_build.h"
 #include "authoring/lesson_check.h"
 #include "authoring/lesson_description.h"
 #include "authoring/map_png.h"
 #include "authoring/texts.h"
+#include "base/fuel_names.h"
 
 namespace torvex::test {
 namespace {
@@ -213,8 +217,12 @@ TEST(LessonMap, GridFaultsSayWhatAndWhere) {
     const struct {
         std::string text, error;
     } cases[] = {
-        {edit(9, withValue("16")), "value 16 at column 0, row 2 is not a fuel code 0-15 or 91-99"},
-        {edit(9, withValue("-1")), "value -1 at column 0, row 2 is not a fuel code 0-15 or 91-99"},
+        {edit(9, withValue("16")),
+         "value 16 at column 0, row 2 is not a fuel code 0-15, 91-99 or one of the 40 Scott and Burgan models' 101-204"},
+        {edit(9, withValue("-1")),
+         "value -1 at column 0, row 2 is not a fuel code 0-15, 91-99 or one of the 40 Scott and Burgan models' 101-204"},
+        {edit(9, withValue("110")),  // between the grass and the grass-shrub models
+         "value 110 at column 0, row 2 is not a fuel code 0-15, 91-99 or one of the 40 Scott and Burgan models' 101-204"},
         {edit(10, withValue("3.5")), "value 3.5 at column 0, row 3 is not a whole number"},
         {edit(11, withValue("nan")), "value \"nan\" at column 0, row 4 is not a number"},
         {edit(5, "cellsize -30"), "cellsize must be a positive number of metres"},
@@ -232,8 +240,6 @@ TEST(LessonMap, GridFaultsSayWhatAndWhere) {
         // What a GIS raster may be goes to GDAL's warper when the builder has one.
         {edit(1, "ncols 300"), "not lesson codes: it is 300 x 256 cells, expected 256 x 256"},
         {edit(2, "nrows 128"), "not lesson codes: it is 256 x 128 cells, expected 256 x 256"},
-        {edit(8, withValue("102")),
-         "not lesson codes: value 102 at column 0, row 1 is a code of the 40 Scott and Burgan fuel models"},
         {join(noCellSize), "not lesson codes: not an ESRI ASCII grid GDAL can read: it needs a header of ncols, nrows, "
                            "xllcorner, yllcorner and cellsize, then the values"},
         {"", "not lesson codes: not an ESRI ASCII grid GDAL can read: it needs a header of ncols, nrows, xllcorner, "
@@ -274,12 +280,15 @@ TEST(LessonMap, BmpFromAnEditorIsBroughtToTheStoredLayout) {
     EXPECT_EQ(b[54 + 4 * 200 + 2], 0);     // entries it lacks are black
     EXPECT_FALSE(IsStandardBitmap(b));     // so show warns that a grid alone loses them
 
+    f[118 + 5] = 201;  // SB1 is a lesson code, 200 none
+    EXPECT_EQ(MapFromBitmap(ImportBmp(f, 20.0f)).At(5, 0), 201);
     f[118 + 5] = 200;
     try {
         ImportBmp(f, 20.0f);
         ADD_FAILURE() << "pixel 200 was taken";
     } catch (const InputError& e) {
-        EXPECT_STREQ(e.what(), "bitmap: code 200 at column 5, row 0 is not a fuel code 0-15");
+        EXPECT_STREQ(e.what(), "bitmap: code 200 at column 5, row 0 is not a fuel code 0-15 or one of the 40 Scott and "
+                               "Burgan models' 101-204");
     }
     Put16(f, 28, 24);
     EXPECT_THROW(ImportBmp(f, 20.0f), InputError);
@@ -842,6 +851,83 @@ TEST(LessonTool, GdalWrittenFloatGridBuildsAsItsIntegerGrid) {
     EXPECT_NE(built[0].out.find("map: codes recoded:\n   91 NB1 urban"), std::string::npos) << built[0].out;
 }
 
+// A grid of the 40 Scott and Burgan models' codes (with water, road and the 13 beside them) is a
+// lesson of those codes: built, shown back and checked as they are.
+TEST(LessonTool, FortyModelGridIsKeptByBuildShowAndCheck) {
+    const fs::path dir = TempDir();
+    FuelMap m;
+    std::vector<uint8_t> codes = {1, 8, 14, 15};
+    for (const auto& sb : ScottBurganModels()) codes.push_back(sb.code);
+    for (int y = 0; y < kMapSide; ++y)
+        for (int x = 0; x < kMapSide; ++x) m.At(x, y) = codes[static_cast<size_t>(x / 8 + y / 8) % codes.size()];
+    WriteText(dir / "forty.asc", WriteAscGrid(m));
+    json doc = SmallLesson();
+    doc["map"] = "forty.asc";
+    WriteText(dir / "lesson.json", doc.dump());
+    const ToolRun build = Tool("build " + (dir / "lesson.json").string() + " -o " + (dir / "a.fgl").string(), dir);
+    ASSERT_EQ(build.status, 0) << build.err;
+    EXPECT_EQ(build.out, "");  // nothing recoded
+    std::string why;
+    const auto lesson = ParseLesson(Slurp(dir / "a.fgl"), &why);
+    ASSERT_TRUE(lesson) << why;
+    // The map's bytes are the codes, and its colour table colours the 40 as the legend shows them.
+    EXPECT_EQ(MapFromBitmap(lesson->MapBitmap).codes, m.codes);
+    for (const int code : {1, 101, 149, 204}) {
+        const Colour c = FuelColours()[static_cast<size_t>(code)];
+        const uint8_t* entry = &lesson->MapBitmap[54 + 4 * static_cast<size_t>(code)];
+        EXPECT_EQ((std::array<int, 3>{entry[2], entry[1], entry[0]}), (std::array<int, 3>{c.r, c.g, c.b})) << code;
+    }
+    EXPECT_TRUE(IsStandardBitmap(lesson->MapBitmap));
+
+    const ToolRun check = Tool("check " + (dir / "a.fgl").string(), dir);
+    EXPECT_EQ(check.status, 0) << check.err;
+    EXPECT_EQ(check.err, "");
+    const ToolRun show = Tool("show " + (dir / "a.fgl").string() + " -o " + (dir / "shown.json").string(), dir);
+    ASSERT_EQ(show.status, 0) << show.err;
+    EXPECT_EQ(show.err, "");  // no warning: a grid alone keeps everything
+    EXPECT_EQ(ReadLessonGrid((dir / "shown.asc").string()).codes, m.codes);
+    ASSERT_EQ(Tool("build " + (dir / "shown.json").string() + " -o " + (dir / "b.fgl").string(), dir).status, 0);
+    EXPECT_EQ(Slurp(dir / "b.fgl"), Slurp(dir / "a.fgl"));
+}
+
+// Neighbouring models must be told apart on the map and the legend: no two of the 40 share a colour
+// within 12 in every channel, and none is black (a code left out of the table).
+TEST(LessonMap, FortyModelsColoursAreToldApart) {
+    const auto& models = ScottBurganModels();
+    for (size_t i = 0; i < models.size(); ++i) {
+        const Colour a = FuelColours()[models[i].code];
+        EXPECT_GT(a.r + a.g + a.b, 0) << models[i].name;
+        for (size_t j = i + 1; j < models.size(); ++j) {
+            const Colour b = FuelColours()[models[j].code];
+            const int most = std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+            EXPECT_GE(most, 12) << models[i].name << " and " << models[j].name;
+        }
+    }
+}
+
+// The 40 models' colours come into a map's table only with them: a lesson of the 13 keeps the
+// bytes it was always built to.
+TEST(LessonTool, ThirteenModelDemoLessonsBuildToTheirBytesOfBefore) {
+    const struct {
+        const char* name;
+        size_t size;
+        uint64_t fnv;
+    } demos[] = {
+        {"01-grass-fire", 67177, 0x1a8cf42a958d748dull},
+        {"02-brush-and-timber", 67224, 0x44c16c8634b227c6ull},
+        {"03-slash-fire", 67365, 0x26a98aa276db27bcull},
+        {"04-ridge-and-valley", 329267, 0x59bbdde87a069d8eull},
+    };
+    for (const auto& d : demos) {
+        const fs::path lesson = fs::path(TORVEX_PROGRAM_DIR) / "lessons" / (std::string(d.name) + ".fgl");
+        const std::vector<uint8_t> bytes = Slurp(lesson);
+        uint64_t h = 1469598103934665603ull;
+        for (uint8_t b : bytes) h = (h ^ b) * 1099511628211ull;
+        EXPECT_EQ(bytes.size(), d.size) << d.name;
+        EXPECT_EQ(h, d.fnv) << d.name << ": 0x" << std::hex << h;
+    }
+}
+
 // --------------------------------------------------------------------------------------------
 // The demo lessons shipped in lessons/.
 
@@ -906,7 +992,7 @@ TEST_P(DemoLesson, BuildsCleanlyAndHoldsItsExercise) {
 
     const FuelMap map = MapFromBitmap(lesson.MapBitmap);
     EXPECT_EQ(map.cellSizeM, 30.0f);
-    std::vector<int> count(16, 0);
+    std::vector<int> count(256, 0);
     for (uint8_t c : map.codes) ++count[c];
     const double cells = kMapSide * kMapSide;
     auto share = [&](std::initializer_list<int> codes) {
@@ -939,6 +1025,38 @@ TEST_P(DemoLesson, ShownSourceRebuildsTheSameBytes) {
     WriteText(dir / "map.asc", WriteAscGrid(MapFromBitmap(parsed->MapBitmap)));
     WriteText(dir / "lesson.json", DumpJson(LessonToJson(*parsed, "map.asc")));
     EXPECT_EQ(SerialiseLesson(LessonFromJsonFile(dir / "lesson.json")), built);
+}
+
+// Lesson 05: the 40 Scott and Burgan models on terrain, cured grass below shrub below timber litter.
+TEST(FoothillLesson, HoldsGrassShrubAndTimberLitterOfTheFortyOnASlope) {
+    const fs::path src = fs::path(TORVEX_SOURCE_DIR) / "lessons" / "05-foothill-mosaic.json";
+    const BuiltLesson built = BuildLessonFile(src);
+    const LessonFile& lesson = built.lesson;
+    for (const Finding& f : CheckLesson(lesson)) ADD_FAILURE() << f.text;
+    EXPECT_EQ(lesson.Conditions.MoistureHerbaceous, 30);  // the grass fully cured
+    const FuelMap map = MapFromBitmap(lesson.MapBitmap);
+    std::vector<int> count(256, 0);
+    for (uint8_t c : map.codes) ++count[c];
+    auto share = [&](int lo, int hi) {
+        int n = 0;
+        for (int c = lo; c <= hi; ++c) n += count[size_t(c)];
+        return n / double(kMapSide * kMapSide);
+    };
+    EXPECT_EQ(share(0, 13), 0.0) << "only the 40, water and road or rock";
+    EXPECT_GT(share(101, 109), 0.15) << "grass";
+    EXPECT_GT(share(121, 149), 0.15) << "grass-shrub and shrub";
+    EXPECT_GT(share(181, 189), 0.15) << "timber litter";
+    EXPECT_GT(share(14, 14), 0.003) << "creek";
+    EXPECT_TRUE(CrossesTheMap(map, 15)) << "the county road";
+    const auto& ignite = lesson.Events[0];
+    EXPECT_EQ(map.At(ignite.IgniteX, ignite.IgniteY), 102) << "lit in the cured grass";
+    ASSERT_EQ(lesson.Elevation.size(), size_t(kMapSide) * kMapSide);
+    const auto [low, high] = std::minmax_element(lesson.Elevation.begin(), lesson.Elevation.end());
+    EXPECT_GT(*high - *low, 400.0f);
+    // Its picture, for a person to look at.
+    const fs::path pictures = fs::path(TORVEX_PROGRAM_DIR).parent_path() / "lesson-maps";
+    fs::create_directories(pictures);
+    WriteBytes(pictures / "05-foothill-mosaic.png", MapPreviewPng(lesson.MapBitmap, 2));
 }
 
 INSTANTIATE_TEST_SUITE_P(

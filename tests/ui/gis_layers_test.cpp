@@ -104,7 +104,7 @@ TEST_F(GisLayersTest, DraggedWindowIsWhatTorvexLessonBuildMakesOfTheDescription)
         gis::OverviewSource source;
         QPoint from, to;                 // the drag, in the view's pixels from its middle
         std::optional<double> cellM;     // none: the raster's own
-        bool forty;                      // FBFM40 codes, crosswalked to the 13
+        bool forty;                      // FBFM40 codes, kept as themselves
     } const cases[] = {
         {"fuel and elevation rasters, larger cells", {(dir / "fuel.tif").string(), (dir / "dem.tif").string(), false},
          {0, 0}, {-60, 40}, 45.0, true},
@@ -127,7 +127,7 @@ TEST_F(GisLayersTest, DraggedWindowIsWhatTorvexLessonBuildMakesOfTheDescription)
         QTest::mouseRelease(d.View(), Qt::LeftButton, {}, middle + c.to);
         EXPECT_NE(d.Centre(), before) << c.name;
         ASSERT_TRUE(d.TakeButton()->isEnabled()) << c.name << ": " << d.MessageText()->text().toStdString();
-        EXPECT_TRUE(d.SummaryText()->toPlainText().contains(c.forty ? "crosswalked to the 13" : "the 13 fuel models"))
+        EXPECT_TRUE(d.SummaryText()->toPlainText().contains(c.forty ? "the 40 Scott and Burgan fuel models, kept as themselves" : "the 13 fuel models"))
             << c.name << ": " << d.SummaryText()->toPlainText().toStdString();
         EXPECT_TRUE(d.SummaryText()->toPlainText().contains("\nelevation: ")) << c.name;  // as build prints it
 

@@ -22,6 +22,7 @@
 
 #include "lesson/lesson.h"
 #include "authoring/fuel_codes.h"
+#include "authoring/fuel_map_bitmap.h"
 #include "authoring/input_error.h"
 #include "authoring/lesson_check.h"
 #include "authoring/texts.h"
@@ -171,6 +172,24 @@ TEST_F(LessonEditorTest, MakesALessonFromABlankMapThatTheCheckAcceptsAndThatBurn
     const HeadlessResult burnt = run.Play();
     EXPECT_TRUE(burnt.stop == "end of simulation" || burnt.stop == "fire stopped") << burnt.stop;
     EXPECT_GT(burnt.burnedCells, 100);
+}
+
+// The 40 Scott and Burgan models are on the palette by name, and paint and save as their codes.
+TEST_F(LessonEditorTest, PaletteListsTheFortyModelsAndPaintsTheirCodes) {
+    auto* timber = editor->findChild<QPushButton*>("fuel183");
+    ASSERT_NE(timber, nullptr);
+    EXPECT_EQ(timber->text(), "TL3 Moderate load conifer litter");
+    timber->click();
+    editor->SetTool(LessonEditor::Tool::Brush);
+    editor->SetBrushSize(3);
+    Drag({30, 30}, {{40, 30}});
+    EXPECT_EQ(editor->Draft().Fuel(35, 30), 183);
+    const fs::path path = EditorDir() / "forty.fgl";
+    ASSERT_TRUE(editor->SaveAs(QString::fromStdString(path.string())));
+    std::string why;
+    const std::optional<LessonFile> saved = ParseLesson(lessontool::ReadBytes(path), &why);
+    ASSERT_TRUE(saved) << why;
+    EXPECT_EQ(lessontool::MapFromBitmap(saved->MapBitmap).At(35, 30), 183);
 }
 
 TEST_F(LessonEditorTest, UndoAndRedoReturnTheMapAndTheEventsExactly) {

@@ -506,6 +506,30 @@ TEST_F(WindowTest, LegendSwatchesTakeTheMapsColours) {
     EXPECT_EQ(window.Legend(), legend);
 }
 
+TEST_F(WindowTest, LegendOfTheFortyModelsListsTheCodesTheMapHoldsByName) {
+    std::vector<uint8_t> map = UniformMapBitmap(102);
+    for (int x = 0; x < 256; ++x) SetMapCell(map, x, 10, 15);
+    for (int y = 100; y < 256; ++y) SetMapCell(map, 5, y, 188);
+    const fs::path file = dir / "Current.Fue";
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(map.data()), std::streamsize(map.size()));
+    sim.lesson.MapFilePath = file.string();
+    ShowLoaded();
+    window.OpenLegend();
+    FuelLegendWindow* legend = window.Legend();
+    ASSERT_NE(legend, nullptr);
+    ASSERT_EQ(legend->labels.size(), 3u);
+    EXPECT_EQ(legend->labels[0]->objectName(), "lblRock");
+    EXPECT_EQ(legend->labels[1]->objectName(), "lblF102");
+    EXPECT_EQ(legend->labels[1]->text(), "GR2 Low load, dry climate grass");
+    EXPECT_EQ(legend->labels[2]->text(), "TL8 Long-needle litter");
+    // Wide enough for the names: a label holds its text whole.
+    for (QLabel* l : legend->labels) EXPECT_GE(l->width(), l->fontMetrics().horizontalAdvance(l->text())) << l->text().toStdString();
+    EXPECT_TRUE(legend->rect().contains(legend->labels[2]->mapTo(legend, legend->labels[2]->rect().bottomRight())));
+    const QImage swatches = legend->picLegend->pixmap().toImage();
+    EXPECT_EQ(swatches.size(), QSize(17, 3 * 16 + 1));
+    EXPECT_EQ(QColor(swatches.pixel(8, 2 * 16 + 5)), QColor(188, 188, 188));  // the map's own table entry
+}
+
 TEST_F(WindowTest, InitialConditionsShowTheLessonsStart) {
     sim.lesson.Conditions.ConditionsSet = 1;
     sim.lesson.Conditions.StartWindSpeed = 20;

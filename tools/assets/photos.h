@@ -142,9 +142,10 @@ inline void Stump(Canvas& c, float x, float base, float radius, Col bark) {
     FillEllipse(c, x, base - radius * 1.2f, radius, radius * 0.4f, Hex(0xE0C894));
 }
 
-inline Canvas MakeFuelPhoto(int fuel) {
+// seedFuel, when given, draws the same kind of scene from other random numbers.
+inline Canvas MakeFuelPhoto(int fuel, int seedFuel = 0) {
     const int size = kPhotoSize * kPhotoScale;
-    const uint32_t seed = 5000u + 97u * uint32_t(fuel);
+    const uint32_t seed = 5000u + 97u * uint32_t(seedFuel ? seedFuel : fuel);
     Scene s(seed, size, size, 0.21f);
     Rng& r = s.rng;
     Canvas& c = s.c;

@@ -117,9 +117,10 @@ inline float Grain(int x, int y, uint32_t seed, float amount) {
     return 1.0f + amount * (Unit(uint32_t(x), uint32_t(y), seed) - 0.5f);
 }
 
-inline Canvas MakeFuelTexture(int fuel) {
+// seedFuel, when given, draws the same kind of ground from other random numbers.
+inline Canvas MakeFuelTexture(int fuel, int seedFuel = 0) {
     Canvas c(kTextureSize, kTextureSize);
-    const uint32_t s = 1000u * uint32_t(fuel);
+    const uint32_t s = 1000u * uint32_t(seedFuel ? seedFuel : fuel);
     switch (fuel) {
     case 1: {  // Short grass: green-gold turf with dry patches and a few bare spots
         PaintGround(c, [&](int x, int y) {
@@ -292,6 +293,24 @@ inline Canvas MakeFuelTexture(int fuel) {
     }
     }
     return c;
+}
+
+// Moves a drawing's colours so that its mean becomes target (0xRRGGBB), keeping its light and shade:
+// each channel scaled by target over mean, by the share strength of the way. Ground only: pixels
+// bluer than they are red and green (a photograph's sky) stay as they are, and do not count towards
+// the mean.
+inline void ShiftMeanColour(Canvas& c, uint32_t target, float strength = 1.0f) {
+    auto ground = [](const Col& p) { return !(p.b > p.r + 0.04f && p.b > p.g); };
+    double sum[3] = {0, 0, 0};
+    long n = 0;
+    for (const Col& p : c.px)
+        if (ground(p)) sum[0] += p.r, sum[1] += p.g, sum[2] += p.b, ++n;
+    if (n == 0) return;
+    const Col want = Hex(target);
+    const float k[3] = {want.r / float(std::max(1e-3, sum[0] / double(n))), want.g / float(std::max(1e-3, sum[1] / double(n))),
+                        want.b / float(std::max(1e-3, sum[2] / double(n)))};
+    for (Col& p : c.px)
+        if (ground(p)) p = Lerp(p, {Clamp01(p.r * k[0]), Clamp01(p.g * k[1]), Clamp01(p.b * k[2])}, strength);
 }
 
 }  // namespace assets

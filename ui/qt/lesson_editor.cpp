@@ -40,6 +40,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/fuel_names.h"
 #include "behaviour/adapter.h"
 #include "display/ground_view.h"
 #include "display/map_image.h"
@@ -103,7 +104,16 @@ QIcon Swatch(int code) {
 
 QString CodeName(int code) {
     if (code >= 1 && code <= lessontool::kHighestCode) return QString::fromUtf8(LegendCaptions()[static_cast<size_t>(code - 1)]);
+    if (const char* name = ScottBurganName(code)) return QString::fromUtf8(name);
     return "No fuel";
+}
+
+// The codes a map may be painted with: the 13 models, water, road or rock, then the 40 models.
+std::vector<int> PaletteCodes() {
+    std::vector<int> codes;
+    for (int code = 1; code <= lessontool::kHighestCode; ++code) codes.push_back(code);
+    for (const StandardFuelModel& m : ScottBurganModels()) codes.push_back(m.code);
+    return codes;
 }
 
 // A map edit on the undo stack. It is made before it is pushed, so the first redo does nothing.
@@ -402,7 +412,7 @@ QWidget* LessonEditor::BuildPalette() {
     layout->setSpacing(2);
     layout->addWidget(new QLabel("<b>Fuel</b>"));
     auto* group = new QActionGroup(box);
-    for (int code = 1; code <= lessontool::kHighestCode; ++code) {
+    for (const int code : PaletteCodes()) {
         auto* b = new QPushButton(CodeName(code));
         b->setObjectName(QString("fuel%1").arg(code));
         b->setCheckable(true);
@@ -411,13 +421,21 @@ QWidget* LessonEditor::BuildPalette() {
         b->setIcon(Swatch(code));
         b->setStyleSheet("QPushButton { text-align: left; padding: 2px 6px; }"
                          "QPushButton:checked { background: #f0c040; font-weight: bold; }");
-        b->setToolTip(code <= 13 ? QString("Fuel model %1").arg(code) : CodeName(code));
+        b->setToolTip(code <= 13 ? QString("Fuel model %1").arg(code)
+                      : code > lessontool::kHighestCode ? QString("Scott and Burgan fuel model, code %1").arg(code)
+                                                        : CodeName(code));
         connect(b, &QPushButton::clicked, this, [this, code] { fuel_ = static_cast<uint8_t>(code); });
         layout->addWidget(b);
     }
     (void)group;
     layout->addStretch();
-    return box;
+    // The 40 models make the list longer than a window is tall.
+    auto* scroll = new QScrollArea;
+    scroll->setWidget(box);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setMinimumWidth(box->sizeHint().width() + scroll->verticalScrollBar()->sizeHint().width() + 4);
+    return scroll;
 }
 
 QWidget* LessonEditor::BuildConditions() {
@@ -1147,7 +1165,7 @@ std::optional<LessonDraft> LessonEditor::AskBlankDraft(QWidget* over) {
     auto* form = new QFormLayout(&dialog);
     auto* fuel = new QComboBox;
     fuel->setObjectName("cboBlankFuel");
-    for (int code = 1; code <= lessontool::kHighestCode; ++code) {
+    for (const int code : PaletteCodes()) {
         fuel->addItem(Swatch(code), QString("%1 %2").arg(code).arg(CodeName(code)), code);
     }
     auto* cell = new QDoubleSpinBox;

@@ -1,6 +1,8 @@
 // The splash, fuel legend, active-fuel and initial-conditions windows.
 #include "ui/qt/small_windows.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -108,8 +110,13 @@ FuelLegendWindow::FuelLegendWindow(const Sim& sim, QWidget* parent)
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
     setObjectName("FuelLeg");
     setWindowTitle("Fuel Legend");
-    // One row taller than the fuels and water alone need, for road and rock.
-    setFixedSize(438, 276 + 16);
+    const std::vector<LegendRow> rows = LegendRows(sim.lesson.MapFilePath);
+    // A map of the 13 models keeps the window it always had, one row taller than the fuels and water
+    // alone need, for road and rock; the 40 models' longer names and more rows widen and lengthen it.
+    const bool wide = std::any_of(rows.begin(), rows.end(), [](const LegendRow& r) { return r.code > kLegendRows; });
+    const int labelWidth = wide ? 300 : 120;
+    const int frameHeight = std::max(265 + 16, 32 + 16 * static_cast<int>(rows.size()) + 8);
+    setFixedSize(438 + (labelWidth - 120), std::max(276 + 16, frameHeight + 11));
 
     picFuel = new QLabel(this);
     picFuel->setObjectName("picFuel");
@@ -120,24 +127,26 @@ FuelLegendWindow::FuelLegendWindow(const Sim& sim, QWidget* parent)
 
     auto* fraLegend = new QGroupBox(this);
     fraLegend->setObjectName("fraLegend");
-    fraLegend->setGeometry(280, 0, 153, 265 + 16);
+    fraLegend->setGeometry(280, 0, 153 + (labelWidth - 120), frameHeight);
 
     const QColor bg = palette().color(QPalette::Window);
     const uint32_t background = Rgb(bg.red(), bg.green(), bg.blue());
+    std::vector<uint32_t> colours;
+    for (const LegendRow& r : rows) colours.push_back(r.colour);
+    const int swatchHeight = 16 * static_cast<int>(rows.size()) + 1;
     picLegend = new QLabel(fraLegend);
     picLegend->setObjectName("picLegend");
-    picLegend->setGeometry(8, 32, kLegendSwatchWidth, kLegendSwatchHeight);
+    picLegend->setGeometry(8, 32, kLegendSwatchWidth, swatchHeight);
     picLegend->setEnabled(false);
-    auto swatches = LegendSwatchPixels(LegendSwatchColours(sim.lesson.MapFilePath), background);
-    picLegend->setPixmap(QPixmap::fromImage(ToQImage(swatches, kLegendSwatchWidth, kLegendSwatchHeight)));
+    picLegend->setPixmap(QPixmap::fromImage(ToQImage(LegendSwatchPixels(colours, background), kLegendSwatchWidth, swatchHeight)));
     picLegend->setEnabled(true);
 
-    const auto& captions = LegendCaptions();
-    for (int i = 0; i < kLegendRows; ++i) {
-        auto* l = new QLabel(QString::fromUtf8(captions[i]), fraLegend);
-        l->setObjectName(i < 13 ? QString("lblF%1").arg(i + 1) : QString(i == 13 ? "lblWater" : "lblRock"));
-        l->setGeometry(32, 32 + 16 * i, 120, 17);
-        labels[i] = l;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const int code = rows[i].code;
+        auto* l = new QLabel(QString::fromUtf8(rows[i].caption.c_str()), fraLegend);
+        l->setObjectName(code == 14 ? QString("lblWater") : code == 15 ? QString("lblRock") : QString("lblF%1").arg(code));
+        l->setGeometry(32, 32 + 16 * static_cast<int>(i), labelWidth, 17);
+        labels.push_back(l);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QWidget>
 #include <array>
+#include <vector>
 #include <functional>
 #include <string>
 
@@ -49,7 +50,7 @@ public:
     FuelLegendWindow(const Sim& sim, QWidget* parent);
     QLabel* picFuel = nullptr;
     QLabel* picLegend = nullptr;
-    std::array<QLabel*, kLegendRows> labels{};
+    std::vector<QLabel*> labels;  // one a row, top to bottom
 };
 
 // frmFuel: a large photograph of the active fuel.
