@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace torvex {
 
@@ -55,6 +56,28 @@ public:
 
 private:
     std::array<T, kFuelCodes + 1> slots_{};
+};
+
+// The same for a large T most runs need only for the 13: the entries of the 40 are made the first time one
+// of their codes is asked for. A reference to an entry lasts until a code of the 40 is first asked for.
+template <class T>
+class GrowingPerFuel {
+public:
+    GrowingPerFuel() : entries_(kFuelModels + 1) {}
+    T& operator[](int code) {
+        const size_t slot = static_cast<size_t>(FuelSlot(code));
+        if (slot >= entries_.size()) [[unlikely]]
+            entries_.resize(kFuelCodes + 1);
+        return entries_[slot];
+    }
+    // The entries made so far, entry 0 included.
+    auto begin() { return entries_.begin(); }
+    auto end() { return entries_.end(); }
+    auto begin() const { return entries_.begin(); }
+    auto end() const { return entries_.end(); }
+
+private:
+    std::vector<T> entries_;
 };
 
 }  // namespace torvex
