@@ -4,6 +4,7 @@
 #include "base/common.h"
 #include "base/fuel_names.h"
 #include "behaviour/korrin32/korrin32.h"
+#include "fire/fuel_slots.h"
 
 namespace torvex {
 
@@ -64,7 +65,7 @@ FireBehaviour GetFireBehaviour(FireBehaviourLibrary& library, int16_t model, int
 FireBehaviour GetFireBehaviour(FireBehaviourLibrary& library, int16_t model, int16_t windSpeedMph,
                                int16_t windDirection, float slopeDeg, float aspectDeg, float& maxSpreadDirection) {
     FireBehaviour b;
-    if (model < 1 || model > 13) return b;
+    if (!IsFuelCode(model)) return b;
     const Current use(library);
     float head = 0, lengthToBreadth = 0;
     Korrin32_Cell(model, LibraryWind(windSpeedMph), static_cast<float>(windDirection), slopeDeg, aspectDeg, &head,

@@ -39,7 +39,8 @@ private:
 // Creates the library and hands it five fuel moistures in whole percents.
 void StartFireBehaviourPercent(FireBehaviourLibrary& library, int16_t m1h, int16_t m10h, int16_t m100h, int16_t herb,
                                int16_t woody);
-// Behaviour of one fuel model for one wind; maxSpreadDirection is in-out.
+// Behaviour of one fuel model (1..13 or one of the 40 by its code) for one wind; maxSpreadDirection is
+// in-out. Any other code gives zeros without asking the library.
 FireBehaviour GetFireBehaviour(FireBehaviourLibrary& library, int16_t model, int16_t windSpeedMph,
                                int16_t windDirection, float& maxSpreadDirection);
 // The same on sloping ground: slope in degrees, aspect the compass direction the slope faces.

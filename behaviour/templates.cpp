@@ -2,6 +2,7 @@
 #include "behaviour/templates.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "base/common.h"
@@ -166,7 +167,10 @@ void MapGround(BehaviourState& sim) {
         ground.Slope.size() != fire.FuelGrid.size() || ground.Aspect.size() != fire.FuelGrid.size())
         return;
 
-    std::vector<uint32_t> classOf(static_cast<size_t>(kFuelModels + 1) * kSlopeClasses * kAspectClasses, 0);
+    // Per fuel code on sloping ground, in the order the codes first come, its classes' numbers.
+    constexpr size_t kClassesPerFuel = static_cast<size_t>(kSlopeClasses) * kAspectClasses;
+    std::array<uint32_t, kFuelCodes + 1> fuelBlock{};  // 1 + the code's block in classOf, 0 none yet
+    std::vector<uint32_t> classOf;
     std::vector<uint32_t> cells(fire.FuelGrid.size(), 0);
     // The classes first, then their templates in one allocation: a template is about a kilobyte.
     struct Class {
@@ -176,14 +180,20 @@ void MapGround(BehaviourState& sim) {
     std::vector<Class> classes(1);  // entry 0: flat ground
     for (size_t i = 0; i < cells.size(); ++i) {
         const int model = fire.FuelGrid[i].FuelModel;
-        if (model < 1 || model > kFuelModels) continue;
+        const int slot = FuelSlot(model);
+        if (slot == 0) continue;
         const float slope = ground.Slope[i], aspect = ground.Aspect[i];
         if (!std::isfinite(slope) || !std::isfinite(aspect)) continue;
         const int s = std::clamp(Round32(slope), 0, kSlopeClasses - 1);
         if (s == 0) continue;
         int a = Round32(aspect / kAspectStep) % kAspectClasses;
         if (a < 0) a += kAspectClasses;
-        uint32_t& known = classOf[(static_cast<size_t>(model) * kSlopeClasses + s) * kAspectClasses + a];
+        uint32_t& block = fuelBlock[static_cast<size_t>(slot)];
+        if (block == 0) {
+            block = static_cast<uint32_t>(classOf.size() / kClassesPerFuel) + 1;
+            classOf.resize(classOf.size() + kClassesPerFuel, 0);
+        }
+        uint32_t& known = classOf[(block - 1) * kClassesPerFuel + static_cast<size_t>(s) * kAspectClasses + a];
         if (known == 0) {
             known = static_cast<uint32_t>(classes.size());
             classes.push_back({static_cast<int16_t>(model), s, a * kAspectStep});
@@ -263,9 +273,14 @@ void BuildSpreadTemplates(BehaviourState& sim) {
     int16_t direction = sim.fire.EngineWindDirection;
     float maxSpreadDirection = 0;
 
-    for (int16_t f = 1; f <= kFuelModels; ++f) {
+    for (int slot = 1; slot <= kFuelCodes; ++slot) {
+        const int16_t f = kFuelCodeOfSlot[static_cast<size_t>(slot)];
+        // The 13 always, as ever; the 40 only where the map holds them, after the 13 and without the
+        // yields, so a lesson of the 13 builds, yields and seeds MaxRate exactly as before.
+        const bool thirteen = slot <= kFuelModels;
+        if (!thirteen && !sim.fire.FuelOnMap[static_cast<size_t>(slot)]) continue;
         FireBehaviour b = GetFireBehaviour(sim.behaviourLibrary, f, speed, direction, maxSpreadDirection);
-        YieldToWindow(sim);
+        if (thirteen) YieldToWindow(sim);
         sp.FuelHeadRate[f] = b.HeadRate;
         sp.FuelBackRate[f] = b.BackRate;
         sp.FuelFlameLength[f] = b.FlameLength;
@@ -281,13 +296,13 @@ void BuildSpreadTemplates(BehaviourState& sim) {
             cur[i].Rate = cur[i].Rate * b.HeadRate;
             if (cur[i].Rate > maxRate) maxRate = cur[i].Rate;
         }
-        sim.fire.MaxRate = maxRate;
+        if (thirteen) sim.fire.MaxRate = maxRate;
 
         SetLives(cur, n);
         Rotate(cur, n, direction);
 
         std::copy(cur.begin() + 1, cur.begin() + 1 + n, sp.DirectionTemplates[f].begin() + 1);
-        YieldToWindow(sim);
+        if (thirteen) YieldToWindow(sim);
     }
     // Sloping ground: the classes on this map once per run; each class's template is made for the
     // new wind when a cell of it first burns or lets a ray through.

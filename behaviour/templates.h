@@ -9,7 +9,8 @@ namespace torvex {
 
 struct BehaviourState;
 
-// Rebuilds every fuel model's template for the engine wind; sets MaxRate. Yields 26 times. For a
+// Rebuilds the templates for the engine wind: the 13 models', then those of the 40 the map holds; sets
+// MaxRate (model 13's largest rate). Yields 26 times. For a
 // lesson with terrain, it also sorts the map's sloping cells into classes of slope and aspect per fuel
 // model (once a run) and marks their templates to be made again.
 void BuildSpreadTemplates(BehaviourState& sim);

@@ -69,11 +69,15 @@ bool BuildGrid(FireEngine& fire, const std::vector<uint8_t>& b, std::string* err
     fire.GridHeight = static_cast<int16_t>(h);
     fire.CellSize = map->CellSize();
     fire.FuelGrid.assign(static_cast<size_t>(w) * h, MapCell{});
+    fire.FuelOnMap.fill(false);
     for (int y = 0; y < h; ++y) {
         const uint8_t* row = map->RowFromTop(y);
         for (int x = 0; x < w; ++x) {
             uint8_t v = row[x];
-            if (v >= 14) v = 0;
+            // Water, road, rock and any code no fuel model has do not burn.
+            const int slot = FuelSlot(v);
+            if (slot == 0) v = 0;
+            fire.FuelOnMap[static_cast<size_t>(slot)] = true;
             MapCell& c = fire.Cell(x, y);
             c.FuelModel = v;
             c.FuelLeft = v != 0 ? 100 : 0;

@@ -6,11 +6,12 @@
 #include <vector>
 
 #include "base/common.h"
+#include "fire/fuel_slots.h"
 
 namespace torvex {
 
 struct MapCell {
-    uint8_t FuelModel = 0;    // 1..13, or 0 for a cell that cannot burn
+    uint8_t FuelModel = 0;    // a fuel code (fire/fuel_slots.h), or 0 for a cell that cannot burn
     uint8_t FuelLeft = 0;     // percent of fuel left; 0 takes no front and spreads nothing
     float ArrivalTime = 0;    // 0 untouched, >0 claimed for that time, <0 ignited at -t
     float FlameLength = 0;    // metres, brought by the claiming element
@@ -43,6 +44,8 @@ struct FireEngine {
     float CellSize = 0;          // metres
     double DiagonalLength = 0;   // metres
     std::vector<MapCell> FuelGrid;  // GridWidth x GridHeight, row-major from the north-west corner
+    // Which fuel codes the grid holds, by slot: the templates of the 40 models are built only for these.
+    std::array<bool, kFuelCodes + 1> FuelOnMap{};
 
     // Lists indexed from 1; entry 0 is unused. Both front lists always share FrontCapacity.
     std::vector<FrontElement> ActiveFronts, NextFronts;

@@ -88,7 +88,7 @@ struct DirectionLookup {
     int count = 0;
     float cellSize = 0;
     double diagonal = 0;
-    std::array<Model, kFuelModels + 1> models{};
+    GrowingPerFuel<Model> models;  // by fuel code
 };
 
 // Rays on sloping ground point at whole multiples of kGroundAngleStep (the ground templates are

@@ -7,11 +7,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "fire/fuel_slots.h"
 #include "fire/spread.h"
 
 namespace torvex {
 
-constexpr int kFuelModels = 13;
 constexpr int kMaxDirections = 16;
 
 struct SpreadDirection {
@@ -58,9 +58,9 @@ struct CellFire {
 };
 
 struct SpreadData {
-    std::array<DirectionSet, kFuelModels + 1> DirectionTemplates{};  // [model 1..13][direction 1..N]
+    PerFuel<DirectionSet> DirectionTemplates{};  // [fuel code][direction 1..N]
     DirectionSet CurrentDirections{};
-    std::array<float, kFuelModels + 1> FuelHeadRate{}, FuelBackRate{}, FuelFlameLength{}, FuelLengthToBreadth{};
+    PerFuel<float> FuelHeadRate{}, FuelBackRate{}, FuelFlameLength{}, FuelLengthToBreadth{};
 
     // Sloping ground: per cell (row-major like the grid) 0 for flat ground, else the index of its
     // template in GroundTemplates (entry 0 unused). Empty when no cell lies on a slope, and then

@@ -1,4 +1,6 @@
-// torvex-behave: the fire behaviour of the 13 fuel models for a lesson's wind and moistures.
+// torvex-behave: the fire behaviour of the 13 fuel models and the 40 Scott and Burgan models for a lesson's
+// wind and moistures.
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -11,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "behaviour/adapter.h"
+#include "behaviour/korrin32/fuel_models.h"
 #include "display/output_files.h"
 #include "tools/cli.h"
 
@@ -20,9 +23,12 @@ constexpr double kMetresPerChain = 20.1168;
 constexpr double kFeetPerMetre = 1 / 0.3048;
 
 const char* kAbout =
-    "Prints, for fuel models 1 to 13, the fire behaviour the simulator uses for a lesson's conditions:\n"
-    "head and backing rate of spread (m/min and chains/h), the direction the head runs, length-to-breadth\n"
-    "of the fire ellipse and flame length (m and ft); on flat ground, or on a slope with --slope and --aspect.";
+    "Prints, for fuel models 1 to 13 and then the 40 Scott and Burgan models by their codes (GR1-GR9 101-109,\n"
+    "GS1-GS4 121-124, SH1-SH9 141-149, TU1-TU5 161-165, TL1-TL9 181-189, SB1-SB4 201-204), the fire behaviour\n"
+    "the simulator uses for a lesson's conditions: head and backing rate of spread (m/min and chains/h), the\n"
+    "direction the head runs, length-to-breadth of the fire ellipse and flame length (m and ft); on flat\n"
+    "ground, or on a slope with --slope and --aspect. The herbaceous moisture cures the 40's grass: all of\n"
+    "it at 30 % and below, none at 120 % and above.";
 
 struct Options {
     int wind = 10;
@@ -75,9 +81,21 @@ bool ParseDegrees(std::string_view text, double lo, double hi, double& out) {
 
 double Rounded(double v, double scale) { return std::round(v * scale) / scale; }
 
+// The name the simulator shows for a model, or the library's code for one of the 40 it has no name for.
+std::string ModelName(int code) {
+    std::string name = torvex::FuelModelName(code);
+    if (name == torvex::FuelModelName(0) && code > korrin32::kModelCount)
+        if (const korrin32::FuelModel* m = korrin32::StandardModel(code)) name = m->code;
+    return name;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The whole table or array (53 models) stays in the buffer until the end, so a standard output that
+    // cannot take it fails in FinishOutput's flush, which says why.
+    static char outputBuffer[1 << 16];  // stdio's own would be a few kilobytes, written as it fills
+    std::setvbuf(stdout, outputBuffer, _IOFBF, sizeof outputBuffer);
     Options o;
     CLI::App app(kAbout, "torvex-behave");
     auto whole = [](const char* what, int lo, int hi, int& into) {
@@ -134,11 +152,16 @@ int main(int argc, char** argv) {
                         std::fmod(o.aspect + 180, 360));
         else
             std::printf("Flat ground\n\n");
-        std::printf("%5s  %-24s %10s %10s %9s %9s %8s %6s %7s %8s\n", "Model", "Name", "Head m/min", "Back m/min",
-                    "Head ch/h", "Back ch/h", "Head dir", "L/B", "Flame m", "Flame ft");
     }
+    int nameWidth = 24;
+    for (const int f : korrin32::StandardModelNumbers())
+        nameWidth = std::max(nameWidth, static_cast<int>(ModelName(f).size()));
+    if (!o.json)
+        std::printf("%5s  %-*s %10s %10s %9s %9s %8s %6s %7s %8s\n", "Model", nameWidth, "Name", "Head m/min",
+                    "Back m/min", "Head ch/h", "Back ch/h", "Head dir", "L/B", "Flame m", "Flame ft");
     float maxSpreadDirection = 0;
-    for (int16_t f = 1; f <= 13; ++f) {
+    for (const int code : korrin32::StandardModelNumbers()) {
+        const int16_t f = static_cast<int16_t>(code);
         torvex::FireBehaviour b = torvex::GetFireBehaviour(library, f, static_cast<int16_t>(o.wind),
                                                            static_cast<int16_t>(o.direction), static_cast<float>(o.slope),
                                                            static_cast<float>(o.aspect), maxSpreadDirection);
@@ -147,7 +170,7 @@ int main(int argc, char** argv) {
         double flameFt = b.FlameLength * kFeetPerMetre;
         if (o.json) {
             rows.push_back({{"model", f},
-                            {"name", torvex::FuelModelName(f)},
+                            {"name", ModelName(f)},
                             {"head_m_min", Rounded(b.HeadRate, 1e4)},
                             {"back_m_min", Rounded(b.BackRate, 1e4)},
                             {"head_ch_h", Rounded(headCh, 1e3)},
@@ -156,11 +179,11 @@ int main(int argc, char** argv) {
                             {"flame_m", Rounded(b.FlameLength, 1e4)},
                             {"flame_ft", Rounded(flameFt, 1e3)}});
         } else {
-            std::printf("%5d  %-24s %10.2f %10.3f %9.1f %9.2f %8.1f %6.2f %7.2f %8.1f\n", f,
-                        torvex::FuelModelName(f).c_str(), b.HeadRate, b.BackRate, headCh, backCh, maxSpreadDirection,
+            std::printf("%5d  %-*s %10.2f %10.3f %9.1f %9.2f %8.1f %6.2f %7.2f %8.1f\n", f, nameWidth,
+                        ModelName(f).c_str(), b.HeadRate, b.BackRate, headCh, backCh, maxSpreadDirection,
                         b.LengthToBreadth, b.FlameLength, flameFt);
         }
     }
-    if (o.json) std::printf("%s\n", rows.dump(2).c_str());
+    if (o.json) std::cout << rows.dump(2) << "\n";
     return torvex::FinishOutput("torvex-behave", 0, std::cout, std::cerr);
 }

@@ -1,4 +1,6 @@
-/* Our surface fire behaviour library: Rothermel (1972) with Albini (1976), the 13 standard fuel models. */
+/* Our surface fire behaviour library: Rothermel (1972) with Albini (1976), the 13 standard fuel models and the
+   40 of Scott and Burgan (2005) by their standard numbers (GR1-GR9 101-109, GS1-GS4 121-124, SH1-SH9 141-149,
+   TU1-TU5 161-165, TL1-TL9 181-189, SB1-SB4 201-204); any other number has no fuel. */
 #ifndef TORVEX_KORRIN32_H
 #define TORVEX_KORRIN32_H
 

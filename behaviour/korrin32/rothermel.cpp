@@ -17,12 +17,13 @@ struct Particle {
     double moisture = 0;  // fraction
 };
 
-// One category (dead or live) with its surface-area weights already worked out.
+// One category (dead or live) with its surface-area weights already worked out. The dead category holds
+// up to four classes: 1-h, 10-h, 100-h and a dynamic model's cured herbaceous load.
 struct Category {
-    std::array<Particle, 3> particles{};
+    std::array<Particle, 4> particles{};
     int count = 0;
     double area = 0;                   // mean total surface area per unit fuel bed area
-    std::array<double, 3> weight{};    // f_j: share of the category's surface area
+    std::array<double, 4> weight{};    // f_j: share of the category's surface area
 
     void Add(double sav, double loadTonsPerAcre, double moisture) {
         if (loadTonsPerAcre <= 0) return;
@@ -68,7 +69,17 @@ SurfaceFire Compute(const FuelModel& model, const Moistures& m, double midflameW
     dead.Add(model.sav1h, model.load1h, m.m1h);
     dead.Add(kSav10h, model.load10h, m.m10h);
     dead.Add(kSav100h, model.load100h, m.m100h);
-    live.Add(model.savLive, model.loadLive, model.liveIsHerb ? m.herb : m.woody);
+    // A dynamic model's cured herbaceous load burns as a dead class of its own: it keeps the live
+    // herbaceous ratio and takes the 1-h moisture.
+    double liveLoad = model.loadLive;
+    if (model.dynamic && model.liveIsHerb && model.loadLive > 0) {
+        const double cured = CuredShare(m.herb) * model.loadLive;
+        dead.Add(model.savLive, cured, m.m1h);
+        liveLoad = model.loadLive - cured;
+        out.curedHerbLoad = cured;
+    }
+    live.Add(model.savLive, liveLoad, model.liveIsHerb ? m.herb : m.woody);
+    live.Add(model.savWoody, model.loadWoody, m.woody);
     dead.Weigh();
     live.Weigh();
 

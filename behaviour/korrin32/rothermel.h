@@ -13,6 +13,7 @@ struct Moistures {
 
 // Results and the intermediates worth checking, imperial units as the model works in them.
 struct SurfaceFire {
+    double curedHerbLoad = 0;           // tons/acre of a dynamic model's herbaceous load counted as dead
     double characteristicSav = 0;       // 1/ft
     double packingRatio = 0;            // beta
     double relativePacking = 0;         // beta / beta_op

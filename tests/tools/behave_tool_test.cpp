@@ -11,6 +11,8 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -57,12 +59,22 @@ TEST(BehaveTool, AFullStandardOutputIsAFailure) {
     std::filesystem::remove(err);
 }
 
+// The 13 models, then the 40 by their codes.
+std::vector<int> ModelCodes() {
+    std::vector<int> codes;
+    for (const auto& [first, last] : {std::pair{1, 13}, {101, 109}, {121, 124}, {141, 149}, {161, 165}, {181, 189},
+                                      {201, 204}})
+        for (int c = first; c <= last; ++c) codes.push_back(c);
+    return codes;
+}
+
 TEST(BehaveTool, JsonHasExactlyTheKeysForEveryModel) {
     Result r = Behave("--wind 10 --direction 270 --moisture 8,8,8,100,100 --json");
     ASSERT_EQ(r.exit, 0) << r.err;
     nlohmann::json rows = nlohmann::json::parse(r.out);
     ASSERT_TRUE(rows.is_array());
-    ASSERT_EQ(rows.size(), 13u);
+    const std::vector<int> codes = ModelCodes();
+    ASSERT_EQ(rows.size(), codes.size());
     const std::set<std::string> keys = {"model", "name", "head_m_min", "back_m_min", "head_ch_h",
                                         "max_spread_direction", "length_to_breadth", "flame_m", "flame_ft"};
     for (size_t i = 0; i < rows.size(); ++i) {
@@ -70,9 +82,9 @@ TEST(BehaveTool, JsonHasExactlyTheKeysForEveryModel) {
         std::set<std::string> got;
         for (auto it = row.begin(); it != row.end(); ++it) got.insert(it.key());
         EXPECT_EQ(got, keys) << "row " << i;
-        EXPECT_EQ(row["model"], static_cast<int>(i + 1));
+        EXPECT_EQ(row["model"], codes[i]);
         double head = row["head_m_min"], back = row["back_m_min"];
-        EXPECT_GT(head, back) << "model " << i + 1;
+        EXPECT_GT(head, back) << "model " << codes[i];
         EXPECT_NEAR(row["head_ch_h"].get<double>(), head * 60 / 20.1168, 0.01);
         EXPECT_NEAR(row["flame_ft"].get<double>(), row["flame_m"].get<double>() / 0.3048, 0.01);
         EXPECT_DOUBLE_EQ(row["length_to_breadth"].get<double>(), 2.25);
@@ -80,6 +92,18 @@ TEST(BehaveTool, JsonHasExactlyTheKeysForEveryModel) {
     }
     EXPECT_EQ(rows[0]["name"], "Short Grass");
     EXPECT_EQ(rows[12]["name"], "Logging Slash - Heavy");
+    EXPECT_EQ(rows[13]["name"].get<std::string>().rfind("GR1", 0), 0u) << rows[13]["name"];
+    EXPECT_EQ(rows[52]["name"].get<std::string>().rfind("SB4", 0), 0u) << rows[52]["name"];
+}
+
+TEST(BehaveTool, TheHerbaceousMoistureCuresTheFortysGrass) {
+    // GR2 (row 14) burns far faster cured (30 %) than green (120 %); TL8, without grass, is the same.
+    const nlohmann::json cured = nlohmann::json::parse(Behave("--moisture 6,7,8,30,60 --json").out);
+    const nlohmann::json green = nlohmann::json::parse(Behave("--moisture 6,7,8,120,60 --json").out);
+    ASSERT_EQ(cured[14]["model"], 102);
+    ASSERT_EQ(cured[47]["model"], 188);
+    EXPECT_GT(cured[14]["head_m_min"].get<double>(), 10 * green[14]["head_m_min"].get<double>());
+    EXPECT_EQ(cured[47]["head_m_min"], green[47]["head_m_min"]);
 }
 
 TEST(BehaveTool, TableListsTheModelsAndHelpExplains) {
@@ -109,13 +133,13 @@ TEST(BehaveTool, OnASlopeTheHeadRunsUpItOrBetweenItAndTheWind) {
         const Result r = Behave(c.args);
         ASSERT_EQ(r.exit, 0) << c.args << ": " << r.err;
         const nlohmann::json rows = nlohmann::json::parse(r.out);
-        ASSERT_EQ(rows.size(), 13u) << c.args;
+        ASSERT_EQ(rows.size(), ModelCodes().size()) << c.args;
         for (size_t i = 0; i < rows.size(); ++i) {
             const double dir = rows[i]["max_spread_direction"];
-            EXPECT_GE(dir, c.lo) << c.args << " model " << i + 1;
-            EXPECT_LE(dir, c.hi) << c.args << " model " << i + 1;
+            EXPECT_GE(dir, c.lo) << c.args << " model " << rows[i]["model"];
+            EXPECT_LE(dir, c.hi) << c.args << " model " << rows[i]["model"];
             EXPECT_GT(rows[i]["head_m_min"].get<double>(), flat[i]["head_m_min"].get<double>())
-                << c.args << " model " << i + 1;
+                << c.args << " model " << rows[i]["model"];
         }
     }
     const Result table = Behave("--wind 0 --slope 20 --aspect 90");
