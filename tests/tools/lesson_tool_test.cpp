@@ -483,6 +483,11 @@ TEST(LessonCheck, FindsWhatWouldMisleadTheRun) {
         {"/resources/0/ClassName", "Crews", "warning: resources[0].ClassName: no class \"Crews\"; the resource can never be deployed\n"},
         {"/classes/0/GroundKind", "Dozer", "warning: classes[0].GroundKind: \"Dozer\" is not a kind any deployment button offers\n"},
         {"/conditions/TimeRatio", 0, "warning: conditions.TimeRatio: 0 holds the run still once resources arrive\n"},
+        // An inject carries at most 40 bytes of a name as shown (the dash is 3 bytes in UTF-8, 1 in the file).
+        {"/resources/1/Name", "Tanker 9 of the Granite Mountain Air Bas", ""},
+        {"/resources/1/Name", "Tanker 9 \u2014 Granite Mountain Air Base 12",
+         "warning: resources[1].Name: \"Tanker 9 \u2014 Granite Mountain Air Base 12\" is 41 bytes; an exercise's inject "
+         "names a resource in at most 40, so none can name this one\n"},
     };
     for (const auto& c : cases) EXPECT_EQ(findings(c.pointer, c.value), c.finding) << c.pointer;
     // Event words are recognised whatever their case, as the run does.
