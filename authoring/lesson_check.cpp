@@ -8,6 +8,7 @@
 #include "base/common.h"
 #include "base/fuel_names.h"
 #include "lesson/code_page.h"
+#include "lesson/inject_names.h"
 #include "authoring/field_tables.h"
 #include "authoring/fuel_map_bitmap.h"
 #include "authoring/input_error.h"
@@ -60,6 +61,10 @@ std::vector<Finding> CheckLesson(const LessonFile& lesson) {
         const bool found = std::any_of(lesson.Classes.begin(), lesson.Classes.end(),
                                        [&](const ResourceClass& c) { return c.ClassName == r.ClassName; });
         if (!found) warn(where + ".ClassName: no class \"" + TrimRight(r.ClassName) + "\"; the resource can never be deployed");
+        // Stored lessons may hold such names and run as they are; only an exercise cannot reach them.
+        if (const std::string shown = Trim(ShownText(r.Name)); shown.size() > kInjectMaxName)
+            warn(where + ".Name: \"" + shown + "\" is " + std::to_string(shown.size()) +
+                 " bytes; an exercise's inject names a resource in at most 40, so none can name this one");
     }
 
     // The first END OF SIMULATION stops the run; anything due later never happens in it. An end

@@ -46,6 +46,24 @@ TextFault CharacterFault(std::string_view s, size_t i, size_t length) {
     return TextFault::None;
 }
 
+// The code point of the well-formed character of `length` bytes at s[i].
+char32_t CodePoint(std::string_view s, size_t i, size_t length) {
+    const auto b0 = static_cast<uint8_t>(s[i]);
+    if (length == 1) return b0;
+    char32_t c = b0 & (0xFF >> (length + 1));
+    for (size_t k = 1; k < length; ++k) c = (c << 6) | (static_cast<uint8_t>(s[i + k]) & 0x3F);
+    return c;
+}
+
+bool Invisible(char32_t c) {
+    return (c >= 0x200B && c <= 0x200F) || c == 0x2028 || c == 0x2029 || c == 0x2060 || c == 0xFEFF;
+}
+
+bool Space(char32_t c) {
+    return c == ' ' || c == '\t' || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x202F ||
+           c == 0x205F || c == 0x3000;
+}
+
 }  // namespace
 
 bool IsUtf8(std::string_view bytes) {
@@ -73,12 +91,42 @@ TextFault PlainTextFault(std::string_view text) {
     return TextFault::None;
 }
 
+TextFault NameFault(std::string_view name) {
+    if (const TextFault f = PlainTextFault(name); f != TextFault::None) return f;
+    for (size_t i = 0; i < name.size();) {
+        const size_t n = SequenceAt(name, i);
+        if (Invisible(CodePoint(name, i, n))) return TextFault::Invisible;
+        i += n;
+    }
+    return TextFault::None;
+}
+
+std::string_view TrimSpaces(std::string_view text) {
+    size_t begin = 0;
+    while (begin < text.size()) {
+        const size_t n = SequenceAt(text, begin);
+        if (n == 0 || !Space(CodePoint(text, begin, n))) break;
+        begin += n;
+    }
+    size_t end = text.size();
+    while (end > begin) {
+        // The start of the last character: back over its continuation bytes.
+        size_t start = end - 1;
+        while (start > begin && (static_cast<uint8_t>(text[start]) & 0xC0) == 0x80) --start;
+        const size_t n = SequenceAt(text, start);
+        if (n != end - start || !Space(CodePoint(text, start, n))) break;
+        end = start;
+    }
+    return text.substr(begin, end - begin);
+}
+
 const char* TextFaultWords(TextFault fault) {
     switch (fault) {
         case TextFault::None: return "is plain text";
         case TextFault::NotUtf8: return "is not UTF-8";
         case TextFault::Control: return "holds a control character";
         case TextFault::Bidirectional: return "holds a bidirectional control character";
+        case TextFault::Invisible: return "holds an invisible character";
     }
     return "is not plain text";
 }

@@ -1,5 +1,6 @@
 // The one rule for the names and messages people are shown (trainees, resources, injects, the
-// exercise's texts): well-formed UTF-8 without control characters or direction overrides.
+// exercise's texts): well-formed UTF-8 without control characters or direction overrides; and for the
+// names people are told apart by, nothing that shows nothing.
 #pragma once
 
 #include <cstddef>
@@ -21,6 +22,7 @@ enum class TextFault : uint8_t {
     NotUtf8,
     Control,        // C0 (U+0000-U+001F), DEL, C1 (U+0080-U+009F)
     Bidirectional,  // embeddings, overrides (U+202A-U+202E) and isolates (U+2066-U+2069)
+    Invisible,      // in a name only: zero-width characters, direction marks, line and paragraph separators
 };
 
 // The first fault of the text. A name or message with a direction override could show other
@@ -29,8 +31,18 @@ enum class TextFault : uint8_t {
 TextFault PlainTextFault(std::string_view text);
 inline bool IsPlainText(std::string_view text) { return PlainTextFault(text) == TextFault::None; }
 
+// A name's first fault: those of plain text, and a character that shows nothing, which would make
+// two names that look alike two names: the zero-width space, non-joiner and joiner (U+200B-U+200D),
+// the word joiner (U+2060), the byte order mark (U+FEFF), the direction marks (U+200E, U+200F) and
+// the line and paragraph separators (U+2028, U+2029).
+TextFault NameFault(std::string_view name);
+
+// The text without the white space around it: spaces and tabs, and every Unicode space (no-break
+// U+00A0, U+1680, U+2000-U+200A, U+202F, U+205F, U+3000), so that a name of spaces is blank.
+std::string_view TrimSpaces(std::string_view text);
+
 // The fault said after a text's name: "is not UTF-8", "holds a control character", "holds a
-// bidirectional control character".
+// bidirectional control character", "holds an invisible character".
 const char* TextFaultWords(TextFault fault);
 
 // The text made plain: each character the rule refuses becomes `replacement`, and so does each

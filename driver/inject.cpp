@@ -22,7 +22,6 @@ using nlohmann::json;
 
 constexpr int16_t kInjectMaxCell = 255;
 constexpr int16_t kInjectMaxDirection = 360;
-constexpr size_t kInjectMaxName = 40;
 constexpr int16_t kNever = 32767;  // BusyUntil's "never": a delay stops short of it
 
 // In the order of Inject::Kind.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/json_fields.h"
+#include "lesson/inject_names.h"
 
 namespace torvex {
 

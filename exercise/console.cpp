@@ -8,8 +8,11 @@
 #include <filesystem>
 #include <fstream>
 #include <system_error>
+#include <unistd.h>
 
 #include "base/json_fields.h"
+#include "base/plain_text.h"
+#include "exercise/messages.h"
 
 namespace torvex::exercise {
 
@@ -39,6 +42,34 @@ std::optional<RecordStop> StopOfRecord(const nlohmann::ordered_json& record) {
     return std::nullopt;
 }
 
+namespace {
+
+// A text of the record as the log may show it: plain and short, whatever the seat sent.
+std::string Shown(const std::string& text) {
+    const std::string plain = PlainTextOf(text);
+    const std::string_view cut = CutUtf8(plain, 60);
+    return "\"" + std::string(cut) + (cut.size() < plain.size() ? "...\"" : "\"");
+}
+
+}  // namespace
+
+// A record is saved under its seat and ranked under its "trainee" on its "lesson": one that names
+// another trainee would be ranked as somebody else, and one of another lesson could never be ranked.
+std::string RecordIdentityFault(const nlohmann::ordered_json& record, const std::string& seatName,
+                                const std::string& lessonName) {
+    if (!record.is_object()) return "it is not a JSON object";
+    const auto trainee = record.find("trainee");
+    if (trainee == record.end() || !trainee->is_string()) return "it names no trainee";
+    const std::string& who = trainee->get_ref<const std::string&>();
+    if (CleanName(who) != seatName)
+        return "it names the trainee " + Shown(who) + ", not this seat's " + Shown(seatName);
+    const auto lesson = record.find("lesson");
+    if (lesson == record.end() || !lesson->is_string()) return "it names no lesson";
+    const std::string& which = lesson->get_ref<const std::string&>();
+    if (which != lessonName) return "it was recorded on lesson " + Shown(which) + ", not " + Shown(lessonName);
+    return {};
+}
+
 std::string RecordFileName(int number, const std::string& name) {
     std::string safe;
     for (char c : name) {
@@ -49,6 +80,22 @@ std::string RecordFileName(int number, const std::string& name) {
     char head[32];
     std::snprintf(head, sizeof head, "seat-%02d-", number);
     return head + safe + ".json";
+}
+
+std::string RecordFolderFault(const std::string& dir) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path want = fs::absolute(fs::path(dir), ec).lexically_normal();
+    if (ec) return dir + " cannot be used: " + ec.message();
+    if (!want.has_filename() && want.has_parent_path()) want = want.parent_path();  // "records/"
+    // The folder itself, or the nearest one above it that is there, which would hold what is made.
+    fs::path at = want;
+    while (!fs::exists(at, ec) && at != at.parent_path()) at = at.parent_path();
+    const std::string above = at == want ? "" : "cannot make the folder " + dir + ": " + at.string();
+    if (!fs::is_directory(at, ec)) return above.empty() ? dir + " is a file, not a folder" : above + " is a file";
+    if (::access(at.c_str(), W_OK | X_OK) != 0)
+        return above.empty() ? "the folder " + dir + " cannot be written" : above + " cannot be written";
+    return {};
 }
 
 bool SaveRecordFile(const std::string& dir, int number, const std::string& name, const std::string& bytes,
@@ -144,6 +191,7 @@ HelloAnswer ExerciseBook::Hello(uint64_t connection, const std::string& address,
             else a.numberTaken = *number;
         }
         s.name = name;
+        s.cameBack = lessonDigest.has_value();
         s.map.pixels = lessonPicture_.pixels;
         seats_.push_back(std::move(s));
         seat = static_cast<int>(seats_.size()) - 1;
@@ -165,6 +213,7 @@ HelloAnswer ExerciseBook::Hello(uint64_t connection, const std::string& address,
     s.connection = connection;
     s.address = address;
     a.sendLesson = !lessonDigest;
+    if (a.sendLesson) s.cameBack = false;
     if (a.sendLesson && (s.reported || !s.injects.empty())) {
         // The same name with a fresh program: its run starts over, and so do its map and its
         // injects (those of the run it left belong to that run's minutes, and their ids would skip
@@ -209,8 +258,9 @@ bool ExerciseBook::TakeStatus(int seat, const Status& status, std::string* error
     s.figures.hasPaint = false;
     s.reported = true;
     // A console that restarted learns from its returning seats that the exercise had started, so
-    // that a seat joining afterwards is started too.
-    if (stage_ == ExerciseState::Waiting && status.state != SeatState::Waiting) stage_ = ExerciseState::Running;
+    // that a seat joining afterwards is started too. A seat that joined fresh says so only falsely.
+    if (stage_ == ExerciseState::Waiting && s.cameBack && status.state != SeatState::Waiting)
+        stage_ = ExerciseState::Running;
     s.mapMinute = status.minute;
     if (s.curve.empty() || s.curve.back().first < status.minute)
         s.curve.emplace_back(status.minute, status.hectares);
@@ -219,16 +269,25 @@ bool ExerciseBook::TakeStatus(int seat, const Status& status, std::string* error
     return true;
 }
 
-bool ExerciseBook::Applied(int seat, uint32_t id, int32_t minute, const std::string& effect, bool* fresh,
-                           std::string* error) {
+bool ExerciseBook::Applied(int seat, uint32_t id, int32_t minute, const ExactPoint& point, const std::string& effect,
+                           bool* fresh, std::string* error) {
     ConsoleSeat& s = seats_.at(seat);
     if (fresh) *fresh = false;
     for (SentInject& si : s.injects) {
         if (si.inject.id != id) continue;
-        // A seat answers again what it had answered when its connection dropped: taken once only.
-        if (si.applied) return true;
+        // A seat answers again what it had answered when its connection dropped: taken once only. A
+        // seat's run carries an inject out once, so an answer that differs is not its run's.
+        if (si.applied) {
+            if (error && (si.minute != minute || !(si.point == point) || si.effect != effect))
+                *error = "a second answer for inject " + std::to_string(id) + " says minute " + std::to_string(minute) +
+                         ", " + DescribePoint(point) + ": " + Shown(effect) + "; the first (minute " +
+                         std::to_string(si.minute) + ", " + DescribePoint(si.point) + ": " + Shown(si.effect) +
+                         ") stands";
+            return true;
+        }
         si.applied = true;
         si.minute = minute;
+        si.point = point;
         si.effect = effect;
         s.lastTaken = std::max(s.lastTaken, id);
         if (fresh) *fresh = true;
@@ -263,6 +322,8 @@ ExerciseBook::RecordVerdict ExerciseBook::JudgeRecord(int seat, const RecordMess
         s.heldRecord.reset();
         return RecordVerdict::Refuse;
     };
+    if (const std::string other = RecordIdentityFault(record.record, s.name, lessonName_); !other.empty())
+        return refuse(other);
     const std::optional<RecordStop> stop = StopOfRecord(record.record);
     if (!stop) return refuse("it does not end with its run's stop");
     if (!s.reported || s.figures.state != SeatState::Stopped) {
@@ -329,7 +390,7 @@ Inject ExerciseBook::AddInject(int seat, Inject inject) {
     ConsoleSeat& s = seats_.at(seat);
     // After a restart the seat's own numbering goes on from what it has taken.
     inject.id = LastInjectId(seat) + 1;
-    s.injects.push_back(SentInject{inject, false, 0, {}});
+    s.injects.push_back(SentInject{inject, false, 0, {}, {}});
     return inject;
 }
 

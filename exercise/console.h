@@ -18,6 +18,7 @@ struct SentInject {
     Inject inject;                // inject.id: its number for this seat
     bool applied = false;         // the seat answered `applied`
     int32_t minute = 0;           // the seat's elapsed minute then
+    ExactPoint point;             // where its run carried it out
     std::string effect;
 };
 
@@ -40,6 +41,9 @@ struct ConsoleSeat {
     // first): judged when that status comes.
     std::optional<RecordMessage> heldRecord;
     bool owesRecord = false;      // its run was going when the exercise ended: its record is awaited
+    // It first came to this console already running our lesson (a return to a console that
+    // restarted): only such a seat's status tells where an exercise this console did not start stands.
+    bool cameBack = false;
 };
 
 // Where a record says its run stopped: its last entry, a stop note ("Fire Stopped", "Simulation
@@ -50,12 +54,22 @@ struct RecordStop {
 };
 std::optional<RecordStop> StopOfRecord(const nlohmann::ordered_json& record);
 
+// Why a record is not the run of this seat on this lesson (its "trainee" is not seatName, or its
+// "lesson" is not lessonName), or empty when it is.
+std::string RecordIdentityFault(const nlohmann::ordered_json& record, const std::string& seatName,
+                                const std::string& lessonName);
+
 // A record's file among the saved records: "seat-03-Ana-Ruiz.json".
 std::string RecordFileName(int number, const std::string& name);
 // Writes bytes to dir/RecordFileName(...) whole or not at all (a staged file renamed over it); the
 // folder is made when missing. False with a one-line reason; *path: the file.
 bool SaveRecordFile(const std::string& dir, int number, const std::string& name, const std::string& bytes,
                     std::string* path, std::string* error);
+
+// Why records cannot be saved in dir (a file, not a folder; a folder, or the nearest one above a
+// folder still to be made, that cannot be written), or empty when they can. Asked before the
+// exercise starts, so that a save fails at the start and not at every record.
+std::string RecordFolderFault(const std::string& dir);
 
 // The refusal of a fresh program under the name of a seat whose record is in.
 inline constexpr const char* kRefuseRecorded = "A run under this name is already recorded";
@@ -81,6 +95,9 @@ public:
     ExerciseBook(std::string code, std::string lessonDigest, const MapPicture& lessonPicture, size_t maxSeats = 100);
 
     const std::string& Code() const { return code_; }
+    // The lesson's name each welcome gives, which every seat's record carries as its "lesson".
+    void SetLessonName(std::string name) { lessonName_ = std::move(name); }
+    const std::string& LessonName() const { return lessonName_; }
     ExerciseState Stage() const { return stage_; }
     void SetStage(ExerciseState stage) { stage_ = stage; }
     const std::vector<ConsoleSeat>& Seats() const { return seats_; }
@@ -98,20 +115,26 @@ public:
     void Dropped(uint64_t connection);
 
     // A status: its figures, and its paint drawn on the seat's map. False with the fault when the
-    // paint does not follow what is held (the book is then unchanged). A seat whose run has started
-    // takes a waiting exercise to running (the console restarted under a running class).
+    // paint does not follow what is held (the book is then unchanged). A seat that came back (the
+    // console restarted under a running class) and whose run has started takes a waiting exercise to
+    // running; a seat this console sent the lesson to cannot have started before the instructor did.
     bool TakeStatus(int seat, const Status& status, std::string* error);
     // The seat carried inject `id` out (or refused it). fresh: the first answer for an inject this
-    // console sent (answers come again after a return). False when no such inject was sent.
-    bool Applied(int seat, uint32_t id, int32_t minute, const std::string& effect, bool* fresh, std::string* error);
+    // console sent (answers come again after a return). False when no such inject was sent. An answer
+    // again that differs from the first (another minute, point or effect) is not taken, the first
+    // stands: true, not fresh, with *error saying how it differs, for the log.
+    bool Applied(int seat, uint32_t id, int32_t minute, const ExactPoint& point, const std::string& effect, bool* fresh,
+                 std::string* error);
     // The highest inject id the seat has been sent or has taken: what it may answer for.
     uint32_t LastInjectId(int seat) const;
     // The seat's record; a new one replaces an earlier one (a run played again).
     enum class RecordNews { First, Again, Replaces };
     RecordNews Record(int seat, std::string bytes, std::string digest);
-    // A record against the seat's last status. Take: it agrees (a stop at the minute the seat last
-    // showed, in a status that says stopped). Hold: no status has said the run stopped yet; the record
-    // is kept in heldRecord until one does. Refuse: no stop, or another minute (*why says which).
+    // A record against the seat and its last status. Take: it is this seat's run of our lesson (its
+    // "trainee" the seat's name, its "lesson" LessonName()) and stops at the minute the seat last
+    // showed, in a status that says stopped. Hold: no status has said the run stopped yet; the record
+    // is kept in heldRecord until one does. Refuse: another trainee or lesson, no stop, or another
+    // minute (*why says which).
     enum class RecordVerdict { Take, Hold, Refuse };
     RecordVerdict JudgeRecord(int seat, const RecordMessage& record, std::string* why);
     // The record held for a stopped status, taken out of the seat.
@@ -135,7 +158,7 @@ private:
     bool NumberFree(int32_t number) const;
     int32_t NextNumber() const;
 
-    std::string code_, lessonDigest_;
+    std::string code_, lessonDigest_, lessonName_;
     const MapPicture& lessonPicture_;
     size_t maxSeats_;
     ExerciseState stage_ = ExerciseState::Waiting;

@@ -297,9 +297,27 @@ bool ParseInjectMessage(const Fields& f, InjectMessage& m) {
             return true;
         }
     }
+    // A lesson's resource may have a longer name than an inject carries: an inject naming it is read
+    // whole, its other values checked, for the seat to refuse it as one it cannot check (closing over
+    // it would have the console send it again on every return).
+    nlohmann::json j(*inject);
+    std::string longName;
+    if (j.is_object() && j.contains("kind") && (j["kind"] == "failure" || j["kind"] == "delay") &&
+        j.contains("resource") && j["resource"].is_string()) {
+        const std::string& name = j["resource"].get_ref<const std::string&>();
+        if (name.size() > kInjectMaxName && IsPlainText(name)) {
+            longName = name;
+            j["resource"] = "-";
+        }
+    }
     std::string why;
-    if (!ParseInject(nlohmann::json(*inject), m.inject, &why, UnknownFields::Ignore)) return f.Fail(why);
+    if (!ParseInject(j, m.inject, &why, UnknownFields::Ignore)) return f.Fail(why);
     m.inject.id = m.id;
+    if (!longName.empty()) {
+        m.inject.resource = longName;
+        m.refusal = "the resource name \"" + std::string(CutUtf8(longName, kInjectMaxName)) +
+                    "...\" is longer than the 40 bytes an inject may name";
+    }
     return true;
 }
 
@@ -434,11 +452,10 @@ std::string CleanName(std::string_view name, std::string* error) {
         if (error) *error = why;
         return std::string();
     };
-    const size_t first = name.find_first_not_of(" \t");
-    if (first == std::string_view::npos) return fail("the name is empty");
-    name = name.substr(first, name.find_last_not_of(" \t") - first + 1);
+    name = TrimSpaces(name);
+    if (name.empty()) return fail("the name is empty");
     // Characters, not bytes.
-    if (const TextFault f = PlainTextFault(name); f != TextFault::None)
+    if (const TextFault f = NameFault(name); f != TextFault::None)
         return fail(std::string("the name ") + TextFaultWords(f));
     if (Utf8Characters(name) > kMaxNameChars) return fail("the name is longer than 40 characters");
     return std::string(name);

@@ -104,6 +104,9 @@ struct InjectMessage {
     // is then empty). The seat answers it as refused rather than closing over it, so that the
     // console does not send it again on every return.
     std::string unknownKind;
+    // Why the seat refuses an inject it cannot check against its lesson though the console may send
+    // it (read only; `inject` holds it as sent): a resource named past the 40 bytes an inject carries.
+    std::string refusal;
 };
 struct RecordAck {
     std::string digest;

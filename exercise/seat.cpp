@@ -86,6 +86,11 @@ SeatEvent Seat::Receive(std::string_view line, Sim& sim) {
             e.reason = "Different lesson";
             return e;
         }
+        // A console cannot hold paint this seat never sent; taken at its word, the seat would send none
+        // until its run had painted that much.
+        if (w->paintFrom > paintSentMost_)
+            return fault("welcome: paint_from " + std::to_string(w->paintFrom) + ", but this seat has sent " +
+                         std::to_string(paintSentMost_) + " paint records");
         seatNumber_ = w->seat;
         consoleState_ = w->state;
         paintSent_ = w->paintFrom;
@@ -117,6 +122,10 @@ SeatEvent Seat::Receive(std::string_view line, Sim& sim) {
         if (!inject->unknownKind.empty()) {
             Answer(sim, inject->id, "refused: this seat does not know the inject kind \"" + inject->unknownKind +
                                         "\" (an older program than the console's)");
+            return e;
+        }
+        if (!inject->refusal.empty()) {
+            Answer(sim, inject->id, "refused: " + inject->refusal);
             return e;
         }
         if (!everRan_ && !sim.run.RunStarted) {
@@ -204,6 +213,7 @@ void Seat::SendStatus(const Sim& sim, std::string_view messageLine) {
                 part.paint.push_back({r.x, r.y, WireColour(r.colour) & 0xFFFFFFu});
             }
             paintSent_ += n;
+            paintSentMost_ = std::max(paintSentMost_, paintSent_);
         }
         Send(part);
     } while (paintSent_ < count);

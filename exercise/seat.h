@@ -98,6 +98,7 @@ private:
     int32_t seatNumber_ = 0;
     ExerciseState consoleState_ = ExerciseState::Waiting;
     int64_t paintSent_ = 0;        // paint records the console holds
+    int64_t paintSentMost_ = 0;    // paint records ever sent: no console can hold more
     size_t appliedSeen_ = 0;       // entries of the run's applied injects answered
     std::map<uint32_t, Applied> answers_;  // every inject answered, by id
     std::vector<Inject> held_;     // taken before the run started

@@ -307,25 +307,21 @@ void ConsoleWindow::Log(const QString& line) {
     std::fflush(stdout);
 }
 
-bool ConsoleWindow::OpenLesson(const QString& path) {
-    if (server_) {
-        Log("The exercise is running: a new lesson needs a new console");
+bool ConsoleWindow::OpenLesson(const QString& path, QString* why) {
+    auto fail = [&](const QString& line) {
+        Log(line);
+        if (why) *why = line;
         return false;
-    }
+    };
+    if (server_) return fail("The exercise is running: a new lesson needs a new console");
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        Log("Cannot read " + path + ": " + f.errorString());
-        return false;
-    }
+    if (!f.open(QIODevice::ReadOnly)) return fail("Cannot read " + path + ": " + f.errorString());
     QByteArray bytes = f.readAll();
     auto sim = std::make_unique<Sim>(ui_, wall_);
     sim->programDir = options_.programDir.toStdString();
     sim->unpaced = true;
     std::string error;
-    if (!LoadHeadlessLesson(*sim, ui_, path.toStdString(), &error)) {
-        Log("Cannot open " + path + ": " + Q(error));
-        return false;
-    }
+    if (!LoadHeadlessLesson(*sim, ui_, path.toStdString(), &error)) return fail("Cannot open " + path + ": " + Q(error));
     sim_ = std::move(sim);
     relief_ = {MakeGroundView(sim_->terrain, true, false), &sim_->display.Ground};
     lessonPath_ = path;
@@ -353,6 +349,11 @@ bool ConsoleWindow::StartExercise() {
         Log("The code must be 4 to 12 characters of A-Z and 2-9");
         return false;
     }
+    const QString records = options_.recordsDir.isEmpty() ? DefaultRecordsDir(lessonPath_, code) : options_.recordsDir;
+    if (const std::string fault = exercise::RecordFolderFault(records.toStdString()); !fault.empty()) {
+        Log("Cannot keep the records: " + Q(fault));
+        return false;
+    }
     auto server = std::make_unique<ConsoleServer>(code, QFileInfo(lessonPath_).fileName(), lessonBytes_,
                                                   sim_->picture, options_.timeRatio);
     QString error;
@@ -366,7 +367,7 @@ bool ConsoleWindow::StartExercise() {
         return false;
     }
     server_ = std::move(server);
-    server_->SetRecordFolder(options_.recordsDir.isEmpty() ? DefaultRecordsDir(lessonPath_, code) : options_.recordsDir);
+    server_->SetRecordFolder(records);
     connect(server_.get(), &ConsoleServer::Logged, this, &ConsoleWindow::Log);
     connect(server_.get(), &ConsoleServer::SeatChanged, this, [this](int seat) {
         dirty_.insert(seat);

@@ -55,8 +55,9 @@ public:
     explicit ConsoleWindow(ConsoleOptions options, QWidget* parent = nullptr);
     ~ConsoleWindow() override;
 
-    // Loads the lesson into the console's own run (its map picture and roster). False with a message in the log.
-    bool OpenLesson(const QString& path);
+    // Loads the lesson into the console's own run (its map picture and roster). False with a message in the
+    // log, and in *why.
+    bool OpenLesson(const QString& path, QString* why = nullptr);
     // File > New Lesson... (blank), New Lesson from GIS Layers... and Edit Lesson... (the exercise's
     // lesson, or one chosen): the lesson editor, whose Use in Exercise opens the saved lesson here
     // (console_lesson_editor.cpp).

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "app/headless.h"
+#include "exercise/console.h"
 #include "exercise/protocol.h"
 #include "instructor/console_script.h"
 #include "instructor/console_window.h"
@@ -73,7 +74,7 @@ int ParseOptions(const QStringList& args, ConsoleOptions& o, QString& script) {
         if (parser.isSet(code)) {
             o.code = parser.value(code).toUpper();
             if (!exercise::ValidCode(o.code.toStdString()))
-                mistake = "--code: 4 to 12 characters of A-Z and 2-9, not " + o.code;
+                mistake = "--code: 4 to 12 characters of A-Z and 2-9, not " + parser.value(code);
         }
         if (parser.isSet(ratio)) {
             const double r = parser.value(ratio).toDouble(&ok);
@@ -137,6 +138,12 @@ int main(int argc, char** argv) {
     ConsoleOptions options;
     QString steps;
     if (int status = ParseOptions(args, options, steps); status >= 0) return status;
+    // A folder that cannot take the records would fail every save of the exercise: refused now.
+    if (!options.recordsDir.isEmpty())
+        if (const std::string fault = exercise::RecordFolderFault(options.recordsDir.toStdString()); !fault.empty()) {
+            std::fprintf(stderr, "torvex-instructor: --records: %s\n", fault.c_str());
+            return 1;
+        }
     options.programDir = QString::fromStdString(ExecutableDir(argv[0]));
 
     QApplication app(argc, argv);
@@ -144,10 +151,16 @@ int main(int argc, char** argv) {
     ConsoleWindow window(options);
     QuitOnSignals(window);
     window.show();
-    // A script has nothing to play without its exercise.
-    if (!options.lessonPath.isEmpty() && !(window.OpenLesson(options.lessonPath) && window.StartExercise()) &&
-        !steps.isEmpty())
-        return 1;
+    // A lesson given that cannot be opened ends the program as any bad input does; a script has
+    // nothing to play without its exercise either.
+    if (!options.lessonPath.isEmpty()) {
+        QString error;
+        if (!window.OpenLesson(options.lessonPath, &error)) {
+            std::fprintf(stderr, "torvex-instructor: %s\n", qPrintable(error));
+            return 1;
+        }
+        if (!window.StartExercise() && !steps.isEmpty()) return 1;
+    }
     std::unique_ptr<ConsoleScript> script;
     if (!steps.isEmpty()) script = std::make_unique<ConsoleScript>(steps, window);
     const int status = app.exec();

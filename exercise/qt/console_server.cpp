@@ -45,6 +45,8 @@ ConsoleServer::ConsoleServer(QString code, QString lessonName, QByteArray lesson
       digest_(QString::fromLatin1(QCryptographicHash::hash(lessonBytes, QCryptographicHash::Sha256).toHex())),
       lessonBase64_(lessonBytes.toBase64()), timeRatio_(timeRatio),
       book_(code_.toStdString(), digest_.toStdString(), lessonPicture) {
+    // A file's name may hold what no seat takes in a name it shows.
+    book_.SetLessonName(std::string(CutUtf8(PlainTextOf(lessonName_.toStdString()), exercise::kMaxLessonName)));
     connect(server_, &QTcpServer::newConnection, this, &ConsoleServer::Accept);
 }
 
@@ -182,8 +184,7 @@ void ConsoleServer::Handle(Connection& c, const std::string& line) {
         const exercise::ConsoleSeat& s = book_.Seats()[a.seat];
         exercise::Welcome w;
         w.seat = s.number;
-        // A file's name may hold what no seat takes in a name it shows.
-        w.lessonName = std::string(CutUtf8(PlainTextOf(lessonName_.toStdString()), exercise::kMaxLessonName));
+        w.lessonName = book_.LessonName();
         if (a.sendLesson) w.lessonBase64 = lessonBase64_.toStdString();
         w.lessonDigest = digest_.toStdString();
         w.timeRatio = timeRatio_;
@@ -249,8 +250,12 @@ void ConsoleServer::Handle(Connection& c, const std::string& line) {
             TakeRecord(c, seat, *book_.TakeHeldRecord(seat));
     } else if (auto* ap = std::get_if<exercise::Applied>(&*m)) {
         bool fresh = false;
-        if (!book_.Applied(seat, ap->id, ap->minute, ap->effect, &fresh, &error)) return Fault(c, Q(error));
-        if (!fresh) return;
+        error.clear();
+        if (!book_.Applied(seat, ap->id, ap->minute, ap->point, ap->effect, &fresh, &error)) return Fault(c, Q(error));
+        if (!fresh) {
+            if (!error.empty()) emit Logged(QString("%1: %2").arg(Q(book_.Seats()[seat].name), Q(error)));
+            return;
+        }
         const auto& injects = book_.Seats()[seat].injects;
         QString what = QString("inject %1").arg(ap->id);
         for (const exercise::SentInject& si : injects)

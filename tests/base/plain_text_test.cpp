@@ -38,6 +38,45 @@ TEST(PlainText, RefusesControlsDirectionOverridesAndWhatIsNotUtf8) {
     EXPECT_STREQ(TextFaultWords(TextFault::Bidirectional), "holds a bidirectional control character");
 }
 
+// Two names that look alike must be one name: what shows nothing is refused in a name (and only in a
+// name: a message may break its lines), and every kind of space around it goes.
+TEST(PlainText, ANameHoldsNothingThatShowsNothing) {
+    const struct {
+        std::string name;
+        TextFault fault;
+    } cases[] = {
+        {"Ana Ruiz", TextFault::None},
+        {"Ana\u200b", TextFault::Invisible},
+        {"A\u200cna", TextFault::Invisible},
+        {"A\u200dna", TextFault::Invisible},
+        {"Ana\u200e", TextFault::Invisible},
+        {"\u200fAna", TextFault::Invisible},
+        {"Ana\u2028Ben", TextFault::Invisible},
+        {"Ana\u2029", TextFault::Invisible},
+        {"Ana\u2060", TextFault::Invisible},
+        {"\ufeffAna", TextFault::Invisible},
+        {"Ana\u202eZ", TextFault::Bidirectional},  // plain text's faults first
+        {"Ana\u200a\u2010\u2027\u2030\u205f\u2061\ufefe\ufe0f", TextFault::None},  // their neighbours
+        {"Jos\u00e9 \U0001f692", TextFault::None},
+    };
+    for (const auto& c : cases) EXPECT_EQ(NameFault(c.name), c.fault) << c.name;
+    EXPECT_EQ(PlainTextFault("Ana\u2028Ben\u200b"), TextFault::None);
+    EXPECT_STREQ(TextFaultWords(TextFault::Invisible), "holds an invisible character");
+
+    const struct {
+        std::string text, trimmed;
+    } spaces[] = {
+        {" \tAna Ruiz\t ", "Ana Ruiz"},
+        {"\u00a0Ana\u00a0Ruiz\u3000", "Ana\u00a0Ruiz"},  // inside a name a space stays
+        {"\u2000\u2001\u2002\u2003\u2004\u2005\u2006\u2007\u2008\u2009\u200a\u202f\u205f\u1680", ""},
+        {"\u00a0", ""},
+        {"\u00e9\u00a0", "\u00e9"},
+        {"\u200bAna", "\u200bAna"},  // not a space: the name rule refuses it
+        {"Ana\xc2", "Ana\xc2"},  // a cut character is left for the rule to refuse
+    };
+    for (const auto& c : spaces) EXPECT_EQ(TrimSpaces(c.text), c.trimmed) << c.text;
+}
+
 TEST(PlainText, MadePlainEachRefusedCharacterIsReplacedAndTheRestKept) {
     EXPECT_EQ(PlainTextOf("Crew\u202e 1\n\xff\u00e9"), "Crew\uFFFD 1\uFFFD\uFFFD\u00e9");
     EXPECT_EQ(PlainTextOf("hold\tthe\u2067flank", " "), "hold the flank");

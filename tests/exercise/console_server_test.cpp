@@ -24,8 +24,9 @@ using namespace exercise;
 
 const QString kLesson = QString(TORVEX_PROGRAM_DIR) + "/lessons/01-grass-fire.fgl";
 // A record whose run the trainee stopped at `minute`.
-std::string RecordAt(int32_t minute) {
-    return R"({"version":1,"trainee":"S","actions":[{"minute":)" + std::to_string(minute) + R"(,"do":"stop"}]})";
+std::string RecordAt(int32_t minute, const std::string& trainee = "S") {
+    return R"({"version":1,"lesson":"01-grass-fire.fgl","trainee":")" + trainee + R"(","actions":[{"minute":)" +
+           std::to_string(minute) + R"(,"do":"stop"}]})";
 }
 
 std::string Sha(const std::string& s) {
@@ -117,12 +118,12 @@ protected:
     }
 
     // The seat's status says its run stopped at `minute`, and its record follows.
-    static std::string HandIn(RawSeat& seat, int32_t minute) {
+    static std::string HandIn(RawSeat& seat, int32_t minute, const std::string& trainee = "S") {
         Status st;
         st.state = SeatState::Stopped;
         st.minute = minute;
         seat.Say(st);
-        const std::string record = RecordAt(minute);
+        const std::string record = RecordAt(minute, trainee);
         seat.Say(RecordMessage{Sha(record), record, {}});
         return record;
     }
@@ -227,7 +228,13 @@ TEST_F(ConsoleServerTest, ARecordIsConfirmedOnlyOnceSavedAndOnlyWhenItAgreesWith
     {
         auto seat = Joined("S", 25);
         // No stop: the class would retell it to the lesson's end.
-        const std::string noStop = R"({"version":1,"trainee":"S","actions":[]})";
+        // Another trainee's run: saved under this seat, it would be ranked under that name.
+        const std::string other = RecordAt(25, "Somebody Else");
+        seat->Say(RecordMessage{Sha(other), other, {}});
+        EXPECT_FALSE(seat->Next(500));
+        EXPECT_NE(log.indexOf("S: record refused: it names the trainee \"Somebody Else\", not this seat's \"S\""), -1)
+            << log.toStdString();
+        const std::string noStop = R"({"version":1,"lesson":"01-grass-fire.fgl","trainee":"S","actions":[]})";
         seat->Say(RecordMessage{Sha(noStop), noStop, {}});
         EXPECT_FALSE(seat->Next(500));
         EXPECT_NE(log.indexOf("S: record refused: it does not end with its run's stop"), -1) << log.toStdString();
@@ -259,7 +266,7 @@ TEST_F(ConsoleServerTest, ARecordIsConfirmedOnlyOnceSavedAndOnlyWhenItAgreesWith
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     server->SetRecordFolder(records.filePath("blocked/records"));
     auto ben = Joined("Ben", 40);
-    HandIn(*ben, 40);
+    HandIn(*ben, 40, "Ben");
     EXPECT_FALSE(ben->Next(1000));
     EXPECT_NE(log.indexOf("Ben: record received but not saved (cannot make the folder"), -1) << log.toStdString();
     EXPECT_TRUE(SeatNamed("Ben")->record.empty());

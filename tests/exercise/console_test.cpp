@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 
@@ -69,10 +71,24 @@ TEST_F(BookFixture, AReturningSeatIsTakenOverAndGetsOnlyWhatItMissed) {
     EXPECT_EQ(book.Seats()[ana].number, 1);
     for (const char* t : {"one", "two", "three"}) EXPECT_GT(book.AddInject(ana, Message(t)).id, 0u);
     bool fresh = false;
-    ASSERT_TRUE(book.Applied(ana, 1, 4, "done", &fresh, nullptr));
+    ExactPoint at;
+    at.place = ExactPoint::BetweenPasses;
+    at.step = 3;
+    std::string differs;
+    ASSERT_TRUE(book.Applied(ana, 1, 4, at, "done", &fresh, &differs));
     EXPECT_TRUE(fresh);
-    ASSERT_TRUE(book.Applied(ana, 1, 4, "done", &fresh, nullptr));  // answered again after a drop
+    ASSERT_TRUE(book.Applied(ana, 1, 4, at, "done", &fresh, &differs));  // answered again after a drop
     EXPECT_FALSE(fresh);
+    EXPECT_EQ(differs, "");
+    // A run carries an inject out once: an answer again that differs is not taken, and is told.
+    ExactPoint later = at;
+    later.step = 9;
+    ASSERT_TRUE(book.Applied(ana, 1, 6, later, "refused: no", &fresh, &differs));
+    EXPECT_FALSE(fresh);
+    EXPECT_EQ(differs, "a second answer for inject 1 says minute 6, " + DescribePoint(later) +
+                           ": \"refused: no\"; the first (minute 4, " + DescribePoint(at) + ": \"done\") stands");
+    EXPECT_EQ(book.Seats()[ana].injects[0].minute, 4);
+    EXPECT_EQ(book.Seats()[ana].injects[0].effect, "done");
     ASSERT_TRUE(book.TakeStatus(ana, Paint(0, 5, 4), nullptr));
 
     // The same name from another connection (a dropped link coming back before the old one timed out).
@@ -110,7 +126,7 @@ TEST_F(BookFixture, PaintMustFollowWhatIsHeldAndLandsOnTheSeatsMap) {
     plain.hectares = 1.5;
     ASSERT_TRUE(book.TakeStatus(ana, plain, &error));
     EXPECT_EQ(book.Seats()[ana].curve.back(), std::make_pair(3, 1.5));
-    EXPECT_FALSE(book.Applied(ana, 1, 3, "done", nullptr, &error));  // nothing was sent
+    EXPECT_FALSE(book.Applied(ana, 1, 3, {}, "done", nullptr, &error));  // nothing was sent
 }
 
 TEST_F(BookFixture, ARestartedConsoleTakesSeatsBackAndNumbersOnFromWhatTheyTook) {
@@ -118,7 +134,7 @@ TEST_F(BookFixture, ARestartedConsoleTakesSeatsBackAndNumbersOnFromWhatTheyTook)
     const int ben = Join(5, "Ben", kDigest, 4);
     EXPECT_EQ(book.Seats()[ben].paintHeld, 0);
     bool fresh = true;
-    EXPECT_TRUE(book.Applied(ben, 3, 10, "done", &fresh, nullptr));  // an answer to the earlier console's inject
+    EXPECT_TRUE(book.Applied(ben, 3, 10, {}, "done", &fresh, nullptr));  // an answer to the earlier console's inject
     EXPECT_FALSE(fresh);
     EXPECT_EQ(book.LastInjectId(ben), 4u);
     EXPECT_EQ(book.AddInject(ben, Message("next")).id, 5u);
@@ -199,6 +215,7 @@ TEST_F(BookFixture, ARecordMustStopWhereTheSeatsLastStatusStopped) {
         const char* actions;
         ExerciseBook::RecordVerdict verdict;
         const char* why;
+        const char* who = R"("trainee":"Ana","lesson":"03-slash-fire.fgl")";  // the record's trainee and lesson
     };
     using V = ExerciseBook::RecordVerdict;
     const Case cases[] = {
@@ -215,10 +232,30 @@ TEST_F(BookFixture, ARecordMustStopWhereTheSeatsLastStatusStopped) {
          "its last status says running at minute 1"},
         {"no status yet (a return)", std::nullopt, 0, R"([{"minute":9,"note":"Fire Stopped"}])", V::Hold,
          "no status has come yet"},
+        // Saved under this seat, it would be ranked as somebody else, or on a lesson it can never be ranked on;
+        // refused before it is held, whatever the seat's status.
+        {"another trainee", SeatState::Stopped, 40, R"([{"minute":40,"do":"stop"}])", V::Refuse,
+         R"(it names the trainee "Somebody Else", not this seat's "Ana")",
+         R"("trainee":"Somebody Else","lesson":"03-slash-fire.fgl")"},
+        {"another trainee, held otherwise", SeatState::Running, 40, R"([{"minute":40,"do":"stop"}])", V::Refuse,
+         R"(it names the trainee "Ana Ruiz", not this seat's "Ana")", R"("trainee":"Ana Ruiz","lesson":"03-slash-fire.fgl")"},
+        {"the seat's name with blanks round it", SeatState::Stopped, 40, R"([{"minute":40,"do":"stop"}])", V::Take, "",
+         R"("trainee":" Ana\t","lesson":"03-slash-fire.fgl")"},
+        {"no trainee", SeatState::Stopped, 40, R"([{"minute":40,"do":"stop"}])", V::Refuse, "it names no trainee",
+         R"("lesson":"03-slash-fire.fgl")"},
+        {"another lesson", SeatState::Stopped, 40, R"([{"minute":40,"do":"stop"}])", V::Refuse,
+         R"(it was recorded on lesson "01-grass-fire.fgl", not "03-slash-fire.fgl")",
+         R"("trainee":"Ana","lesson":"01-grass-fire.fgl")"},
+        {"no lesson", SeatState::Stopped, 40, R"([{"minute":40,"do":"stop"}])", V::Refuse, "it names no lesson",
+         R"("trainee":"Ana","lesson":3)"},
+        {"a name that would break the log", SeatState::Stopped, 40, R"([{"minute":40,"do":"stop"}])", V::Refuse,
+         "it names the trainee \"Ana\xEF\xBF\xBD" "closed seat 2\", not this seat's \"Ana\"",
+         R"("trainee":"Ana\nclosed seat 2","lesson":"03-slash-fire.fgl")"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ExerciseBook one{"K7P2QX", kDigest, lesson, 3};
+        one.SetLessonName("03-slash-fire.fgl");
         const int seat = one.Hello(1, "127.0.0.1:4000", "K7P2QX", "Ana", std::nullopt, 0).seat;
         if (c.state) {
             Status st;
@@ -227,7 +264,8 @@ TEST_F(BookFixture, ARecordMustStopWhereTheSeatsLastStatusStopped) {
             ASSERT_TRUE(one.TakeStatus(seat, st, nullptr));
         }
         RecordMessage r;
-        r.record = nlohmann::ordered_json::parse(std::string(R"({"version":1,"actions":)") + c.actions + "}");
+        r.record = nlohmann::ordered_json::parse(std::string(R"({"version":1,)") + c.who + R"(,"actions":)" +
+                                                 c.actions + "}");
         std::string why;
         EXPECT_EQ(one.JudgeRecord(seat, r, &why), c.verdict);
         EXPECT_EQ(why, c.why);
@@ -307,6 +345,29 @@ TEST(BookNumbers, SeatsBackAtARestartedConsoleKeepTheirNumbers) {
     EXPECT_EQ(book.Seats()[again.seat].number, 6);
 }
 
+// A records folder that cannot be one is found before the exercise, not at every record saved.
+TEST(RecordFolder, AFileOrAFolderUnderAFileCannotHoldTheRecords) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(::testing::TempDir()) / "record-folder-test";
+    fs::remove_all(dir);
+    fs::create_directories(dir / "kept");
+    std::ofstream(dir / "plain.txt") << "x";
+    const std::string d = dir.string();
+    const struct {
+        std::string path, fault;
+    } cases[] = {
+        {d + "/kept", ""},
+        {d + "/kept/", ""},
+        {d + "/new/deeper", ""},  // made when the first record comes
+        {d + "/plain.txt", d + "/plain.txt is a file, not a folder"},
+        {d + "/plain.txt/", d + "/plain.txt/ is a file, not a folder"},
+        {d + "/plain.txt/records", "cannot make the folder " + d + "/plain.txt/records: " + d + "/plain.txt is a file"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(RecordFolderFault(c.path), c.fault) << c.path;
+    EXPECT_FALSE(fs::exists(dir / "new"));
+    fs::remove_all(dir);
+}
+
 TEST_F(BookFixture, ARestartedConsoleLearnsFromItsSeatsThatTheExerciseHadStarted) {
     struct Case {
         ExerciseState before;
@@ -329,6 +390,28 @@ TEST_F(BookFixture, ARestartedConsoleLearnsFromItsSeatsThatTheExerciseHadStarted
         ASSERT_TRUE(book.TakeStatus(ana, st, nullptr));
         EXPECT_EQ(book.Stage(), c.after) << StateWord(c.before) << " " << StateWord(c.seat);
     }
+}
+
+// A seat this console sent the lesson to cannot have started before the instructor pressed Start: its
+// status saying so must not start the exercise for the seats that join after it.
+TEST_F(BookFixture, ASeatThatJoinedFreshCannotStartTheExercise) {
+    const int mallory = Join(1, "Mallory");
+    // A known name coming back with the digest is still the seat this console sent the lesson to.
+    const int back = Join(2, "Mallory", kDigest);
+    EXPECT_EQ(back, mallory);
+    // A seat that came back once and then joined as a fresh program is a fresh seat again.
+    const int ana = Join(3, "Ana", kDigest);
+    Join(4, "Ana");
+    for (const SeatState state : {SeatState::Running, SeatState::Paused, SeatState::Stopped}) {
+        Status st;
+        st.state = state;
+        ASSERT_TRUE(book.TakeStatus(mallory, st, nullptr));
+        ASSERT_TRUE(book.TakeStatus(ana, st, nullptr));
+        EXPECT_EQ(book.Stage(), ExerciseState::Waiting) << StateWord(state);
+    }
+    const HelloAnswer later = book.Hello(5, "127.0.0.1:4000", "K7P2QX", "Ben", std::nullopt, 0);
+    EXPECT_EQ(later.refuse, "");
+    EXPECT_EQ(book.Stage(), ExerciseState::Waiting);
 }
 
 }  // namespace

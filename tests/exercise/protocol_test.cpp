@@ -314,6 +314,24 @@ TEST(Messages, FieldsAReaderDoesNotKnowAreIgnoredButTypesAreNot) {
     const auto flood = ParseConsoleMessage(R"({"v":1,"type":"inject","id":1,"inject":{"kind":"flood","x":1}})", &error);
     ASSERT_TRUE(flood) << error;
     EXPECT_EQ(std::get<InjectMessage>(*flood).unknownKind, "flood");
+    // A resource named longer than an inject carries (a lesson may hold such a name) is read whole for
+    // the seat to refuse, and goes out again as it came; its other values are still checked.
+    auto delay = [](const std::string& resource, int minutes) {
+        return R"({"v":1,"type":"inject","id":1,"inject":{"kind":"delay","resource":")" + resource +
+               R"(","minutes":)" + std::to_string(minutes) + "}}";
+    };
+    for (const size_t bytes : {40u, 41u, 300u}) {
+        const std::string line = delay(std::string(bytes, 'r'), 5);
+        const auto read = ParseConsoleMessage(line, &error);
+        ASSERT_TRUE(read) << error;
+        const InjectMessage& m = std::get<InjectMessage>(*read);
+        EXPECT_EQ(m.inject.resource, std::string(bytes, 'r'));
+        EXPECT_EQ(m.refusal.empty(), bytes <= 40) << m.refusal;
+        EXPECT_EQ(Line(*read), line + "\n");
+    }
+    EXPECT_FALSE(ParseConsoleMessage(delay(std::string(41, 'r'), 0), &error));
+    EXPECT_EQ(error, "inject: \"minutes\" must be a whole number from 1 to 32766");
+    EXPECT_FALSE(ParseConsoleMessage(delay(std::string(40, 'r') + "\\n", 5), &error));
     EXPECT_FALSE(ParseConsoleMessage(R"({"v":1,"type":"inject","id":1,"inject":{"kind":3}})", &error));
     EXPECT_EQ(error, "inject: \"kind\" must be spot, wind, failure, delay, message or end");
     EXPECT_FALSE(ParseSeatMessage(status + R"(,"gusts":40,"minute":-1})", &error));
@@ -368,6 +386,12 @@ TEST(Messages, NamesLoseTheirBlanksAndCountCharacters) {
     EXPECT_EQ(why, "the name is not UTF-8");
     EXPECT_EQ(CleanName("Ana \u202eZ", &why), "");
     EXPECT_EQ(why, "the name holds a bidirectional control character");
+    // Look-alike names would be two seats that show as one.
+    EXPECT_EQ(CleanName("Ana\u200b", &why), "");
+    EXPECT_EQ(why, "the name holds an invisible character");
+    EXPECT_EQ(CleanName("\u00a0\u3000 ", &why), "");
+    EXPECT_EQ(why, "the name is empty");
+    EXPECT_EQ(CleanName("\u00a0Ana Ruiz\u2003"), "Ana Ruiz");
 }
 
 TEST(Colours, WireColoursHoldRedHighest) {

@@ -194,6 +194,11 @@ TEST_F(SeatLinkTest, BadArgumentsAndAWrongCodeExitWithTwo) {
         {"--join", "127.0.0.1:1", "--code", "ABCD"},
         {"--join", "127.0.0.1:1", "--code", "ABCD", "--name", " "},
         {"--join", "127.0.0.1:1", "--code", "ABCD", "--name", "Ana\u202eZ"},
+        {"--join", "127.0.0.1:1", "--code", "ABCD", "--name", "Ana\u200b"},
+        {"--join", "127.0.0.1:1", "--code", "ABCD", "--name", "\u00a0\u3000"},
+        // Outputs are checked before joining, not once the exercise is over (nobody listens at port 1).
+        {"--join", "127.0.0.1:1", "--code", "ABCD", "--name", "Ana", "--png", ::testing::TempDir(), "--wait", "1"},
+        {"--join", "127.0.0.1:1", "--code", "ABCD", "--name", "Ana", "--png", "/nonexistent/map.png", "--wait", "1"},
         {"--join", "127.0.0.1:99999", "--code", "ABCD", "--name", "Ana"},
         {"--join", "127.0.0.1", "--code", "ABCD", "--name", "Ana"},
         {"--join", "127.0.0.1:", "--code", "ABCD", "--name", "Ana"},
@@ -309,42 +314,104 @@ TEST_F(SeatLinkTest, ARefusedReturnEndsTheSeat) {
     }
 }
 
-// A console newer than the seat sends a kind of inject the seat does not know: the seat answers it
-// refused, which the console logs, and goes on over the same connection (closing over it would bring
-// the seat back to be sent it again for ever).
-TEST_F(SeatLinkTest, AnInjectOfAKindTheSeatDoesNotKnowIsAnsweredRefused) {
+// An inject the seat cannot take though the console may send it: a kind of a console newer than the
+// seat, or a resource named longer than an inject carries (a lesson may hold such a name). The seat
+// answers it refused, which the console logs, and goes on over the same connection (closing over it
+// would bring the seat back to be sent it again for ever).
+TEST_F(SeatLinkTest, AnInjectTheSeatCannotTakeIsAnsweredRefused) {
+    struct Case {
+        const char* inject;
+        const char* effect;
+    };
+    const Case cases[] = {
+        {R"({"kind":"flood","x":1})",
+         "refused: this seat does not know the inject kind \"flood\" (an older program than the console's)"},
+        {R"({"kind":"failure","resource":"Crew 1 - Hotshots of the Meadow Creek District","minutes":30})",
+         "refused: the resource name \"Crew 1 - Hotshots of the Meadow Creek Di...\" is longer than the 40 bytes an "
+         "inject may name"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.inject);
+        TinyConsole console;
+        std::vector<Applied> answers;
+        console.script = [&](const SeatMessage& m) {
+            if (auto* h = std::get_if<Hello>(&m)) {
+                console.Welcome_(*h);
+                console.state = ExerciseState::Running;
+                console.Send(Start{});
+            } else if (auto* st = std::get_if<Status>(&m); st && st->minute >= 20 && console.lastSent == 0) {
+                console.order.SentInject(1);
+                console.lastSent = 1;
+                console.SendRaw(std::string(R"({"v":1,"type":"inject","id":1,"inject":)") + c.inject + "}\n");
+            } else if (auto* a = std::get_if<Applied>(&m)) {
+                answers.push_back(*a);
+                if (a->id == 1) {
+                    Inject end;
+                    end.kind = Inject::End;
+                    end.id = 2;
+                    console.Send(InjectMessage{2, end});
+                }
+            } else if (auto* r = std::get_if<RecordMessage>(&m)) {
+                console.Send(RecordAck{r->digest});
+            }
+        };
+        const Joined j = Join(console.Address(), "FLOOD2", "Ana", {"--wait", "30"});
+        EXPECT_EQ(j.status, 0) << j.err;
+        ASSERT_EQ(answers.size(), 2u) << j.err;
+        EXPECT_EQ(answers[0].id, 1u);
+        EXPECT_EQ(answers[0].effect, c.effect);
+        EXPECT_EQ(answers[1].effect, "done");
+        EXPECT_EQ(console.connections, 1);
+        EXPECT_TRUE(console.faults.empty());
+    }
+}
+
+// A console cannot hold paint the seat never sent: a welcome saying it does is malformed (taken at its
+// word, the seat would send no paint until its run had painted that much, and then the wrong paint).
+// The seat closes over it and comes back; a sound welcome then gets the paint from where it stood.
+TEST_F(SeatLinkTest, AWelcomeHoldingPaintNeverSentIsMalformed) {
     TinyConsole console;
-    std::vector<Applied> answers;
+    int hellos = 0;
+    int64_t sent = 0;  // paint the seat had sent when the console cut it
+    bool ended = false;
     console.script = [&](const SeatMessage& m) {
         if (auto* h = std::get_if<Hello>(&m)) {
-            console.Welcome_(*h);
-            console.state = ExerciseState::Running;
-            console.Send(Start{});
-        } else if (auto* st = std::get_if<Status>(&m); st && st->minute >= 20 && console.lastSent == 0) {
-            console.order.SentInject(1);
-            console.lastSent = 1;
-            console.SendRaw(R"({"v":1,"type":"inject","id":1,"inject":{"kind":"flood","x":1}})" "\n");
-        } else if (auto* a = std::get_if<Applied>(&m)) {
-            answers.push_back(*a);
-            if (a->id == 1) {
+            ++hellos;
+            Welcome w = console.MakeWelcome(*h);
+            w.paintFrom = console.held;
+            console.order.Welcomed(w);  // the order keeps what is really held
+            if (hellos == 2) w.paintFrom = console.held + 1000000;
+            if (hellos == 3) w.paintFrom = INT32_MAX;
+            console.Send(w);
+            if (hellos == 1) {
+                console.state = ExerciseState::Running;
+                console.Send(Start{});
+            }
+        } else if (auto* st = std::get_if<Status>(&m)) {
+            if (hellos == 1 && st->minute >= 20 && console.order.PaintHeld() > 0 && sent == 0) {
+                sent = console.order.PaintHeld();
+                console.Cut();
+            } else if (hellos == 4 && !ended) {
+                ended = true;
                 Inject end;
                 end.kind = Inject::End;
-                end.id = 2;
-                console.Send(InjectMessage{2, end});
+                console.Send(InjectMessage{1, end});
             }
         } else if (auto* r = std::get_if<RecordMessage>(&m)) {
             console.Send(RecordAck{r->digest});
         }
     };
-    const Joined j = Join(console.Address(), "FLOOD2", "Ana", {"--wait", "30"});
+    const Joined j = Join(console.Address(), "PAINT2", "Ana", {"--wait", "60"});
     EXPECT_EQ(j.status, 0) << j.err;
-    ASSERT_EQ(answers.size(), 2u) << j.err;
-    EXPECT_EQ(answers[0].id, 1u);
-    EXPECT_EQ(answers[0].effect,
-              "refused: this seat does not know the inject kind \"flood\" (an older program than the console's)");
-    EXPECT_EQ(answers[1].effect, "done");
-    EXPECT_EQ(console.connections, 1);
-    EXPECT_TRUE(console.faults.empty());
+    EXPECT_EQ(hellos, 4) << j.err;
+    // The paint in flight when the console cut the seat was sent too, though never held.
+    for (const int64_t claimed : {sent + 1000000, int64_t{INT32_MAX}})
+        EXPECT_NE(j.err.find("the connection was closed: welcome: paint_from " + std::to_string(claimed) +
+                             ", but this seat has sent "),
+                  std::string::npos)
+            << j.err;
+    EXPECT_TRUE(console.faults.empty()) << console.faults.front();
+    EXPECT_GT(console.order.PaintHeld(), sent);
 }
 
 // The figures of each status are the panel's of one minute; "on site" counts a called-up crew only

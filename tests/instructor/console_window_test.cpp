@@ -75,7 +75,7 @@ protected:
         st.state = exercise::SeatState::Stopped;
         st.minute = minute;
         exercise::RecordMessage r;
-        r.recordText = R"({"version":1,"trainee":")" + name + R"(","actions":[{"minute":)" + std::to_string(minute) +
+        r.recordText = R"({"version":1,"lesson":"01-grass-fire.fgl","trainee":")" + name + R"(","actions":[{"minute":)" + std::to_string(minute) +
                        R"(,"do":"stop"}]})";
         r.digest = std::string(64, 'a');
         from.write(QByteArray::fromStdString(exercise::Line(exercise::SeatMessage(st)) +

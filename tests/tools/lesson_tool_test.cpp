@@ -510,6 +510,11 @@ TEST(LessonCheck, FindsWhatWouldMisleadTheRun) {
         {"/resources/1/Name", "Crew 1",
          "warning: resources[1].Name: \"Crew 1\" is also the name of resources[0]; an injury, a failure inject or a "
          "record naming it cannot tell them apart\n"},
+        // An inject carries at most 40 bytes of a name as shown (the dash is 3 bytes in UTF-8, 1 in the file).
+        {"/resources/1/Name", "Tanker 9 of the Granite Mountain Air Bas", ""},
+        {"/resources/1/Name", "Tanker 9 \u2014 Granite Mountain Air Base 12",
+         "warning: resources[1].Name: \"Tanker 9 \u2014 Granite Mountain Air Base 12\" is 41 bytes; an exercise's inject "
+         "names a resource in at most 40, so none can name this one\n"},
     };
     for (const auto& c : cases) EXPECT_EQ(findings(c.pointer, c.value), c.finding) << c.pointer;
     // Event words are recognised whatever their case, as the run does.

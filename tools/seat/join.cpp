@@ -111,6 +111,15 @@ int JoinExercise(const std::string& program, const SeatOptions& o, const std::st
         return 2;
     }
 
+    // Before joining, as torvex-run before its run: an output that cannot be written is known now, not
+    // once the whole exercise is over.
+    OutputFiles outputs;
+    if (!o.actionsPath.empty()) outputs.Input(o.actionsPath, "the plan");
+    if (!o.pngPath.empty() && !outputs.Check(o.pngPath, &error)) {
+        err << name << ": " << error << "\n";
+        return 2;
+    }
+
     auto session = std::make_unique<JoinSession>(programDir);
     Sim& sim = session->sim;
     NetUi& ui = session->ui;

@@ -16,7 +16,8 @@ void DescribeOptions(CLI::App& app, SeatOptions& o) {
         "resumes and injects, reports every simulated minute and sends the record when the run stops.");
     app.footer("Exit status: 0 once the console confirmed the record; 1 when the console stayed away past --wait\n"
                "(an unconfirmed record is then written to torvex-record-NAME-PID.json, named on stderr) or the\n"
-               "final map cannot be written; 2 for bad arguments, a refused join or a lesson that cannot be read.");
+               "final map cannot be written; 2 for bad arguments (an output that cannot be written among them, found\n"
+               "before joining), a refused join or a lesson that cannot be read.");
     app.add_option("--join", o.join, "the console's address (no LESSON: the console sends it)")->type_name("HOST:PORT");
     app.add_option("--code", o.code, "the exercise's join code (the case does not matter)")->type_name("CODE");
     app.add_option("--name", o.name, "the trainee's name")->type_name("NAME");
