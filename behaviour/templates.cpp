@@ -248,6 +248,7 @@ void BuildGroundTemplate(BehaviourState& sim, uint32_t g) {
     RotateBy(set, n, t.HeadAngle);
     for (int i = 1; i <= n; ++i) set[i].Angle = SnapToGroundAngle(set[i].Angle);
     FinishGroundTemplate(t, n, sim.fire.CellSize, sim.fire.DiagonalLength);
+    ProjectGroundRays(sim, t, n);
     t.Stamp = sim.fireMemo.groundRates.NewStamp();
     t.Built = true;
 }

@@ -177,16 +177,36 @@ double GroundEllipseRate(const GroundTemplate& g, float angle, int key, GroundAn
     return EllipsePoint(g.Shape, std::cos(theta), std::sin(theta));
 }
 
+// The share of a distance along the ground that a ray at `angle` (GroundAngleTable key `key`, -1 when
+// none) covers on the map: sqrt(1 - sin^2(slope) cos^2(phi)), phi its angle to upslope.
+double MapShare(const GroundTemplate& g, float angle, int key, GroundAngleTable& table) {
+    if (!(g.SinSquaredSlope > 0.0)) return 1.0;
+    double c;
+    if (key >= 0 && g.UpslopeKey >= 0) {
+        int rel = key - g.UpslopeKey;
+        if (rel < 0) rel += kGroundAngles;
+        if (rel > kGroundAngles / 2) rel = kGroundAngles - rel;
+        c = table.CosSin(rel)[0];
+    } else {
+        c = std::cos((double(angle) - double(g.UpslopeAngle)) * kPi / 180.0);
+    }
+    return std::sqrt(1.0 - g.SinSquaredSlope * c * c);
+}
+
+// Rate (m/min, before FuelLeft) on the map of a fire on sloping ground in the direction `angle`.
+double GroundMapRate(const GroundTemplate& g, float angle, int key, GroundAngleTable& table) {
+    return GroundEllipseRate(g, angle, key, table) * MapShare(g, angle, key, table);
+}
+
 // The rate (m/min) a continuing ray of GroundAngleTable key `key` travels on in a cell of this ground
-// with fuelLeft percent of its fuel: GroundEllipseRate scaled as the ray stores it, remembered.
+// with fuelLeft percent of its fuel: GroundMapRate scaled as the ray stores it, remembered.
 float GroundRayRate(const GroundTemplate& g, float angle, int key, int fuelLeft, FireMemo& memo) {
-    const int rel = GroundRel(g, key);
-    if (rel < 0 || g.Stamp == 0) [[unlikely]]
-        return static_cast<float>(fuelLeft * GroundEllipseRate(g, angle, key, memo.groundAngles) / 100.0);
-    GroundRateMemo::Slot& slot = memo.groundRates.At(g.Stamp, rel);
-    if (slot.stamp != g.Stamp || slot.rel != rel) {
-        const double rate = GroundRateAt(g, rel, memo.groundAngles);
-        slot = {g.Stamp, rel, rate, static_cast<float>(100 * rate / 100.0)};
+    if (key < 0 || g.Stamp == 0) [[unlikely]]
+        return static_cast<float>(fuelLeft * GroundMapRate(g, angle, key, memo.groundAngles) / 100.0);
+    GroundRateMemo::Slot& slot = memo.groundRates.At(g.Stamp, key);
+    if (slot.stamp != g.Stamp || slot.key != key) {
+        const double rate = GroundMapRate(g, angle, key, memo.groundAngles);
+        slot = {g.Stamp, key, rate, static_cast<float>(100 * rate / 100.0)};
     }
     return fuelLeft == 100 ? slot.whole : static_cast<float>(fuelLeft * slot.rate / 100.0);
 }
@@ -230,6 +250,14 @@ double EllipseRate(const CellFire& own, float angle) {
 
 }  // namespace
 
+void ProjectGroundRays(FireState& sim, GroundTemplate& t, int n) {
+    n = std::clamp(n, 0, kMaxDirections);
+    for (int i = 1; i <= n; ++i) {
+        SpreadDirection& d = t.Directions[i];
+        d.Rate = static_cast<float>(d.Rate * MapShare(t, d.Angle, GroundAngleTable::IndexOf(d.Angle), sim.fireMemo.groundAngles));
+    }
+}
+
 void PrepareDirectionLookup(FireState& sim) {
     DirectionLookup& lookup = sim.fireMemo.directions;
     lookup.inStep = true;
@@ -256,6 +284,18 @@ void FinishGroundTemplate(GroundTemplate& t, int n, float cellSizeM, double diag
     }
     t.HeadKey = static_cast<int16_t>(GroundAngleTable::IndexOf(t.HeadAngle));
 
+    // Upslope is where the slope faces (a compass bearing) turned half round, as a map angle.
+    double up = std::fmod(-90.0 - double(t.Aspect), 360.0);
+    if (up < 0.0) up += 360.0;
+    t.UpslopeAngle = static_cast<float>(up);
+    t.UpslopeKey = static_cast<int16_t>(GroundAngleTable::IndexOf(t.UpslopeAngle));
+    const double sinSlope = std::sin(double(t.Slope) * kPi / 180.0);
+    t.SinSquaredSlope = std::isfinite(sinSlope) ? sinSlope * sinSlope : 0.0;
+    {
+        const double c = std::cos((double(t.HeadAngle) - up) * kPi / 180.0);
+        t.MapHeadRate = static_cast<float>(t.HeadRate * std::sqrt(1.0 - t.SinSquaredSlope * c * c));
+    }
+
     GroundTemplate::Ellipse& e = t.Shape;
     e = {};
     const double head = t.HeadRate, back = t.BackRate, L = t.LengthToBreadth;
@@ -276,8 +316,8 @@ float DirectionalRate(FireState& sim, const FrontElement& e) {
     const size_t at = static_cast<size_t>(e.CellY) * sim.fire.GridWidth + e.CellX;
     const CellFire own = OwnFire(sim, at, cell.FuelModel, static_cast<float>(headAngle));
     const uint32_t ground = sim.spread.GroundOf(at);
-    const double rate = ground != 0 ? GroundEllipseRate(sim.spread.GroundTemplates[ground], e.Angle,
-                                                        GroundAngleTable::IndexOf(e.Angle), sim.fireMemo.groundAngles)
+    const double rate = ground != 0 ? GroundMapRate(sim.spread.GroundTemplates[ground], e.Angle,
+                                                    GroundAngleTable::IndexOf(e.Angle), sim.fireMemo.groundAngles)
                                     : EllipseRate(own, e.Angle);
     return static_cast<float>(cell.FuelLeft * rate / 100.0);
 }

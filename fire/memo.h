@@ -157,25 +157,25 @@ private:
     std::vector<std::array<double, 2>> cosSin;
 };
 
-// The rate of a ground template's ellipse at an angle from its head (in GroundAngleTable steps),
-// remembered by the template's build stamp and that angle: rays crossing from one class of ground into
-// another miss the new ground's own rays and need its ellipse, and the front brings the same few angles
-// to the same ground again and again. Worked out, it is a square root and two divisions in a row.
+// The map rate of a ground template's ellipse at an angle (its GroundAngleTable key), remembered by
+// the template's build stamp and that angle: rays crossing from one class of ground into another miss
+// the new ground's own rays and need its ellipse, and the front brings the same few angles to the same
+// ground again and again. Worked out, it is square roots and divisions in a row.
 class GroundRateMemo {
 public:
     struct Slot {
         uint32_t stamp = 0;  // 0: empty (no template has stamp 0 remembered)
-        int32_t rel = -1;
+        int32_t key = -1;
         double rate = 0;     // m/min, before FuelLeft
         float whole = 0;     // the rate of a cell with all its fuel, as the continuing ray stores it
     };
     // A stamp no template built before has had.
     uint32_t NewStamp() { return ++stamps_ != 0 ? stamps_ : ++stamps_; }
-    // The slot for (stamp, rel): it holds them when they were remembered, else anything.
-    Slot& At(uint32_t stamp, int rel) {
+    // The slot for (stamp, key): it holds them when they were remembered, else anything.
+    Slot& At(uint32_t stamp, int key) {
         if (slots_.empty()) [[unlikely]]
             slots_.resize(kSlots);
-        const uint32_t h = (stamp * 0x9E3779B1u) ^ (static_cast<uint32_t>(rel) * 0x85EBCA77u);
+        const uint32_t h = (stamp * 0x9E3779B1u) ^ (static_cast<uint32_t>(key) * 0x85EBCA77u);
         return slots_[(h >> 20) & (kSlots - 1)];
     }
 

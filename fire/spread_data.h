@@ -48,6 +48,14 @@ struct alignas(64) GroundTemplate {
         double centre = 0, inverseLengthSquared = 0, k = 0, rateScale = 0;
     } Shape;
     float FlameLength = 0, LengthToBreadth = 0;
+    // The fire spreads on the ground and the map is its horizontal projection: a distance d along the
+    // ground at angle phi to upslope covers d * sqrt(1 - sin^2(slope) * cos^2(phi)) on the map. Made
+    // from Slope and Aspect with the template (FinishGroundTemplate); HeadRate and BackRate stay the
+    // library's rates along the ground, the rays' rates are the map's.
+    double SinSquaredSlope = 0;
+    float UpslopeAngle = 0;  // map degrees of upslope
+    int16_t UpslopeKey = -1;  // GroundAngleTable::IndexOf(UpslopeAngle)
+    float MapHeadRate = 0;   // HeadRate on the map: what a ray's flame is scaled by
     DirectionSet Directions{};
     float Slope = 0;    // degrees, the class's whole degree
     float Aspect = 0;   // compass degrees the class's slope faces
@@ -85,7 +93,7 @@ struct SpreadData {
     CellFire FireOf(size_t cell, int model, float flatHeadAngle) const {
         if (const uint32_t g = GroundOf(cell)) {
             const GroundTemplate& t = GroundTemplates[g];
-            return {&t.Directions, t.HeadRate, t.BackRate, t.FlameLength, t.LengthToBreadth, t.HeadAngle};
+            return {&t.Directions, t.MapHeadRate, t.BackRate, t.FlameLength, t.LengthToBreadth, t.HeadAngle};
         }
         return {&DirectionTemplates[model], FuelHeadRate[model], FuelBackRate[model], FuelFlameLength[model],
                 FuelLengthToBreadth[model], flatHeadAngle};
