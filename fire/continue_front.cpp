@@ -289,7 +289,8 @@ void FinishGroundTemplate(GroundTemplate& t, int n, float cellSizeM, double diag
     if (up < 0.0) up += 360.0;
     t.UpslopeAngle = static_cast<float>(up);
     t.UpslopeKey = static_cast<int16_t>(GroundAngleTable::IndexOf(t.UpslopeAngle));
-    const double sinSlope = std::sin(double(t.Slope) * kPi / 180.0);
+    // Ground steeper than 80 degrees burns as 80 (the fire-behaviour library's limit), on the map too.
+    const double sinSlope = std::sin(std::min(double(t.Slope), 80.0) * kPi / 180.0);
     t.SinSquaredSlope = std::isfinite(sinSlope) ? sinSlope * sinSlope : 0.0;
     {
         const double c = std::cos((double(t.HeadAngle) - up) * kPi / 180.0);
