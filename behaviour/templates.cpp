@@ -9,6 +9,7 @@
 #include "behaviour/adapter.h"
 #include "base/terrain.h"
 #include "behaviour/state.h"
+#include "fire/continue_front.h"
 #include "fire/memo.h"
 #include "fire/spread.h"
 
@@ -231,7 +232,6 @@ void BuildGroundTemplate(BehaviourState& sim, uint32_t g) {
     float maxSpreadDirection = 0;
     const FireBehaviour b =
         GetFireBehaviour(sim.behaviourLibrary, t.FuelModel, speed, direction, t.Slope, t.Aspect, maxSpreadDirection);
-    t.Shape = {};
     t.HeadRate = b.HeadRate;
     t.BackRate = b.BackRate;
     t.FlameLength = b.FlameLength;
@@ -257,11 +257,9 @@ void BuildGroundTemplate(BehaviourState& sim, uint32_t g) {
     t.HeadAngle = SnapToGroundAngle(head);
     RotateBy(set, n, t.HeadAngle);
     for (int i = 1; i <= n; ++i) set[i].Angle = SnapToGroundAngle(set[i].Angle);
-    for (int i = 1; i <= n; ++i) {
-        const RayHeading h = HeadingOf(set[i].Angle);
-        t.Rays[i] = {h, h.alongColumn ? 0.0 : RaySlope(set[i].Angle),
-                     CrossingLength(set[i].Angle, sim.fire.CellSize, sim.fire.DiagonalLength)};
-    }
+    FinishGroundTemplate(t, n, sim.fire.CellSize, sim.fire.DiagonalLength);
+    ProjectGroundRays(sim, t, n);
+    t.Stamp = sim.fireMemo.groundRates.NewStamp();
     t.Built = true;
 }
 

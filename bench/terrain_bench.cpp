@@ -1,6 +1,6 @@
-// Benchmark: one demo lesson's fire on flat ground and on ridges and valleys, side by side: the fire
-// engine's time for four hours of fire with the lesson's ignition and wind change, and the cost of the
-// engine reset that builds the templates.
+// Benchmark: demo lessons' fires on flat ground and on sloping ground, side by side: lesson 02 flat and
+// laid over ridges and valleys (four hours with its wind change), lesson 04 on its ridge and on its flat
+// twin burned to as many cells; engine time and CPU per burned cell, and the cost of the engine reset.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -49,9 +49,9 @@ struct LessonFire {
     int16_t newSpeed = 0, newDirection = 0;
 };
 
-// Lesson 02 read once, as the program reads it; its first ignition and its wind change.
-bool LoadLesson02(Sim& sim, HeadlessUi& ui, LessonFire& fire, std::string* error) {
-    const std::string lesson = std::string(TORVEX_PROGRAM_DIR) + "/lessons/02-brush-and-timber.fgl";
+// A demo lesson read once, as the program reads it; its first ignition and its wind change.
+bool LoadLesson(Sim& sim, HeadlessUi& ui, const std::string& name, LessonFire& fire, std::string* error) {
+    const std::string lesson = std::string(TORVEX_PROGRAM_DIR) + "/lessons/" + name + ".fgl";
     if (!std::ifstream(lesson)) {
         *error = "demo lesson not built: " + lesson;
         return false;
@@ -71,7 +71,7 @@ bool LoadLesson02(Sim& sim, HeadlessUi& ui, LessonFire& fire, std::string* error
             fire.newDirection = e.NewWindDirection;
         }
     }
-    if (ignitedAt < 0) *error = "lesson 02 has no ignition";
+    if (ignitedAt < 0) *error = name + " has no ignition";
     return ignitedAt >= 0;
 }
 
@@ -80,24 +80,28 @@ void PutGround(Sim& sim, bool hills) {
     sim.terrain = MakeTerrain(sim.lesson.Elevation, kSide, kSide, sim.fire.CellSize > 0 ? sim.fire.CellSize : 30.0f);
 }
 
-// Lesson 02 loaded into a run of its own, on its own ground or on ridges and valleys; error says why
-// when it cannot be. Its map copy goes to a folder of its own, removed with it.
-struct Lesson02Run {
-    explicit Lesson02Run(bool hills)
+// What a lesson's run stands on: its own ground, no elevations at all, or ridges and valleys.
+enum class Ground { own, flat, hills };
+
+// A demo lesson loaded into a run of its own, on the ground asked for; error says why when it cannot
+// be. Its map copy goes to a folder of its own, removed with it.
+struct LessonRun {
+    LessonRun(const std::string& name, Ground ground)
         : maps(fs::temp_directory_path() / ("torvex-terrain-bench-" + std::to_string(::getpid()))) {
         ::setenv("TORVEX_MAP_DIR", maps.c_str(), 1);
         sim = std::make_unique<Sim>(ui, clock);
-        if (LoadLesson02(*sim, ui, lf, &error))
-            PutGround(*sim, hills);
-        else if (error.empty())
-            error = "lesson 02 cannot be loaded";
+        if (LoadLesson(*sim, ui, name, lf, &error)) {
+            if (ground != Ground::own) PutGround(*sim, ground == Ground::hills);
+        } else if (error.empty()) {
+            error = name + " cannot be loaded";
+        }
     }
-    ~Lesson02Run() {
+    ~LessonRun() {
         std::error_code ec;
         fs::remove_all(maps, ec);
     }
-    Lesson02Run(const Lesson02Run&) = delete;
-    Lesson02Run& operator=(const Lesson02Run&) = delete;
+    LessonRun(const LessonRun&) = delete;
+    LessonRun& operator=(const LessonRun&) = delete;
 
     fs::path maps;
     HeadlessUi ui;
@@ -107,10 +111,15 @@ struct Lesson02Run {
     std::string error;
 };
 
+// CPU time per burned cell (the counter's rate inverted), the figure flat and sloping ground compare by.
+benchmark::Counter PerBurnedCell(int64_t burned) {
+    return benchmark::Counter(static_cast<double>(burned), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 // Four hours of the lesson's fire, engine time only: the ignition and the run's reset are left out,
 // the template rebuild at the wind change is in.
 void BM_Lesson02FourHours(benchmark::State& state, bool hills) {
-    Lesson02Run run(hills);
+    LessonRun run("02-brush-and-timber", hills ? Ground::hills : Ground::own);
     if (!run.error.empty()) {
         state.SkipWithError(run.error.c_str());
         return;
@@ -144,14 +153,73 @@ void BM_Lesson02FourHours(benchmark::State& state, bool hills) {
     state.counters["burned_cells"] = static_cast<double>(burned) / runs;
     state.counters["elements"] = static_cast<double>(handled) / runs;
     state.counters["ground_templates"] = static_cast<double>(templates > 0 ? templates - 1 : 0);
+    state.counters["cpu_per_cell"] = PerBurnedCell(burned);
 }
 BENCHMARK_CAPTURE(BM_Lesson02FourHours, flat, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Lesson02FourHours, ridges_and_valleys, true)->Unit(benchmark::kMillisecond);
 
+int32_t Burned(const Sim& sim) { return sim.fire.BurnedOutCount + sim.fire.BurningCount; }
+
+// Ground templates the run has made (for its last wind).
+int64_t GroundTemplatesMade(const Sim& sim) {
+    int64_t made = 0;
+    for (const GroundTemplate& t : sim.spread.GroundTemplates) made += t.Built ? 1 : 0;
+    return made;
+}
+
+// Lesson 04's unfought fire on its ridge until it stops; its burned cells.
+int32_t BurnLesson04OnItsRidge(Sim& sim, const LessonFire& lf) {
+    InitialiseRun(sim);
+    IgniteCell(sim, lf.igniteX, lf.igniteY);
+    while (!sim.run.FireStopped) FireStep(sim);
+    return Burned(sim);
+}
+
+// Lesson 04's whole unfought fire on its ridge, and its flat twin (the lesson without its elevations)
+// burned until it has as many cells burned: engine time only, the ignition and the run's reset left out.
+void BM_Lesson04(benchmark::State& state, bool ridge) {
+    LessonRun run("04-ridge-and-valley", ridge ? Ground::own : Ground::flat);
+    if (!run.error.empty()) {
+        state.SkipWithError(run.error.c_str());
+        return;
+    }
+    Sim* sim = run.sim.get();
+    const LessonFire& lf = run.lf;
+    int32_t target = 0;
+    if (!ridge) {
+        LessonRun onRidge("04-ridge-and-valley", Ground::own);
+        if (!onRidge.error.empty()) {
+            state.SkipWithError(onRidge.error.c_str());
+            return;
+        }
+        target = BurnLesson04OnItsRidge(*onRidge.sim, onRidge.lf);
+    }
+
+    int64_t burned = 0, handled = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        InitialiseRun(*sim);
+        IgniteCell(*sim, lf.igniteX, lf.igniteY);
+        state.ResumeTiming();
+        while (!sim->run.FireStopped && (ridge || Burned(*sim) < target)) {
+            handled += sim->fire.ActiveCount;
+            FireStep(*sim);
+        }
+        burned += Burned(*sim);
+    }
+    state.counters["ground_templates_made"] = static_cast<double>(GroundTemplatesMade(*sim));
+    const double runs = static_cast<double>(state.iterations());
+    state.counters["burned_cells"] = static_cast<double>(burned) / runs;
+    state.counters["elements"] = static_cast<double>(handled) / runs;
+    state.counters["cpu_per_cell"] = PerBurnedCell(burned);
+}
+BENCHMARK_CAPTURE(BM_Lesson04, flat_twin, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Lesson04, ridge_and_valley, true)->Unit(benchmark::kMillisecond);
+
 // The engine reset: lists emptied and every template built for the lesson's wind (on terrain, each
 // class of slope and fuel on the map too).
 void BM_Lesson02EngineReset(benchmark::State& state, bool hills) {
-    Lesson02Run run(hills);
+    LessonRun run("02-brush-and-timber", hills ? Ground::hills : Ground::own);
     if (!run.error.empty()) {
         state.SkipWithError(run.error.c_str());
         return;

@@ -5,6 +5,9 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#if defined(__SSE2__) && !defined(TORVEX_NO_SIMD)
+#include <emmintrin.h>
+#endif
 
 #include "fire/memo.h"
 #include "fire/spread.h"
@@ -102,50 +105,110 @@ int FirstDirectionWithAngle(const DirectionSet& set, int count, float a) {
     return 0;
 }
 
-// The ground template's ellipse constants, made from its head, back and length-to-breadth.
-const GroundTemplate::Ellipse& ShapeOf(GroundTemplate& g) {
-    GroundTemplate::Ellipse& e = g.Shape;
-    if (e.set) return e;
-    e = {};
-    e.set = true;
-    const double head = g.HeadRate, back = g.BackRate, L = g.LengthToBreadth;
-    if (!(head + back > 0.0) || !(L > 0.0)) return e;
-    const double H = 2.0 * L * head / (head + back);
-    if (!(H > 0.0)) return e;
-    e.valid = true;
-    e.centre = H - L;
-    e.inverseLengthSquared = 1.0 / (L * L);
-    e.k = e.centre * e.centre * e.inverseLengthSquared - 1.0;
-    e.rateScale = head / H;
-    return e;
+constexpr uint16_t kNoKey = 0xFFFF;
+
+// The first of the ground template's directions 1..count whose Angle equals a exactly, or 0; key is
+// GroundAngleTable::IndexOf(a). Angles of the ground's table are equal exactly when their keys are.
+int FirstGroundDirection(const GroundTemplate& g, int count, float a, int key) {
+    if (!g.KeysOnGrid) [[unlikely]]
+        return FirstDirectionWithAngle(g.Directions, count, a);
+    if (key < 0) return 0;  // no ray of the ground has an angle off its table
+    const uint32_t wanted = (count >= kMaxDirections ? 0xFFFFu : (1u << count) - 1u);
+#if defined(__SSE2__) && !defined(TORVEX_NO_SIMD)
+    static_assert(kMaxDirections == 16);
+    const __m128i k = _mm_set1_epi16(static_cast<int16_t>(key));
+    const __m128i lo = _mm_load_si128(reinterpret_cast<const __m128i*>(g.RayKeys.data()));
+    const __m128i hi = _mm_load_si128(reinterpret_cast<const __m128i*>(g.RayKeys.data() + 8));
+    const uint32_t hits =
+        static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(_mm_cmpeq_epi16(lo, k), _mm_cmpeq_epi16(hi, k)))) & wanted;
+    return hits != 0 ? std::countr_zero(hits) + 1 : 0;
+#else
+    for (int d = 1; d <= count; ++d)
+        if (((wanted >> (d - 1)) & 1u) && g.RayKeys[d - 1] == key) return d;
+    return 0;
+#endif
 }
 
-// Rate (m/min, before FuelLeft) of a fire on sloping ground in the direction `angle`: where the ray
-// from the ignition point meets the ellipse, found exactly (a quadratic) rather than by the flat
-// ground's search to the nearest degree.
-double GroundEllipseRate(GroundTemplate& g, float angle, GroundAngleTable& table) {
-    float rel = angle - g.HeadAngle;
-    if (rel < 0.0f) rel += 360.0f;
-    if (rel > 180.0f) rel = 360.0f - rel;
-    if (rel == 0.0f) return g.HeadRate;
-    if (rel == 180.0f) return g.BackRate;
-    const GroundTemplate::Ellipse& e = ShapeOf(g);
-    if (!e.valid) return 0.0;
-    // Ground rays and heads lie on the table's angles, so their difference does too.
-    double along, across;
-    if (const GroundAngleTable::Entry* known = table.Trig(rel)) {
-        along = known->cos;
-        across = known->sin;
-    } else {
-        const double theta = double(rel) * kPi / 180.0;
-        along = std::cos(theta);
-        across = std::sin(theta);
-    }
+// The angle between a ray of GroundAngleTable key `key` and the ground's head, in the table's steps
+// (0 to half the table), or -1 when either is off the table. Both lie on the table, so this is the
+// fold of their difference in degrees below, exactly.
+int GroundRel(const GroundTemplate& g, int key) {
+    if (key < 0 || g.HeadKey < 0) return -1;
+    int rel = key - g.HeadKey;
+    if (rel < 0) rel += kGroundAngles;
+    if (rel > kGroundAngles / 2) rel = kGroundAngles - rel;
+    return rel;
+}
+
+// Where the ray from the ignition point at (along, across) from the head meets the ground's ellipse:
+// the rate (m/min, before FuelLeft) in that direction, found exactly (a quadratic) rather than by the
+// flat ground's search to the nearest degree.
+double EllipsePoint(const GroundTemplate::Ellipse& e, double along, double across) {
     // A point t (along, across) on the ellipse ((x - centre) / L)^2 + y^2 = 1: a t^2 - 2 b t + k = 0.
     const double a = along * along * e.inverseLengthSquared + across * across;
     const double b = e.centre * along * e.inverseLengthSquared;
     const double t = (b + std::sqrt(std::max(0.0, b * b - a * e.k))) / a;
     return t > 0.0 ? e.rateScale * t : 0.0;
+}
+
+// The ground's rate at `rel` table steps from its head (GroundRel).
+double GroundRateAt(const GroundTemplate& g, int rel, GroundAngleTable& table) {
+    if (rel == 0) return g.HeadRate;
+    if (rel == kGroundAngles / 2) return g.BackRate;
+    if (!g.Shape.valid) return 0.0;
+    const std::array<double, 2>& cs = table.CosSin(rel);
+    return EllipsePoint(g.Shape, cs[0], cs[1]);
+}
+
+// Rate (m/min, before FuelLeft) of a fire on sloping ground in the direction `angle`, whose
+// GroundAngleTable key is `key`.
+double GroundEllipseRate(const GroundTemplate& g, float angle, int key, GroundAngleTable& table) {
+    if (const int rel = GroundRel(g, key); rel >= 0) [[likely]]
+        return GroundRateAt(g, rel, table);
+    // A ray from flat ground, or a template made by hand.
+    float rel = angle - g.HeadAngle;
+    if (rel < 0.0f) rel += 360.0f;
+    if (rel > 180.0f) rel = 360.0f - rel;
+    if (rel == 0.0f) return g.HeadRate;
+    if (rel == 180.0f) return g.BackRate;
+    if (!g.Shape.valid) return 0.0;
+    if (const GroundAngleTable::Entry* known = table.Trig(rel)) return EllipsePoint(g.Shape, known->cos, known->sin);
+    const double theta = double(rel) * kPi / 180.0;
+    return EllipsePoint(g.Shape, std::cos(theta), std::sin(theta));
+}
+
+// The share of a distance along the ground that a ray at `angle` (GroundAngleTable key `key`, -1 when
+// none) covers on the map: sqrt(1 - sin^2(slope) cos^2(phi)), phi its angle to upslope.
+double MapShare(const GroundTemplate& g, float angle, int key, GroundAngleTable& table) {
+    if (!(g.SinSquaredSlope > 0.0)) return 1.0;
+    double c;
+    if (key >= 0 && g.UpslopeKey >= 0) {
+        int rel = key - g.UpslopeKey;
+        if (rel < 0) rel += kGroundAngles;
+        if (rel > kGroundAngles / 2) rel = kGroundAngles - rel;
+        c = table.CosSin(rel)[0];
+    } else {
+        c = std::cos((double(angle) - double(g.UpslopeAngle)) * kPi / 180.0);
+    }
+    return std::sqrt(1.0 - g.SinSquaredSlope * c * c);
+}
+
+// Rate (m/min, before FuelLeft) on the map of a fire on sloping ground in the direction `angle`.
+double GroundMapRate(const GroundTemplate& g, float angle, int key, GroundAngleTable& table) {
+    return GroundEllipseRate(g, angle, key, table) * MapShare(g, angle, key, table);
+}
+
+// The rate (m/min) a continuing ray of GroundAngleTable key `key` travels on in a cell of this ground
+// with fuelLeft percent of its fuel: GroundMapRate scaled as the ray stores it, remembered.
+float GroundRayRate(const GroundTemplate& g, float angle, int key, int fuelLeft, FireMemo& memo) {
+    if (key < 0 || g.Stamp == 0) [[unlikely]]
+        return static_cast<float>(fuelLeft * GroundMapRate(g, angle, key, memo.groundAngles) / 100.0);
+    GroundRateMemo::Slot& slot = memo.groundRates.At(g.Stamp, key);
+    if (slot.stamp != g.Stamp || slot.key != key) {
+        const double rate = GroundMapRate(g, angle, key, memo.groundAngles);
+        slot = {g.Stamp, key, rate, static_cast<float>(100 * rate / 100.0)};
+    }
+    return fuelLeft == 100 ? slot.whole : static_cast<float>(fuelLeft * slot.rate / 100.0);
 }
 
 // Rate (m/min, before FuelLeft) of a fire with this ellipse in the direction `angle`.
@@ -187,6 +250,14 @@ double EllipseRate(const CellFire& own, float angle) {
 
 }  // namespace
 
+void ProjectGroundRays(FireState& sim, GroundTemplate& t, int n) {
+    n = std::clamp(n, 0, kMaxDirections);
+    for (int i = 1; i <= n; ++i) {
+        SpreadDirection& d = t.Directions[i];
+        d.Rate = static_cast<float>(d.Rate * MapShare(t, d.Angle, GroundAngleTable::IndexOf(d.Angle), sim.fireMemo.groundAngles));
+    }
+}
+
 void PrepareDirectionLookup(FireState& sim) {
     DirectionLookup& lookup = sim.fireMemo.directions;
     lookup.inStep = true;
@@ -198,6 +269,47 @@ void PrepareDirectionLookup(FireState& sim) {
 
 void ReleaseDirectionLookup(FireState& sim) { sim.fireMemo.directions.inStep = false; }
 
+void FinishGroundTemplate(GroundTemplate& t, int n, float cellSizeM, double diagonalLengthM) {
+    n = std::clamp(n, 0, kMaxDirections);
+    t.KeysOnGrid = true;
+    t.RayKeys.fill(kNoKey);
+    for (int i = 1; i <= kMaxDirections; ++i) {
+        const float a = t.Directions[i].Angle;
+        const int key = GroundAngleTable::IndexOf(a);
+        if (key < 0) t.KeysOnGrid = false;
+        t.RayKeys[static_cast<size_t>(i - 1)] = key < 0 ? kNoKey : static_cast<uint16_t>(key);
+        if (i > n) continue;
+        const RayHeading h = HeadingOf(a);
+        t.Rays[i] = {h, h.alongColumn ? 0.0 : RaySlope(a), CrossingLength(a, cellSizeM, diagonalLengthM)};
+    }
+    t.HeadKey = static_cast<int16_t>(GroundAngleTable::IndexOf(t.HeadAngle));
+
+    // Upslope is where the slope faces (a compass bearing) turned half round, as a map angle.
+    double up = std::fmod(-90.0 - double(t.Aspect), 360.0);
+    if (up < 0.0) up += 360.0;
+    t.UpslopeAngle = static_cast<float>(up);
+    t.UpslopeKey = static_cast<int16_t>(GroundAngleTable::IndexOf(t.UpslopeAngle));
+    // Ground steeper than 80 degrees burns as 80 (the fire-behaviour library's limit), on the map too.
+    const double sinSlope = std::sin(std::min(double(t.Slope), 80.0) * kPi / 180.0);
+    t.SinSquaredSlope = std::isfinite(sinSlope) ? sinSlope * sinSlope : 0.0;
+    {
+        const double c = std::cos((double(t.HeadAngle) - up) * kPi / 180.0);
+        t.MapHeadRate = static_cast<float>(t.HeadRate * std::sqrt(1.0 - t.SinSquaredSlope * c * c));
+    }
+
+    GroundTemplate::Ellipse& e = t.Shape;
+    e = {};
+    const double head = t.HeadRate, back = t.BackRate, L = t.LengthToBreadth;
+    if (!(head + back > 0.0) || !(L > 0.0)) return;
+    const double H = 2.0 * L * head / (head + back);
+    if (!(H > 0.0)) return;
+    e.valid = true;
+    e.centre = H - L;
+    e.inverseLengthSquared = 1.0 / (L * L);
+    e.k = e.centre * e.centre * e.inverseLengthSquared - 1.0;
+    e.rateScale = head / H;
+}
+
 float DirectionalRate(FireState& sim, const FrontElement& e) {
     const MapCell& cell = sim.fire.Cell(e.CellX, e.CellY);
     int headAngle = 270 - sim.fire.EngineWindDirection;
@@ -205,7 +317,8 @@ float DirectionalRate(FireState& sim, const FrontElement& e) {
     const size_t at = static_cast<size_t>(e.CellY) * sim.fire.GridWidth + e.CellX;
     const CellFire own = OwnFire(sim, at, cell.FuelModel, static_cast<float>(headAngle));
     const uint32_t ground = sim.spread.GroundOf(at);
-    const double rate = ground != 0 ? GroundEllipseRate(sim.spread.GroundTemplates[ground], e.Angle, sim.fireMemo.groundAngles)
+    const double rate = ground != 0 ? GroundMapRate(sim.spread.GroundTemplates[ground], e.Angle,
+                                                    GroundAngleTable::IndexOf(e.Angle), sim.fireMemo.groundAngles)
                                     : EllipseRate(own, e.Angle);
     return static_cast<float>(cell.FuelLeft * rate / 100.0);
 }
@@ -232,10 +345,12 @@ void ContinueElement(FireState& sim, const FrontElement& e) {
     // The ray along direction d of the cell's ground template, or 0 when none has e's angle.
     int groundDirection = 0;
     const GroundTemplate* own = nullptr;
+    int key = -1;
     if (ground != 0) {
         OwnFire(sim, static_cast<size_t>(e.CellY) * fire.GridWidth + e.CellX, cell.FuelModel, 0.0f);
         own = &sim.spread.GroundTemplates[ground];
-        groundDirection = FirstDirectionWithAngle(own->Directions, DirectionCountOf(sim), e.Angle);
+        key = GroundAngleTable::IndexOf(e.Angle);
+        groundDirection = FirstGroundDirection(*own, DirectionCountOf(sim), e.Angle, key);
     }
     if (known) {
         // A whole cell of fuel scales the rate by exactly 1.
@@ -251,9 +366,7 @@ void ContinueElement(FireState& sim, const FrontElement& e) {
         x = CellExitWithSlope(e.X, e.Y, ray.heading, ray.slope);
         span = ray.span;
     } else if (own) {
-        // Worked out each time: remembering it by ellipse and angle cost more in cache misses.
-        const double rate = GroundEllipseRate(sim.spread.GroundTemplates[ground], e.Angle, sim.fireMemo.groundAngles);
-        r = static_cast<float>(cell.FuelLeft * rate / 100.0);
+        r = GroundRayRate(*own, e.Angle, key, cell.FuelLeft, sim.fireMemo);
         if (!(r > 0.0f)) return;
         if (const GroundAngleTable::Entry* ray =
                 sim.fireMemo.groundAngles.Find(e.Angle, fire.CellSize, fire.DiagonalLength)) {

@@ -130,10 +130,18 @@ struct GroundAngleTable {
             Fill(cellSize, diagonal);
         return &entries[static_cast<size_t>(i)];
     }
+    // Cosine and sine of the table's angle i (0 <= i <= kGroundAngles), the same as Trig's, packed
+    // close for the ellipse rate, which takes nothing else from the table.
+    const std::array<double, 2>& CosSin(int i) {
+        if (cosSin.empty()) [[unlikely]]
+            Fill(cellSize, diagonal);
+        return cosSin[static_cast<size_t>(i)];
+    }
     void Fill(float cellSizeM, double diagonalLengthM) {
         cellSize = cellSizeM;
         diagonal = diagonalLengthM;
         entries.resize(kGroundAngles + 1);
+        cosSin.resize(kGroundAngles + 1);
         for (int i = 0; i <= kGroundAngles; ++i) {
             const float a = static_cast<float>(i) * kGroundAngleStep;
             const RayHeading h = HeadingOf(a);
@@ -141,13 +149,46 @@ struct GroundAngleTable {
             entries[static_cast<size_t>(i)] = {h, h.alongColumn ? 0.0 : RaySlope(a),
                                                CrossingLength(a, cellSizeM, diagonalLengthM), std::cos(theta),
                                                std::sin(theta)};
+            cosSin[static_cast<size_t>(i)] = {entries[static_cast<size_t>(i)].cos, entries[static_cast<size_t>(i)].sin};
         }
     }
+
+private:
+    std::vector<std::array<double, 2>> cosSin;
+};
+
+// The map rate of a ground template's ellipse at an angle (its GroundAngleTable key), remembered by
+// the template's build stamp and that angle: rays crossing from one class of ground into another miss
+// the new ground's own rays and need its ellipse, and the front brings the same few angles to the same
+// ground again and again. Worked out, it is square roots and divisions in a row.
+class GroundRateMemo {
+public:
+    struct Slot {
+        uint32_t stamp = 0;  // 0: empty (no template has stamp 0 remembered)
+        int32_t key = -1;
+        double rate = 0;     // m/min, before FuelLeft
+        float whole = 0;     // the rate of a cell with all its fuel, as the continuing ray stores it
+    };
+    // A stamp no template built before has had.
+    uint32_t NewStamp() { return ++stamps_ != 0 ? stamps_ : ++stamps_; }
+    // The slot for (stamp, key): it holds them when they were remembered, else anything.
+    Slot& At(uint32_t stamp, int key) {
+        if (slots_.empty()) [[unlikely]]
+            slots_.resize(kSlots);
+        const uint32_t h = (stamp * 0x9E3779B1u) ^ (static_cast<uint32_t>(key) * 0x85EBCA77u);
+        return slots_[(h >> 20) & (kSlots - 1)];
+    }
+
+private:
+    static constexpr size_t kSlots = 4096;
+    std::vector<Slot> slots_;
+    uint32_t stamps_ = 0;
 };
 
 struct FireMemo {
     AngleMemo angles;
     GroundAngleTable groundAngles;
+    GroundRateMemo groundRates;
     DirectionLookup directions;
 };
 

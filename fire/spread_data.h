@@ -24,20 +24,38 @@ using DirectionSet = std::array<SpreadDirection, kMaxDirections + 1>;  // indexe
 
 // One fuel model's fire on one class of sloping ground for the engine wind: its rays, rotated so the
 // head points along the direction of maximum spread, and its ellipse.
-// Laid out for the continuing ray, which reads a template of a cell it enters: what it needs first
-// (built, the ellipse) in the first cache line, then the rays it searches.
+// Laid out for the continuing ray, which reads a template of a cell it enters: the first cache line
+// holds what it needs to find its ray or its angle from the head, the second the ellipse.
 struct alignas(64) GroundTemplate {
     bool Built = false;  // for the engine wind; made when a cell on this ground first needs it
+    // Every ray's angle is one of the ground's (GroundAngleTable), so RayKeys find them; when not
+    // (a template made by hand), rays are searched by angle.
+    bool KeysOnGrid = false;
     int16_t FuelModel = 0;
-    float HeadRate = 0, BackRate = 0, FlameLength = 0, LengthToBreadth = 0;
+    int16_t HeadKey = -1;  // GroundAngleTable::IndexOf(HeadAngle): -1 when it is none of the ground's angles
+    // Which build of the run this is (GroundRateMemo::NewStamp), so rates remembered from an earlier
+    // build are not taken for this one's; 0 for a template no rate is remembered for.
+    uint32_t Stamp = 0;
+    float HeadRate = 0, BackRate = 0;
     float HeadAngle = 0;  // map degrees of the direction of maximum spread
-    // The ellipse worked out once for the rate in any direction (fire/continue_front.cpp): the
-    // ignition point at the origin, the ellipse of half-width 1 and half-length L centred `centre`
-    // ahead; `rateScale` turns a distance along a ray into a rate. Made when first used.
+    // Per direction 1..16 (at [d - 1]) the GroundAngleTable index of its angle, 0xFFFF for none.
+    alignas(16) std::array<uint16_t, kMaxDirections> RayKeys{};
+    // The ellipse worked out with the template for the rate in any direction (fire/continue_front.cpp):
+    // the ignition point at the origin, the ellipse of half-width 1 and half-length L centred `centre`
+    // ahead; `rateScale` turns a distance along a ray into a rate.
     struct Ellipse {
-        bool set = false, valid = false;
+        bool valid = false;
         double centre = 0, inverseLengthSquared = 0, k = 0, rateScale = 0;
     } Shape;
+    float FlameLength = 0, LengthToBreadth = 0;
+    // The fire spreads on the ground and the map is its horizontal projection: a distance d along the
+    // ground at angle phi to upslope covers d * sqrt(1 - sin^2(slope) * cos^2(phi)) on the map. Made
+    // from Slope and Aspect with the template (FinishGroundTemplate); HeadRate and BackRate stay the
+    // library's rates along the ground, the rays' rates are the map's.
+    double SinSquaredSlope = 0;
+    float UpslopeAngle = 0;  // map degrees of upslope
+    int16_t UpslopeKey = -1;  // GroundAngleTable::IndexOf(UpslopeAngle)
+    float MapHeadRate = 0;   // HeadRate on the map: what a ray's flame is scaled by
     DirectionSet Directions{};
     float Slope = 0;    // degrees, the class's whole degree
     float Aspect = 0;   // compass degrees the class's slope faces
@@ -75,7 +93,7 @@ struct SpreadData {
     CellFire FireOf(size_t cell, int model, float flatHeadAngle) const {
         if (const uint32_t g = GroundOf(cell)) {
             const GroundTemplate& t = GroundTemplates[g];
-            return {&t.Directions, t.HeadRate, t.BackRate, t.FlameLength, t.LengthToBreadth, t.HeadAngle};
+            return {&t.Directions, t.MapHeadRate, t.BackRate, t.FlameLength, t.LengthToBreadth, t.HeadAngle};
         }
         return {&DirectionTemplates[model], FuelHeadRate[model], FuelBackRate[model], FuelFlameLength[model],
                 FuelLengthToBreadth[model], flatHeadAngle};

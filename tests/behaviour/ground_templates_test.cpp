@@ -10,6 +10,7 @@
 #include "base/terrain.h"
 #include "behaviour/adapter.h"
 #include "behaviour/ignition.h"
+#include "fire/continue_front.h"
 #include "fire/fire_step.h"
 #include "fire/memo.h"
 #include "support/sim_fixture.h"
@@ -34,6 +35,15 @@ void SetGround(Sim& sim, std::vector<float> elevation) {
     sim.lesson.Elevation = elevation;
     sim.terrain = MakeTerrain(std::move(elevation), kSide, kSide, kCellM);
     InitialiseRun(sim);
+}
+
+constexpr double kDeg = 3.14159265358979 / 180.0;
+
+// The share of a distance along the template's ground that a map direction (degrees) covers on the map.
+double MapShare(const GroundTemplate& g, double mapAngle) {
+    const double upslope = 90.0 - (g.Aspect + 180.0);  // the compass bearing it faces, turned half round
+    const double s = std::sin(g.Slope * kDeg), c = std::cos((mapAngle - upslope) * kDeg);
+    return std::sqrt(1.0 - s * s * c * c);
 }
 
 class GroundTemplatesTest : public ::testing::Test, public SimFixture {
@@ -62,11 +72,12 @@ protected:
         // A compass heading turned into a map angle, counter-clockwise from east, to the nearest of the
         // ground's angles.
         EXPECT_NEAR(std::remainder(g.HeadAngle - (90.0 - maxSpreadDirection), 360.0), 0.0, kGroundAngleStep / 2 + 1e-3);
-        // The head ray points along the direction of maximum spread at the head rate; the back ray opposite.
+        // The head ray points along the direction of maximum spread at the head rate, the back ray
+        // opposite at the back rate, each as the map sees it.
         EXPECT_EQ(g.Directions[1].Angle, g.HeadAngle);
-        EXPECT_EQ(g.Directions[1].Rate, g.HeadRate);
+        EXPECT_FLOAT_EQ(g.Directions[1].Rate, g.HeadRate * MapShare(g, g.HeadAngle));
         EXPECT_NEAR(std::remainder(g.Directions[9].Angle - g.HeadAngle - 180.0, 360.0), 0.0, 1e-3);
-        EXPECT_NEAR(g.Directions[9].Rate, g.BackRate, 1e-4 * g.HeadRate);
+        EXPECT_NEAR(g.Directions[9].Rate, g.BackRate * MapShare(g, g.HeadAngle + 180.0), 1e-4 * g.HeadRate);
         // Every ray keeps to the ground's shared angles, so rays from neighbouring classes meet the
         // run's table of crossings.
         for (int d = 1; d <= 16; ++d) EXPECT_GE(GroundAngleTable::IndexOf(g.Directions[d].Angle), 0) << d;
@@ -142,6 +153,46 @@ TEST_F(GroundTemplatesTest, WindChangeRebuildsTheGroundsTemplates) {
     // The front was re-aimed from where it stood and goes on burning.
     while (s().fire.FireTime < 60.0f && !s().run.FireStopped) FireStep(s());
     EXPECT_GT(s().fire.BurnedOutCount + s().fire.BurningCount, burnedBefore);
+}
+
+// Spread is worked out along the ground and drawn on its horizontal projection: on a 20 degree plane
+// the fire climbs the map at the library's upslope rate times cos 20, and runs across the slope at its
+// rate along the ground.
+TEST_F(GroundTemplatesTest, TheMapShowsTheGroundsSpreadProjected) {
+    Load(0, 270);
+    SetGround(s(), NorthwardIncline(20.0));
+    const GroundTemplate& g = GroundAt(128, 128);
+    ASSERT_EQ(g.Slope, 20.0f);
+    ASSERT_EQ(g.HeadAngle, 90.0f);  // calm: straight up the slope, north
+    const double upslope = g.HeadRate * std::cos(20.0 * kDeg);
+
+    // The whole fire: cells up column 128, reached one after the other by the head ray.
+    IgniteCell(s(), 128, 128);
+    while (s().fire.FireTime < 900.0f && !s().run.FireStopped && s().fire.Cell(128, 38).ArrivalTime == 0.0f)
+        FireStep(s());
+    const float near = std::abs(s().fire.Cell(128, 118).ArrivalTime), far = std::abs(s().fire.Cell(128, 38).ArrivalTime);
+    ASSERT_GT(near, 0.0f);
+    ASSERT_GT(far, near);
+    EXPECT_NEAR(80 * kCellM / (far - near), upslope, 0.01 * upslope);
+
+    // A ray at any angle through the cell: up the slope and down it projected, across it not.
+    const double H = 2.0 * g.LengthToBreadth * g.HeadRate / (g.HeadRate + g.BackRate), c = H - g.LengthToBreadth;
+    const double across = g.HeadRate / H * std::sqrt(1.0 - c * c / (g.LengthToBreadth * g.LengthToBreadth));
+    struct Case {
+        float angle;
+        double mapRate;
+    };
+    for (const Case& k : {Case{90.0f, upslope}, Case{270.0f, g.BackRate * std::cos(20.0 * kDeg)}, Case{0.0f, across},
+                          Case{180.0f, across}}) {
+        SCOPED_TRACE(k.angle);
+        FrontElement e;
+        e.X = 128.0f;
+        e.Y = 128.5f;
+        e.CellX = 128;
+        e.CellY = 128;
+        e.Angle = k.angle;
+        EXPECT_NEAR(DirectionalRate(s(), e), k.mapRate, 0.01 * k.mapRate);
+    }
 }
 
 // How far the fire reached from its ignition at (128, 128) up and down column 128, in cells.

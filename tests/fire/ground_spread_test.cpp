@@ -22,18 +22,14 @@ struct GroundFixture : EngineFixture {
         GroundTemplate& g = sim.spread.GroundTemplates[1];
         g.Built = true;
         g.FuelModel = 1;
-        for (int i = 1; i <= 16; ++i) {
-            const float a = static_cast<float>((i - 1) * 22.5);
-            g.Directions[i] = {a, 0.0f, 7};
-            const RayHeading h = HeadingOf(a);
-            g.Rays[i] = {h, h.alongColumn ? 0.0 : RaySlope(a), CrossingLength(a, fire.CellSize, fire.DiagonalLength)};
-        }
+        for (int i = 1; i <= 16; ++i) g.Directions[i] = {static_cast<float>((i - 1) * 22.5), 0.0f, 7};
         g.Directions[5].Rate = 4.0f;  // the ray at 90
         g.HeadRate = 4.0f;
         g.BackRate = 1.0f;
         g.FlameLength = 3.0f;
         g.LengthToBreadth = 2.0f;
         g.HeadAngle = 90.0f;
+        FinishGroundTemplate(g, 16, fire.CellSize, fire.DiagonalLength);
         sim.spread.CellGround[static_cast<size_t>(kY) * fire.GridWidth + kX] = 1;
     }
 };
