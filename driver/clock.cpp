@@ -15,22 +15,8 @@ int32_t ClockMinute(const DriverState& sim) {
     return Round32(sim.run.SimTime) + sim.run.StartTime;
 }
 
-int32_t PanelCost(const DriverState& sim) {
-    float sum = 0;
-    const auto& roster = sim.roster.Roster;
-    for (int j = 1; j <= sim.roster.ResourceCount && j < static_cast<int>(roster.size()); ++j) sum += roster[j].Cost;
-    return Round32(sum);
-}
-
-void NoteEndCost(DriverState& sim) {
-    ClockState& c = sim.clock;
-    if (c.LastEntry < c.EndCost.size()) c.EndCost[c.LastEntry] = static_cast<float>(PanelCost(sim));
-}
-
 void UpdateClock(DriverState& sim) {
     ClockState& c = sim.clock;
-    // Whatever was paid since the last update belongs to the minute that update wrote.
-    NoteEndCost(sim);
     Ui& ui = sim.ui;
     const float simTime = sim.run.SimTime;
     const int32_t m = ClockMinute(sim);
@@ -65,7 +51,10 @@ void UpdateClock(DriverState& sim) {
     ui.SetText(Control::lblWD, texts.windDirection.Of(sim.run.WindDirection));
     ui.SetText(Control::lblWS, texts.windSpeed.Of(sim.run.WindSpeed));
 
-    const int32_t cost = PanelCost(sim);
+    float sum = 0;
+    const auto& roster = sim.roster.Roster;
+    for (int j = 1; j <= sim.roster.ResourceCount && j < static_cast<int>(roster.size()); ++j) sum += roster[j].Cost;
+    const int32_t cost = Round32(sum);
     ui.SetText(Control::lblCost, texts.cost.Of(cost));
 
     const int16_t fuel = sim.fire.ActiveFuel;
@@ -83,9 +72,6 @@ void UpdateClock(DriverState& sim) {
     c.MinuteHistory.resize(entry + 1);
     c.MinuteHistory[entry] = {static_cast<float>(area), static_cast<float>(cost), sim.run.WindSpeed,
                               sim.run.WindDirection};
-    c.EndCost.resize(entry + 1);
-    c.EndCost[entry] = static_cast<float>(cost);
-    c.LastEntry = entry;
 }
 
 void PaceToWallClock(DriverState& sim) {
@@ -119,8 +105,6 @@ void ResetClock(DriverState& sim) {
     c.ShownArea = -1;
     c.ShownElapsed = 0;
     c.MinuteHistory.resize(2);
-    c.EndCost.assign(2, 0.0f);
-    c.LastEntry = 0;
     // Replay back to minute 0 shows the run's starting panel rather than a wind of 0 from 0.
     const InitialConditions& ic = sim.lesson.Conditions;
     c.MinuteHistory[0] = {0.0f, 0.0f, ic.StartWindSpeed, ic.StartWindDirection};

@@ -53,10 +53,6 @@ struct ClockState {
     int32_t ShownElapsed = 0;  // the elapsed minute last shown: where a review says the run ended
     int16_t ShownFuel = 0;
     std::vector<MinuteRecord> MinuteHistory = std::vector<MinuteRecord>(2);
-    // Entry m: the cost as [m - 1, m) ended, with what was paid after the entry's last clock update (a
-    // drop accepted in the pacing wait or while paused): replay shows it with what was painted by then.
-    std::vector<float> EndCost = std::vector<float>(2);
-    size_t LastEntry = 0;  // the history entry the last clock update wrote
     float OnSiteTime = 0;
     int32_t ResourceMinutes = 0;  // resource minute updates run so far (the minute beat)
     PanelTexts Texts;
@@ -65,11 +61,6 @@ struct ClockState {
 // The clock's minute count: StartTime plus the rounded SimTime.
 int32_t ClockMinute(const DriverState& sim);
 void UpdateClock(DriverState& sim);
-// The cost on the panel's resources now.
-int32_t PanelCost(const DriverState& sim);
-// Brings the end cost of the last written minute up to now (every clock update does it first; the
-// stop's replay once more, for what was paid after the last update).
-void NoteEndCost(DriverState& sim);
 void PaceToWallClock(DriverState& sim);
 void ResetClock(DriverState& sim);  // InitialiseRun's part: forget what was shown
 

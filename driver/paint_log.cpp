@@ -17,9 +17,6 @@ void ShowReplayPanel(DriverState& sim, int32_t m) {
     const auto& history = sim.clock.MinuteHistory;
     // Minutes no clock update reached read as zeros.
     MinuteRecord entry = m >= 0 && static_cast<size_t>(m) < history.size() ? history[m] : MinuteRecord{};
-    // The cost as the minute ended: a drop whose band shows here has been paid for.
-    const auto& ended = sim.clock.EndCost;
-    if (m >= 0 && static_cast<size_t>(m) < history.size() && static_cast<size_t>(m) < ended.size()) entry.cost = ended[m];
     Ui& ui = sim.ui;
     const int32_t clock = sim.run.StartTime + m;
     ui.SetText(Control::lblDay, DayText(clock));
@@ -35,7 +32,6 @@ void ShowReplayPanel(DriverState& sim, int32_t m) {
 }  // namespace
 
 void StartReplay(DriverState& sim) {
-    NoteEndCost(sim);
     for (int i = 0; i < kLineSlots; ++i) {
         sim.roster.GrndRes[i].visible = false;
         ShowMarker(sim, i);

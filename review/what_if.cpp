@@ -17,7 +17,6 @@
 #include "base/formats.h"
 #include "base/json_fields.h"
 #include "base/worker_pool.h"
-#include "driver/clock.h"
 #include "resources/drops.h"
 #include "ui/clock.h"
 
@@ -34,6 +33,12 @@ struct Quiet {
 
 int Count(const Sim& sim) {
     return std::min<int>(sim.roster.ResourceCount, static_cast<int>(sim.roster.Roster.size()) - 1);
+}
+
+int32_t PanelCost(const Sim& sim) {
+    float sum = 0;
+    for (int i = 1; i <= Count(sim); ++i) sum += sim.roster.Roster[i].Cost;
+    return Round32(sum);
 }
 
 int16_t Nearest(double v) { return static_cast<int16_t>(std::nearbyint(v)); }
