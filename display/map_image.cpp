@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "base/common.h"
+#include "base/fuel_names.h"
 #include "display/bmp.h"
 #include "display/free_format.h"
 #include "display/state.h"
@@ -105,7 +106,9 @@ std::string ComposeMap(DisplayState& sim, const std::string& path, const std::ve
         for (const MapRun& run : CutRuns(map->RowFromBottom(r), w)) {
             const int32_t e = run.first, j = run.length;
             const uint8_t f = run.fuel;
-            if (f >= 1 && f <= d.FuelCount) {
+            // A byte that is no fuel code (the fuel table's gaps between the 40) draws as the background,
+            // as every byte past the table did before it reached the 40.
+            if (f >= 1 && f <= d.FuelCount && (f <= 15 || IsScottBurganCode(f))) {
                 TextureFile& t = UseTexture(sim, textures, f, w, h);
                 if (t.view) {
                     uint8_t* lower = d.MapImage.data() + size_t(2 * r) * d.MapImageWidth + 2 * e;

@@ -13,7 +13,8 @@ namespace torvex {
 
 void ConsoleWindow::OpenLessonEditor(LessonFrom from) {
     if (server_) {
-        Log("The exercise is running: its lesson cannot change");
+        Log("This console's exercise has started, so its lesson cannot change: start the console again "
+            "for an exercise of another lesson");
         return;
     }
     QString path;

@@ -67,7 +67,8 @@ TEST(ConsoleLessonEditor, EditsTheExercisesLessonAndUsesTheSavedOne) {
     ASSERT_TRUE(console.StartExercise());
     edit->trigger();
     EXPECT_EQ(console.findChild<LessonEditor*>(), nullptr);
-    EXPECT_TRUE(console.findChild<QPlainTextEdit*>("txtLog")->toPlainText().endsWith("its lesson cannot change"));
+    EXPECT_TRUE(console.findChild<QPlainTextEdit*>("txtLog")->toPlainText().endsWith(
+        "its lesson cannot change: start the console again for an exercise of another lesson"));
     fs::remove_all(dir);
 }
 

@@ -178,7 +178,8 @@ TEST_F(LessonEditorTest, MakesALessonFromABlankMapThatTheCheckAcceptsAndThatBurn
 TEST_F(LessonEditorTest, PaletteListsTheFortyModelsAndPaintsTheirCodes) {
     auto* timber = editor->findChild<QPushButton*>("fuel183");
     ASSERT_NE(timber, nullptr);
-    EXPECT_EQ(timber->text(), "TL3 Moderate load conifer litter");
+    EXPECT_TRUE(timber->text().startsWith("TL3 ")) << timber->text().toStdString();
+    EXPECT_TRUE(timber->toolTip().startsWith("TL3 Moderate load conifer litter")) << timber->toolTip().toStdString();
     timber->click();
     editor->SetTool(LessonEditor::Tool::Brush);
     editor->SetBrushSize(3);

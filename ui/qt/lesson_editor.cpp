@@ -413,7 +413,9 @@ QWidget* LessonEditor::BuildPalette() {
     layout->addWidget(new QLabel("<b>Fuel</b>"));
     auto* group = new QActionGroup(box);
     for (const int code : PaletteCodes()) {
-        auto* b = new QPushButton(CodeName(code));
+        // The 40 models' names are long: cut to keep the palette narrow, the whole name in the tooltip.
+        auto* b = new QPushButton;
+        b->setText(b->fontMetrics().elidedText(CodeName(code), Qt::ElideRight, 110));
         b->setObjectName(QString("fuel%1").arg(code));
         b->setCheckable(true);
         b->setChecked(code == fuel_);
@@ -422,8 +424,9 @@ QWidget* LessonEditor::BuildPalette() {
         b->setStyleSheet("QPushButton { text-align: left; padding: 2px 6px; }"
                          "QPushButton:checked { background: #f0c040; font-weight: bold; }");
         b->setToolTip(code <= 13 ? QString("Fuel model %1").arg(code)
-                      : code > lessontool::kHighestCode ? QString("Scott and Burgan fuel model, code %1").arg(code)
-                                                        : CodeName(code));
+                      : code > lessontool::kHighestCode
+                          ? QString("%1 (Scott and Burgan fuel model, code %2)").arg(CodeName(code)).arg(code)
+                          : CodeName(code));
         connect(b, &QPushButton::clicked, this, [this, code] { fuel_ = static_cast<uint8_t>(code); });
         layout->addWidget(b);
     }
