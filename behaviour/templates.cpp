@@ -2,14 +2,13 @@
 #include "behaviour/templates.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 
 #include "base/common.h"
 #include "behaviour/adapter.h"
-#include "base/terrain.h"
 #include "behaviour/state.h"
 #include "fire/continue_front.h"
+#include "fire/ground_map.h"
 #include "fire/memo.h"
 #include "fire/spread.h"
 
@@ -147,71 +146,6 @@ void EllipseDirections(BehaviourState& sim, float L, float R, float B) {
 
 namespace {
 
-// Sloping ground is grouped in classes, each with one template per fuel model: the slope to the whole
-// degree and the aspect to kAspectStep degrees. Finer classes would cost template builds and, as rays
-// cross from class to class, more rates worked out from the ellipse.
-constexpr int kAspectStep = 5;
-constexpr int kAspectClasses = 360 / kAspectStep;
-constexpr int kSlopeClasses = 91;
-
-// Gives each cell with fuel on sloping ground its class; cells whose slope rounds to 0 keep the fuel
-// model's template. Classes are numbered in the order their first cell comes in the grid.
-void MapGround(BehaviourState& sim) {
-    SpreadData& sp = sim.spread;
-    sp.GroundMapped = true;
-    sp.CellGround.clear();
-    sp.GroundTemplates.clear();
-    const Terrain& ground = sim.terrain;
-    const FireEngine& fire = sim.fire;
-    // Ground that does not cover the map cell for cell is not this map's.
-    if (!ground.Present() || ground.Width != fire.GridWidth || ground.Height != fire.GridHeight ||
-        ground.Slope.size() != fire.FuelGrid.size() || ground.Aspect.size() != fire.FuelGrid.size())
-        return;
-
-    // Per fuel code on sloping ground, in the order the codes first come, its classes' numbers.
-    constexpr size_t kClassesPerFuel = static_cast<size_t>(kSlopeClasses) * kAspectClasses;
-    std::array<uint32_t, kFuelCodes + 1> fuelBlock{};  // 1 + the code's block in classOf, 0 none yet
-    std::vector<uint32_t> classOf;
-    std::vector<uint32_t> cells(fire.FuelGrid.size(), 0);
-    // The classes first, then their templates in one allocation: a template is about a kilobyte.
-    struct Class {
-        int16_t model;
-        int slope, aspect;
-    };
-    std::vector<Class> classes(1);  // entry 0: flat ground
-    for (size_t i = 0; i < cells.size(); ++i) {
-        const int model = fire.FuelGrid[i].FuelModel;
-        const int slot = FuelSlot(model);
-        if (slot == 0) continue;
-        const float slope = ground.Slope[i], aspect = ground.Aspect[i];
-        if (!std::isfinite(slope) || !std::isfinite(aspect)) continue;
-        const int s = std::clamp(Round32(slope), 0, kSlopeClasses - 1);
-        if (s == 0) continue;
-        int a = Round32(aspect / kAspectStep) % kAspectClasses;
-        if (a < 0) a += kAspectClasses;
-        uint32_t& block = fuelBlock[static_cast<size_t>(slot)];
-        if (block == 0) {
-            block = static_cast<uint32_t>(classOf.size() / kClassesPerFuel) + 1;
-            classOf.resize(classOf.size() + kClassesPerFuel, 0);
-        }
-        uint32_t& known = classOf[(block - 1) * kClassesPerFuel + static_cast<size_t>(s) * kAspectClasses + a];
-        if (known == 0) {
-            known = static_cast<uint32_t>(classes.size());
-            classes.push_back({static_cast<int16_t>(model), s, a * kAspectStep});
-        }
-        cells[i] = known;
-    }
-    if (classes.size() == 1) return;
-    sp.CellGround = std::move(cells);
-    sp.GroundTemplates.resize(classes.size());
-    for (size_t g = 1; g < classes.size(); ++g) {
-        GroundTemplate& t = sp.GroundTemplates[g];
-        t.FuelModel = classes[g].model;
-        t.Slope = static_cast<float>(classes[g].slope);
-        t.Aspect = static_cast<float>(classes[g].aspect);
-    }
-}
-
 // The nearest of the ground's angles in [0, 360).
 float SnapToGroundAngle(double a) {
     double snapped = std::round(a / kGroundAngleStep) * kGroundAngleStep;
@@ -257,7 +191,7 @@ void BuildGroundTemplate(BehaviourState& sim, uint32_t g) {
     t.HeadAngle = SnapToGroundAngle(head);
     RotateBy(set, n, t.HeadAngle);
     for (int i = 1; i <= n; ++i) set[i].Angle = SnapToGroundAngle(set[i].Angle);
-    FinishGroundTemplate(t, n, sim.fire.CellSize, sim.fire.DiagonalLength);
+    FinishGroundTemplate(t);
     ProjectGroundRays(sim, t, n);
     t.Stamp = sim.fireMemo.groundRates.NewStamp();
     t.Built = true;
@@ -302,10 +236,12 @@ void BuildSpreadTemplates(BehaviourState& sim) {
         std::copy(cur.begin() + 1, cur.begin() + 1 + n, sp.DirectionTemplates[f].begin() + 1);
         if (thirteen) YieldToWindow(sim);
     }
-    // Sloping ground: the classes on this map once per run; each class's template is made for the
-    // new wind when a cell of it first burns or lets a ray through.
-    if (!sp.GroundMapped) MapGround(sim);
+    // Sloping ground: readied once per run, its cells sorted into classes as the fire reaches them;
+    // each class's template is made for the new wind when a cell of it first burns or lets a ray
+    // through.
+    if (!sp.GroundMapped) PrepareGround(sim);
     for (GroundTemplate& t : sp.GroundTemplates) t.Built = false;
+    std::fill(sp.GroundStamp.begin(), sp.GroundStamp.end(), 0u);
 }
 
 }  // namespace torvex

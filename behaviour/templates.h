@@ -10,9 +10,8 @@ namespace torvex {
 struct BehaviourState;
 
 // Rebuilds the templates for the engine wind: the 13 models', then those of the 40 the map holds; sets
-// MaxRate (model 13's largest rate). Yields 26 times. For a
-// lesson with terrain, it also sorts the map's sloping cells into classes of slope and aspect per fuel
-// model (once a run) and marks their templates to be made again.
+// MaxRate (model 13's largest rate). Yields 26 times. For a lesson with terrain, it also readies the
+// ground once a run (fire/ground_map.h) and marks the templates of its classes to be made again.
 void BuildSpreadTemplates(BehaviourState& sim);
 // Ground template g for the engine wind: the library's fire for its fuel model, slope and aspect,
 // its rays turned so the head points along the direction of maximum spread.

@@ -152,7 +152,7 @@ void BM_Lesson02FourHours(benchmark::State& state, bool hills) {
     const double runs = static_cast<double>(state.iterations());
     state.counters["burned_cells"] = static_cast<double>(burned) / runs;
     state.counters["elements"] = static_cast<double>(handled) / runs;
-    state.counters["ground_templates"] = static_cast<double>(templates > 0 ? templates - 1 : 0);
+    state.counters["ground_classes_met"] = static_cast<double>(templates > 0 ? templates - 1 : 0);
     state.counters["cpu_per_cell"] = PerBurnedCell(burned);
 }
 BENCHMARK_CAPTURE(BM_Lesson02FourHours, flat, false)->Unit(benchmark::kMillisecond);
@@ -216,8 +216,8 @@ void BM_Lesson04(benchmark::State& state, bool ridge) {
 BENCHMARK_CAPTURE(BM_Lesson04, flat_twin, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Lesson04, ridge_and_valley, true)->Unit(benchmark::kMillisecond);
 
-// The engine reset: lists emptied and every template built for the lesson's wind (on terrain, each
-// class of slope and fuel on the map too).
+// The engine reset: lists emptied and every fuel model's template built for the lesson's wind (on
+// terrain, the ground readied: its classes and their templates are made as the fire reaches them).
 void BM_Lesson02EngineReset(benchmark::State& state, bool hills) {
     LessonRun run("02-brush-and-timber", hills ? Ground::hills : Ground::own);
     if (!run.error.empty()) {
@@ -230,8 +230,6 @@ void BM_Lesson02EngineReset(benchmark::State& state, bool hills) {
         ResetEngine(*sim);
         benchmark::DoNotOptimize(sim->spread.GroundTemplates.data());
     }
-    state.counters["ground_templates"] =
-        static_cast<double>(sim->spread.GroundTemplates.empty() ? 0 : sim->spread.GroundTemplates.size() - 1);
 }
 BENCHMARK_CAPTURE(BM_Lesson02EngineReset, flat, false)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Lesson02EngineReset, ridges_and_valleys, true)->Unit(benchmark::kMicrosecond);

@@ -5,6 +5,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <limits>
 #if defined(__SSE2__) && !defined(TORVEX_NO_SIMD)
 #include <emmintrin.h>
 #endif
@@ -198,17 +199,31 @@ double GroundMapRate(const GroundTemplate& g, float angle, int key, GroundAngleT
     return GroundEllipseRate(g, angle, key, table) * MapShare(g, angle, key, table);
 }
 
-// The rate (m/min) a continuing ray of GroundAngleTable key `key` travels on in a cell of this ground
-// with fuelLeft percent of its fuel: GroundMapRate scaled as the ray stores it, remembered.
+// The rate (m/min) a continuing ray at `angle` (GroundAngleTable key `key`) travels on in a cell of
+// this ground with fuelLeft percent of its fuel: GroundMapRate scaled as the ray stores it.
 float GroundRayRate(const GroundTemplate& g, float angle, int key, int fuelLeft, FireMemo& memo) {
-    if (key < 0 || g.Stamp == 0) [[unlikely]]
-        return static_cast<float>(fuelLeft * GroundMapRate(g, angle, key, memo.groundAngles) / 100.0);
-    GroundRateMemo::Slot& slot = memo.groundRates.At(g.Stamp, key);
-    if (slot.stamp != g.Stamp || slot.key != key) {
-        const double rate = GroundMapRate(g, angle, key, memo.groundAngles);
-        slot = {g.Stamp, key, rate, static_cast<float>(100 * rate / 100.0)};
-    }
-    return fuelLeft == 100 ? slot.whole : static_cast<float>(fuelLeft * slot.rate / 100.0);
+    return static_cast<float>(fuelLeft * GroundMapRate(g, angle, key, memo.groundAngles) / 100.0);
+}
+
+// The rate a continuing ray of GroundAngleTable key `key` (0 or more) travels on in a cell of ground g
+// with all its fuel: the template's own ray of that angle, else its ellipse's.
+float WholeGroundRate(const GroundTemplate& g, int count, float angle, int key, FireMemo& memo) {
+    if (const int d = FirstGroundDirection(g, count, angle, key)) return g.Directions[d].Rate;
+    return GroundRayRate(g, angle, key, 100, memo);
+}
+
+// Ground g's build stamp, the template built first when no fire has needed it for this wind; 0 for a
+// template the run did not build itself (made by hand), whose rates are not remembered.
+uint32_t GroundStampOf(FireState& sim, uint32_t g) {
+    SpreadData& sp = sim.spread;
+    if (g >= sp.GroundStamp.size()) [[unlikely]]
+        return 0;
+    if (const uint32_t stamp = sp.GroundStamp[g]) [[likely]]
+        return stamp;
+    if (!sp.GroundTemplates[g].Built && sim.buildGroundTemplate) sim.buildGroundTemplate(g);
+    const GroundTemplate& t = sp.GroundTemplates[g];
+    if (!t.Built || !t.KeysOnGrid) return 0;
+    return sp.GroundStamp[g] = t.Stamp;
 }
 
 // Rate (m/min, before FuelLeft) of a fire with this ellipse in the direction `angle`.
@@ -248,6 +263,32 @@ double EllipseRate(const CellFire& own, float angle) {
     return head * std::sqrt(x * x + y * y) / H;
 }
 
+// e travels on at rate r across its cell, leaving it at x, span metres through it, into the next.
+[[gnu::always_inline]] inline void ContinueAcross(FireEngine& fire, const FrontElement& e, float r, const CellCrossing& x,
+                                                  double span) {
+    const double t = double(e.ArrivalTime) + double(fire.CellSize) * x.distance / r;
+    // In the grid, as two unsigned tests.
+    if (uint32_t(x.nx) >= uint32_t(fire.GridWidth) || uint32_t(x.ny) >= uint32_t(fire.GridHeight)) return;
+    MapCell& next = fire.Cell(x.nx, x.ny);
+    if (next.FuelLeft == 0) return;
+    const double exitTime = t + span / r;
+
+    FrontElement& n = AppendNextFront(fire);
+    n.X = static_cast<float>(x.qx);
+    n.Y = static_cast<float>(x.qy);
+    n.CellX = x.nx;
+    n.CellY = x.ny;
+    n.Angle = e.Angle;
+    n.Rate = r;
+    n.ArrivalTime = static_cast<float>(t);
+    n.ExitTime = static_cast<float>(exitTime);
+    n.Life = e.Life;
+    n.FlameLength = e.FlameLength;
+    if (r > fire.MaxRate) fire.MaxRate = r;
+    ArrivalClaim(next, t, e.FlameLength);
+}
+
+
 }  // namespace
 
 void ProjectGroundRays(FireState& sim, GroundTemplate& t, int n) {
@@ -269,8 +310,7 @@ void PrepareDirectionLookup(FireState& sim) {
 
 void ReleaseDirectionLookup(FireState& sim) { sim.fireMemo.directions.inStep = false; }
 
-void FinishGroundTemplate(GroundTemplate& t, int n, float cellSizeM, double diagonalLengthM) {
-    n = std::clamp(n, 0, kMaxDirections);
+void FinishGroundTemplate(GroundTemplate& t) {
     t.KeysOnGrid = true;
     t.RayKeys.fill(kNoKey);
     for (int i = 1; i <= kMaxDirections; ++i) {
@@ -278,9 +318,6 @@ void FinishGroundTemplate(GroundTemplate& t, int n, float cellSizeM, double diag
         const int key = GroundAngleTable::IndexOf(a);
         if (key < 0) t.KeysOnGrid = false;
         t.RayKeys[static_cast<size_t>(i - 1)] = key < 0 ? kNoKey : static_cast<uint16_t>(key);
-        if (i > n) continue;
-        const RayHeading h = HeadingOf(a);
-        t.Rays[i] = {h, h.alongColumn ? 0.0 : RaySlope(a), CrossingLength(a, cellSizeM, diagonalLengthM)};
     }
     t.HeadKey = static_cast<int16_t>(GroundAngleTable::IndexOf(t.HeadAngle));
 
@@ -316,7 +353,7 @@ float DirectionalRate(FireState& sim, const FrontElement& e) {
     if (headAngle < 0) headAngle += 360;
     const size_t at = static_cast<size_t>(e.CellY) * sim.fire.GridWidth + e.CellX;
     const CellFire own = OwnFire(sim, at, cell.FuelModel, static_cast<float>(headAngle));
-    const uint32_t ground = sim.spread.GroundOf(at);
+    const uint32_t ground = GroundOf(sim, at);
     const double rate = ground != 0 ? GroundMapRate(sim.spread.GroundTemplates[ground], e.Angle,
                                                     GroundAngleTable::IndexOf(e.Angle), sim.fireMemo.groundAngles)
                                     : EllipseRate(own, e.Angle);
@@ -338,35 +375,34 @@ void ContinueElement(FireState& sim, const FrontElement& e) {
     CellCrossing x;
     double span;
     // A cell on sloping ground has its own template; the step's tables know only the fuel models'.
-    const uint32_t ground = sim.spread.GroundOf(static_cast<size_t>(e.CellY) * fire.GridWidth + e.CellX);
-    bool searched = false;
-    const DirectionLookup::Ray* known =
-        ground == 0 ? KnownRay(sim.fireMemo.directions, sim, cell.FuelModel, e.Angle, &searched) : nullptr;
-    // The ray along direction d of the cell's ground template, or 0 when none has e's angle.
-    int groundDirection = 0;
-    const GroundTemplate* own = nullptr;
-    int key = -1;
+    const uint32_t ground = GroundOf(sim, static_cast<size_t>(e.CellY) * fire.GridWidth + e.CellX);
+    const int key = ground != 0 ? GroundAngleTable::IndexOf(e.Angle) : -1;
+    if (key >= 0 && cell.FuelLeft == 100) [[likely]] {
+        // The common case on a slope, from the remembered rates and the run's table of crossings alone:
+        // the template itself is read only when its rate at the ray's angle is not remembered.
+        if (const uint32_t stamp = GroundStampOf(sim, ground)) [[likely]] {
+            GroundRateMemo::Slot& known = sim.fireMemo.groundRates.At(stamp, key);
+            if (known.stamp != stamp) [[unlikely]]
+                known = {stamp, WholeGroundRate(sim.spread.GroundTemplates[ground], DirectionCountOf(sim), e.Angle, key,
+                                                sim.fireMemo)};
+            r = known.rate;
+            if (!(r > 0.0f)) return;
+            const GroundAngleTable::Entry& ray = sim.fireMemo.groundAngles.At(key, fire.CellSize, fire.DiagonalLength);
+            x = CellExitWithSlope(e.X, e.Y, ray.heading, ray.slope);
+            ContinueAcross(fire, e, r, x, ray.span);
+            return;
+        }
+    }
     if (ground != 0) {
         OwnFire(sim, static_cast<size_t>(e.CellY) * fire.GridWidth + e.CellX, cell.FuelModel, 0.0f);
-        own = &sim.spread.GroundTemplates[ground];
-        key = GroundAngleTable::IndexOf(e.Angle);
-        groundDirection = FirstGroundDirection(*own, DirectionCountOf(sim), e.Angle, key);
-    }
-    if (known) {
-        // A whole cell of fuel scales the rate by exactly 1.
-        r = cell.FuelLeft == 100 ? known->rate : static_cast<float>(cell.FuelLeft * double(known->rate) / 100.0);
-        if (!(r > 0.0f)) return;
-        x = CellExitWithSlope(e.X, e.Y, known->heading, known->slope);
-        span = known->span;
-    } else if (groundDirection != 0) {
-        const float rate = own->Directions[groundDirection].Rate;
-        r = cell.FuelLeft == 100 ? rate : static_cast<float>(cell.FuelLeft * double(rate) / 100.0);
-        if (!(r > 0.0f)) return;
-        const GroundTemplate::Ray& ray = own->Rays[groundDirection];
-        x = CellExitWithSlope(e.X, e.Y, ray.heading, ray.slope);
-        span = ray.span;
-    } else if (own) {
-        r = GroundRayRate(*own, e.Angle, key, cell.FuelLeft, sim.fireMemo);
+        const GroundTemplate& own = sim.spread.GroundTemplates[ground];
+        // Its own ray along e's angle, else its ellipse's rate that way.
+        if (const int d = FirstGroundDirection(own, DirectionCountOf(sim), e.Angle, key)) {
+            const float rate = own.Directions[d].Rate;
+            r = cell.FuelLeft == 100 ? rate : static_cast<float>(cell.FuelLeft * double(rate) / 100.0);
+        } else {
+            r = GroundRayRate(own, e.Angle, key, cell.FuelLeft, sim.fireMemo);
+        }
         if (!(r > 0.0f)) return;
         if (const GroundAngleTable::Entry* ray =
                 sim.fireMemo.groundAngles.Find(e.Angle, fire.CellSize, fire.DiagonalLength)) {
@@ -379,6 +415,17 @@ void ContinueElement(FireState& sim, const FrontElement& e) {
             x = CellExitWithSlope(e.X, e.Y, h, h.alongColumn ? 0.0 : angles.Slope(e.Angle));
             span = angles.Span(e.Angle, fire.CellSize, fire.DiagonalLength);
         }
+        ContinueAcross(fire, e, r, x, span);
+        return;
+    }
+
+    bool searched = false;
+    if (const DirectionLookup::Ray* known = KnownRay(sim.fireMemo.directions, sim, cell.FuelModel, e.Angle, &searched)) {
+        // A whole cell of fuel scales the rate by exactly 1.
+        r = cell.FuelLeft == 100 ? known->rate : static_cast<float>(cell.FuelLeft * double(known->rate) / 100.0);
+        if (!(r > 0.0f)) return;
+        x = CellExitWithSlope(e.X, e.Y, known->heading, known->slope);
+        span = known->span;
     } else {
         const int d = searched ? 0 : FirstDirectionWithAngle(sim.spread.DirectionTemplates[cell.FuelModel],
                                                                    DirectionCountOf(sim), e.Angle);
@@ -391,27 +438,7 @@ void ContinueElement(FireState& sim, const FrontElement& e) {
         x = CellExitWithSlope(e.X, e.Y, h, h.alongColumn ? 0.0 : angles.Slope(e.Angle));
         span = angles.Span(e.Angle, fire.CellSize, fire.DiagonalLength);
     }
-
-    const double t = double(e.ArrivalTime) + double(fire.CellSize) * x.distance / r;
-    // In the grid, as two unsigned tests.
-    if (uint32_t(x.nx) >= uint32_t(fire.GridWidth) || uint32_t(x.ny) >= uint32_t(fire.GridHeight)) return;
-    MapCell& next = fire.Cell(x.nx, x.ny);
-    if (next.FuelLeft == 0) return;
-    const double exitTime = t + span / r;
-
-    FrontElement& n = AppendNextFront(fire);
-    n.X = static_cast<float>(x.qx);
-    n.Y = static_cast<float>(x.qy);
-    n.CellX = x.nx;
-    n.CellY = x.ny;
-    n.Angle = e.Angle;
-    n.Rate = r;
-    n.ArrivalTime = static_cast<float>(t);
-    n.ExitTime = static_cast<float>(exitTime);
-    n.Life = e.Life;
-    n.FlameLength = e.FlameLength;
-    if (r > fire.MaxRate) fire.MaxRate = r;
-    ArrivalClaim(next, t, e.FlameLength);
+    ContinueAcross(fire, e, r, x, span);
 }
 
 }  // namespace torvex

@@ -20,10 +20,10 @@ void ContinueElement(FireState& sim, const FrontElement& e);
 // length, valid once the step's templates are final and released when it returns; without them
 // ContinueFront works each out itself.
 void PrepareDirectionLookup(FireState& sim);
-// What a ground template derives from its rays and ellipse once they are set (Directions 1..n,
-// HeadRate, BackRate, LengthToBreadth, HeadAngle, Slope, Aspect): each ray's crossing and angle key, the
-// head's key, the ellipse constants and the projection onto the map.
-void FinishGroundTemplate(GroundTemplate& t, int n, float cellSizeM, double diagonalLengthM);
+// What a ground template derives from its rays and ellipse once they are set (Directions,
+// HeadRate, BackRate, LengthToBreadth, HeadAngle, Slope, Aspect): each ray's angle key, the head's key,
+// the ellipse constants and the projection onto the map.
+void FinishGroundTemplate(GroundTemplate& t);
 // Turns the finished template's rays 1..n from rates along the ground into rates on the map.
 void ProjectGroundRays(FireState& sim, GroundTemplate& t, int n);
 void ReleaseDirectionLookup(FireState& sim);

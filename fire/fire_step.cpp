@@ -26,7 +26,16 @@ void ResetEngine(FireState& sim) {
     f.FrontCapacity = 50000;
     f.BurningCapacity = 1000;
     f.BurningCells.assign(static_cast<size_t>(f.BurningCapacity) + 1, BurningCell{});
-    sim.spread = SpreadData{};
+    {
+        // The ground's storage keeps its room from run to run (its contents are made again): made anew,
+        // a quarter of a megabyte for the cells alone would be mapped and cleared at every reset.
+        SpreadData fresh;
+        fresh.CellGround.swap(sim.spread.CellGround);
+        fresh.GroundTemplates.swap(sim.spread.GroundTemplates);
+        fresh.GroundStamp.swap(sim.spread.GroundStamp);
+        fresh.GroundClasses.swap(sim.spread.GroundClasses);
+        sim.spread = std::move(fresh);
+    }
     f.BurnedOutCount = 0;
     f.FireTime = 1.0f;
     f.TimeStep = 0;

@@ -122,6 +122,12 @@ struct GroundAngleTable {
             Fill(cellSizeM, diagonalLengthM);
         return &entries[static_cast<size_t>(i)];
     }
+    // The entry of key i (0 <= i <= kGroundAngles) for this cell size.
+    const Entry& At(int i, float cellSizeM, double diagonalLengthM) {
+        if (cellSizeM != cellSize || diagonalLengthM != diagonal) [[unlikely]]
+            Fill(cellSizeM, diagonalLengthM);
+        return entries[static_cast<size_t>(i)];
+    }
     // Cosine and sine of an angle of the table, whatever the cell size.
     const Entry* Trig(float a) {
         const int i = IndexOf(a);
@@ -157,30 +163,36 @@ private:
     std::vector<std::array<double, 2>> cosSin;
 };
 
-// The map rate of a ground template's ellipse at an angle (its GroundAngleTable key), remembered by
-// the template's build stamp and that angle: rays crossing from one class of ground into another miss
-// the new ground's own rays and need its ellipse, and the front brings the same few angles to the same
-// ground again and again. Worked out, it is square roots and divisions in a row.
+// The rate a continuing ray travels on in a cell of sloping ground with all its fuel, remembered by
+// the ground template's build stamp and the ray's GroundAngleTable key. Rays keep their angle as they
+// cross from one class of ground into the next, so a class meets a hundred or so angles, each again
+// and again; worked out, a rate is square roots and divisions in a row. The slots are few enough to
+// stay in cache: the front's classes and angles at any one time fit, and the rest is worked out again.
 class GroundRateMemo {
 public:
     struct Slot {
-        uint32_t stamp = 0;  // 0: empty (no template has stamp 0 remembered)
-        int32_t key = -1;
-        double rate = 0;     // m/min, before FuelLeft
-        float whole = 0;     // the rate of a cell with all its fuel, as the continuing ray stores it
+        uint32_t stamp = 0;  // 0: empty (no template has stamp 0)
+        float rate = 0;      // m/min
     };
-    // A stamp no template built before has had.
-    uint32_t NewStamp() { return ++stamps_ != 0 ? stamps_ : ++stamps_; }
-    // The slot for (stamp, key): it holds them when they were remembered, else anything.
+    // A stamp no template built before has had; when they run out, everything remembered is forgotten.
+    uint32_t NewStamp() {
+        if (++stamps_ == 0) [[unlikely]] {
+            slots_.clear();
+            ++stamps_;
+        }
+        return stamps_;
+    }
+    // The slot for (stamp, key): it holds that rate when its stamp is `stamp`. The keys of one stamp
+    // take consecutive slots, so no two of them share one.
     Slot& At(uint32_t stamp, int key) {
         if (slots_.empty()) [[unlikely]]
             slots_.resize(kSlots);
-        const uint32_t h = (stamp * 0x9E3779B1u) ^ (static_cast<uint32_t>(key) * 0x85EBCA77u);
-        return slots_[(h >> 20) & (kSlots - 1)];
+        const uint32_t base = (stamp * 0x9E3779B1u) >> 16;
+        return slots_[(base + static_cast<uint32_t>(key)) & (kSlots - 1)];
     }
 
 private:
-    static constexpr size_t kSlots = 4096;
+    static constexpr size_t kSlots = size_t{1} << 16;  // more than a key's range, a power of two
     std::vector<Slot> slots_;
     uint32_t stamps_ = 0;
 };

@@ -86,9 +86,9 @@ void SpreadFromFront(FireState& sim, int32_t i) {
     // The cell's own fire: its ground's on a slope, its fuel model's on flat ground.
     const size_t at = static_cast<size_t>(e.CellY) * fire.GridWidth + e.CellX;
     const CellFire own = OwnFire(sim, at, model, 0.0f);
-    // On sloping ground the template also holds each ray's slope and crossing length.
-    const uint32_t ground = spread.GroundOf(at);
-    const GroundTemplate* groundTemplate = ground != 0 ? &spread.GroundTemplates[ground] : nullptr;
+    // On sloping ground the rays keep to the ground's angles, whose slopes and crossing lengths the
+    // run's table holds.
+    GroundAngleTable* groundAngles = GroundOf(sim, at) != 0 ? &sim.fireMemo.groundAngles : nullptr;
     spread.CurrentDirections = *own.directions;
     const double headRate = own.headRate;
     const double headFlame = own.flameLength;
@@ -103,7 +103,8 @@ void SpreadFromFront(FireState& sim, int32_t i) {
     for (int d = 1; d <= count; ++d) {
         const SpreadDirection dir = spread.CurrentDirections[d];
         if (!(dir.Rate > 0.0f) || !range.Uses(dir.Angle)) continue;
-        const GroundTemplate::Ray* known = groundTemplate ? &groundTemplate->Rays[d] : nullptr;
+        const GroundAngleTable::Entry* known =
+            groundAngles ? groundAngles->Find(dir.Angle, fire.CellSize, fire.DiagonalLength) : nullptr;
         const RayHeading h = known ? known->heading : HeadingOf(dir.Angle);
         const CellCrossing x =
             CellExitWithSlope(e.X, e.Y, h, known ? known->slope : h.alongColumn ? 0.0 : angles.Slope(dir.Angle));

@@ -59,13 +59,6 @@ struct alignas(64) GroundTemplate {
     DirectionSet Directions{};
     float Slope = 0;    // degrees, the class's whole degree
     float Aspect = 0;   // compass degrees the class's slope faces
-    // Per direction, what a ray along it needs to cross a cell, worked out with the template: its
-    // heading, RaySlope of its angle (0 along a column) and its CrossingLength.
-    struct Ray {
-        RayHeading heading;
-        double slope = 0, span = 0;
-    };
-    std::array<Ray, kMaxDirections + 1> Rays{};
 };
 
 // What a cell's fire reads: its ground's template, or its fuel model's on flat ground.
@@ -75,23 +68,35 @@ struct CellFire {
     float headAngle;
 };
 
+constexpr uint32_t kGroundUnmapped = 0xFFFFFFFFu;
+
 struct SpreadData {
     PerFuel<DirectionSet> DirectionTemplates{};  // [fuel code][direction 1..N]
     DirectionSet CurrentDirections{};
     PerFuel<float> FuelHeadRate{}, FuelBackRate{}, FuelFlameLength{}, FuelLengthToBreadth{};
 
-    // Sloping ground: per cell (row-major like the grid) 0 for flat ground, else the index of its
-    // template in GroundTemplates (entry 0 unused). Empty when no cell lies on a slope, and then
-    // every cell reads its fuel model's template.
+    // Sloping ground: per cell (row-major like the grid) 0 for flat ground or a cell that cannot burn,
+    // else the index of its template in GroundTemplates (entry 0 unused), kGroundUnmapped until the
+    // fire first needs it (GroundOf in fire/state.h). Empty when the run has no ground under its map,
+    // and then every cell reads its fuel model's template.
     std::vector<uint32_t> CellGround;
+    // In the order the fire first needs them, so the ones a fire uses lie together; a class's template
+    // is made for the engine wind when a cell of it first burns or lets a ray through. A reference to
+    // one lasts until another cell is first mapped.
     std::vector<GroundTemplate> GroundTemplates;
-    bool GroundMapped = false;  // CellGround made for this run's grid and terrain
+    // Per template, its Stamp once built for the engine wind, 0 before: the continuing ray finds a
+    // ground's remembered rates (GroundRateMemo) by it without reading the template itself.
+    std::vector<uint32_t> GroundStamp;
+    // Per fuel code, 1 + its block of GroundClasses (0: none yet); a block holds, per class of slope
+    // and aspect (GroundClassOf), its template's index, 0 for none yet.
+    PerFuel<uint32_t> GroundBlock{};
+    std::vector<uint32_t> GroundClasses;
+    bool GroundMapped = false;  // CellGround made ready for this run's grid and terrain
 
-    uint32_t GroundOf(size_t cell) const { return CellGround.empty() ? 0 : CellGround[cell]; }
-    // The fire of a cell with fuel model `model`; flatHeadAngle is the head for the engine wind. Its
-    // ground's template must be built (OwnFire in fire/state.h sees to that).
-    CellFire FireOf(size_t cell, int model, float flatHeadAngle) const {
-        if (const uint32_t g = GroundOf(cell)) {
+    // The fire of a cell with fuel model `model` on ground g (CellGround's, mapped); flatHeadAngle is
+    // the head for the engine wind. Ground g's template must be built (OwnFire in fire/state.h sees to that).
+    CellFire FireOf(uint32_t g, int model, float flatHeadAngle) const {
+        if (g != 0) {
             const GroundTemplate& t = GroundTemplates[g];
             return {&t.Directions, t.MapHeadRate, t.BackRate, t.FlameLength, t.LengthToBreadth, t.HeadAngle};
         }

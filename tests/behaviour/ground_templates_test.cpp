@@ -52,10 +52,11 @@ protected:
     void Load(int16_t windMph, int16_t windFrom, std::vector<uint8_t> map = UniformMapBitmap(1, kCellM)) {
         LoadInMemory(GrassConditions(windMph, windFrom), {}, std::move(map));
     }
-    // The template cell (x, y) spreads with, made if no fire has needed it yet.
+    // The template cell (x, y) spreads with, made if no fire has needed it yet; the reference lasts
+    // until another cell is first mapped.
     const GroundTemplate& GroundAt(int x, int y) {
         const size_t cell = static_cast<size_t>(y) * kSide + x;
-        const uint32_t g = s().spread.GroundOf(cell);
+        const uint32_t g = GroundOf(s(), cell);
         EXPECT_NE(g, 0u) << "cell " << x << ", " << y << " has no ground template";
         OwnFire(s(), cell, s().fire.FuelGrid[cell].FuelModel, 0.0f);
         return s().spread.GroundTemplates[g];
@@ -99,8 +100,8 @@ TEST_F(GroundTemplatesTest, LevelGroundKeepsTheFuelModelsTemplates) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SetGround(s(), c.elevation);
-        EXPECT_TRUE(s().spread.CellGround.empty());
-        EXPECT_TRUE(s().spread.GroundTemplates.empty());
+        for (size_t cell = 0; cell < s().fire.FuelGrid.size(); ++cell) ASSERT_EQ(GroundOf(s(), cell), 0u) << cell;
+        EXPECT_LE(s().spread.GroundTemplates.size(), 1u);  // none beside the unused entry 0
         for (int f = 1; f <= kFuelModels; ++f)
             for (int d = 1; d <= 16; ++d) {
                 EXPECT_EQ(s().spread.DirectionTemplates[f][d].Angle, flat.DirectionTemplates[f][d].Angle);
@@ -128,25 +129,30 @@ TEST_F(GroundTemplatesTest, EachClassOfSlopeAndFuelGetsTheLibrarysFire) {
         EXPECT_EQ(chaparral.FuelModel, 4);
         ExpectLibrarysFire(chaparral);
         // One template per class: the interior grass shares it, the road has none.
-        EXPECT_EQ(&GroundAt(3, 200), &grass);
-        EXPECT_EQ(s().spread.GroundOf(100 * kSide + 3), 0u);
+        EXPECT_EQ(GroundOf(s(), 200 * kSide + 3), GroundOf(s(), 128 * kSide + 128));
+        EXPECT_EQ(GroundOf(s(), 100 * kSide + 3), 0u);
     }
 }
 
 TEST_F(GroundTemplatesTest, WindChangeRebuildsTheGroundsTemplates) {
     Load(10, 270);
     SetGround(s(), NorthwardIncline(20.0));
-    const std::vector<uint32_t> classes = s().spread.CellGround;
     IgniteCell(s(), 128, 128);
     while (s().fire.FireTime < 30.0f) FireStep(s());
     const float headBefore = GroundAt(128, 128).HeadAngle;
+    const std::vector<uint32_t> classes = s().spread.CellGround;  // of the cells the fire has reached
 
     s().run.WindSpeed = 15;
     s().run.WindDirection = 0;
     s().fire.WeatherChanged = kTrue;
     const int32_t burnedBefore = s().fire.BurnedOutCount + s().fire.BurningCount;
     FireStep(s());
-    EXPECT_EQ(s().spread.CellGround, classes);  // the ground is what it was
+    // The ground is what it was: a cell mapped before keeps its class.
+    for (size_t cell = 0; cell < classes.size(); ++cell) {
+        if (classes[cell] != kGroundUnmapped) {
+            ASSERT_EQ(s().spread.CellGround[cell], classes[cell]) << cell;
+        }
+    }
     ExpectLibrarysFire(GroundAt(128, 128));
     ExpectLibrarysFire(GroundAt(40, 250));
     EXPECT_NE(GroundAt(128, 128).HeadAngle, headBefore);

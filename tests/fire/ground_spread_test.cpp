@@ -29,7 +29,7 @@ struct GroundFixture : EngineFixture {
         g.FlameLength = 3.0f;
         g.LengthToBreadth = 2.0f;
         g.HeadAngle = 90.0f;
-        FinishGroundTemplate(g, 16, fire.CellSize, fire.DiagonalLength);
+        FinishGroundTemplate(g);
         sim.spread.CellGround[static_cast<size_t>(kY) * fire.GridWidth + kX] = 1;
     }
 };
