@@ -144,7 +144,7 @@ int GroundRel(const GroundTemplate& g, int key) {
 // Where the ray from the ignition point at (along, across) from the head meets the ground's ellipse:
 // the rate (m/min, before FuelLeft) in that direction, found exactly (a quadratic) rather than by the
 // flat ground's search to the nearest degree.
-double EllipsePoint(const GroundTemplate::Ellipse& e, double along, double across) {
+inline double EllipsePoint(const GroundTemplate::Ellipse& e, double along, double across) {
     // A point t (along, across) on the ellipse ((x - centre) / L)^2 + y^2 = 1: a t^2 - 2 b t + k = 0.
     const double a = along * along * e.inverseLengthSquared + across * across;
     const double b = e.centre * along * e.inverseLengthSquared;
@@ -205,11 +205,33 @@ float GroundRayRate(const GroundTemplate& g, float angle, int key, int fuelLeft,
     return static_cast<float>(fuelLeft * GroundMapRate(g, angle, key, memo.groundAngles) / 100.0);
 }
 
+// Folds a difference of GroundAngleTable keys into the steps between their angles, 0 to half the table.
+int FoldKeys(int difference) {
+    if (difference < 0) difference += kGroundAngles;
+    return difference > kGroundAngles / 2 ? kGroundAngles - difference : difference;
+}
+
 // The rate a continuing ray of GroundAngleTable key `key` (0 or more) travels on in a cell of ground g
-// with all its fuel: the template's own ray of that angle, else its ellipse's.
+// with all its fuel: the template's own ray of that angle, else its ellipse's. The second is
+// GroundRayRate's sum, taken straight from the table for the template the run built.
 float WholeGroundRate(const GroundTemplate& g, int count, float angle, int key, FireMemo& memo) {
     if (const int d = FirstGroundDirection(g, count, angle, key)) return g.Directions[d].Rate;
-    return GroundRayRate(g, angle, key, 100, memo);
+    if (g.HeadKey < 0 || g.UpslopeKey < 0) [[unlikely]]
+        return GroundRayRate(g, angle, key, 100, memo);
+    const std::array<double, 2>* cosSin = &memo.groundAngles.CosSin(0);
+    const int rel = FoldKeys(key - g.HeadKey);
+    double rate;
+    if (rel == 0)
+        rate = g.HeadRate;
+    else if (rel == kGroundAngles / 2)
+        rate = g.BackRate;
+    else
+        rate = g.Shape.valid ? EllipsePoint(g.Shape, cosSin[rel][0], cosSin[rel][1]) : 0.0;
+    if (g.SinSquaredSlope > 0.0) {
+        const double c = cosSin[FoldKeys(key - g.UpslopeKey)][0];
+        rate *= std::sqrt(1.0 - g.SinSquaredSlope * c * c);
+    }
+    return static_cast<float>(100 * rate / 100.0);
 }
 
 // Ground g's build stamp, the template built first when no fire has needed it for this wind; 0 for a
@@ -387,8 +409,8 @@ void ContinueElement(FireState& sim, const FrontElement& e) {
                                                 sim.fireMemo)};
             r = known.rate;
             if (!(r > 0.0f)) return;
-            const GroundAngleTable::Entry& ray = sim.fireMemo.groundAngles.At(key, fire.CellSize, fire.DiagonalLength);
-            x = CellExitWithSlope(e.X, e.Y, ray.heading, ray.slope);
+            const GroundAngleTable::Crossing& ray = sim.fireMemo.groundAngles.CrossingAt(key, fire.CellSize, fire.DiagonalLength);
+            x = CellExitWithSlope(e.X, e.Y, GroundAngleTable::HeadingOfKey(key), ray.slope);
             ContinueAcross(fire, e, r, x, ray.span);
             return;
         }

@@ -122,11 +122,19 @@ struct GroundAngleTable {
             Fill(cellSizeM, diagonalLengthM);
         return &entries[static_cast<size_t>(i)];
     }
-    // The entry of key i (0 <= i <= kGroundAngles) for this cell size.
-    const Entry& At(int i, float cellSizeM, double diagonalLengthM) {
+    // HeadingOf the angle of key i (0 <= i <= kGroundAngles), from the key alone.
+    static RayHeading HeadingOfKey(int i) {
+        return {i >= 180 && i < 540, i < 360, i > 180 && i < 540, i > 0 && i < 360, i == 180 || i == 540};
+    }
+    // The slope and crossing length of key i (0 <= i <= kGroundAngles) for this cell size, packed close
+    // for the continuing ray, which takes its heading from the key.
+    struct Crossing {
+        double slope = 0, span = 0;
+    };
+    const Crossing& CrossingAt(int i, float cellSizeM, double diagonalLengthM) {
         if (cellSizeM != cellSize || diagonalLengthM != diagonal) [[unlikely]]
             Fill(cellSizeM, diagonalLengthM);
-        return entries[static_cast<size_t>(i)];
+        return crossings[static_cast<size_t>(i)];
     }
     // Cosine and sine of an angle of the table, whatever the cell size.
     const Entry* Trig(float a) {
@@ -147,6 +155,7 @@ struct GroundAngleTable {
         cellSize = cellSizeM;
         diagonal = diagonalLengthM;
         entries.resize(kGroundAngles + 1);
+        crossings.resize(kGroundAngles + 1);
         cosSin.resize(kGroundAngles + 1);
         for (int i = 0; i <= kGroundAngles; ++i) {
             const float a = static_cast<float>(i) * kGroundAngleStep;
@@ -155,11 +164,14 @@ struct GroundAngleTable {
             entries[static_cast<size_t>(i)] = {h, h.alongColumn ? 0.0 : RaySlope(a),
                                                CrossingLength(a, cellSizeM, diagonalLengthM), std::cos(theta),
                                                std::sin(theta)};
-            cosSin[static_cast<size_t>(i)] = {entries[static_cast<size_t>(i)].cos, entries[static_cast<size_t>(i)].sin};
+            const Entry& entry = entries[static_cast<size_t>(i)];
+            crossings[static_cast<size_t>(i)] = {entry.slope, entry.span};
+            cosSin[static_cast<size_t>(i)] = {entry.cos, entry.sin};
         }
     }
 
 private:
+    std::vector<Crossing> crossings;
     std::vector<std::array<double, 2>> cosSin;
 };
 
