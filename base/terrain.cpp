@@ -3,7 +3,18 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/common.h"
+
 namespace torvex {
+
+uint16_t GroundClassOf(float slopeDeg, float aspectDeg) {
+    if (!std::isfinite(slopeDeg) || !std::isfinite(aspectDeg)) return 0;
+    const int s = std::clamp(Round32(slopeDeg), 0, kSlopeClasses - 1);
+    if (s == 0) return 0;
+    int a = Round32(aspectDeg / kAspectStep) % kAspectClasses;
+    if (a < 0) a += kAspectClasses;
+    return static_cast<uint16_t>(1 + s * kAspectClasses + a);
+}
 
 Terrain MakeTerrain(std::vector<float> elevation, int width, int height, float cellSizeM) {
     Terrain t;
@@ -46,6 +57,8 @@ Terrain MakeTerrain(std::vector<float> elevation, int width, int height, float c
             t.Aspect[i] = static_cast<float>(facing);
         }
     }
+    t.Class.resize(t.Slope.size());
+    for (size_t i = 0; i < t.Slope.size(); ++i) t.Class[i] = GroundClassOf(t.Slope[i], t.Aspect[i]);
     return t;
 }
 

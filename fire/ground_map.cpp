@@ -2,9 +2,8 @@
 #include "fire/ground_map.h"
 
 #include <algorithm>
-#include <cmath>
 
-#include "base/common.h"
+#include "base/terrain.h"
 #include "fire/state.h"
 
 namespace torvex {
@@ -39,19 +38,18 @@ uint32_t MapGroundCell(FireState& sim, size_t cell) {
     sp.CellGround[cell] = 0;
     const int model = sim.fire.FuelGrid[cell].FuelModel;
     if (FuelSlot(model) == 0) return 0;
-    const float slope = sim.terrain.Slope[cell], aspect = sim.terrain.Aspect[cell];
-    if (!std::isfinite(slope) || !std::isfinite(aspect)) return 0;
-    const int s = std::clamp(Round32(slope), 0, kSlopeClasses - 1);
-    if (s == 0) return 0;
-    int a = Round32(aspect / kAspectStep) % kAspectClasses;
-    if (a < 0) a += kAspectClasses;
+    const Terrain& ground = sim.terrain;
+    const int ofCell = ground.Class.size() == ground.Slope.size() ? ground.Class[cell]
+                                                                    : GroundClassOf(ground.Slope[cell], ground.Aspect[cell]);
+    if (ofCell == 0) return 0;
+    const int s = (ofCell - 1) / kAspectClasses, a = (ofCell - 1) % kAspectClasses;
 
     uint32_t& block = sp.GroundBlock[model];
     if (block == 0) {
         block = static_cast<uint32_t>(sp.GroundClasses.size() / kClassesPerFuel) + 1;
         sp.GroundClasses.resize(sp.GroundClasses.size() + kClassesPerFuel, 0);
     }
-    uint32_t& known = sp.GroundClasses[(block - 1) * kClassesPerFuel + static_cast<size_t>(s) * kAspectClasses + a];
+    uint32_t& known = sp.GroundClasses[(block - 1) * kClassesPerFuel + static_cast<size_t>(ofCell - 1)];
     if (known == 0) {
         known = static_cast<uint32_t>(sp.GroundTemplates.size());
         GroundTemplate& t = sp.GroundTemplates.emplace_back();

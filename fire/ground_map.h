@@ -9,13 +9,6 @@ namespace torvex {
 
 struct FireState;
 
-// Sloping ground is grouped in classes, each with one template per fuel model: the slope to the whole
-// degree and the aspect to kAspectStep degrees. Finer classes would cost template builds and, as rays
-// cross from class to class, more rates worked out from the ellipse.
-constexpr int kAspectStep = 5;
-constexpr int kAspectClasses = 360 / kAspectStep;
-constexpr int kSlopeClasses = 91;
-
 // Readies the run's ground: every cell unmapped when the terrain covers the map cell for cell, else
 // none (the whole map reads its fuel models' templates); no class or template yet. Mapping cell by cell
 // keeps a reset as cheap on sloping ground as on flat.
