@@ -376,9 +376,20 @@ float DirectionalRate(FireState& sim, const FrontElement& e) {
     const size_t at = static_cast<size_t>(e.CellY) * sim.fire.GridWidth + e.CellX;
     const CellFire own = OwnFire(sim, at, cell.FuelModel, static_cast<float>(headAngle));
     const uint32_t ground = GroundOf(sim, at);
-    const double rate = ground != 0 ? GroundMapRate(sim.spread.GroundTemplates[ground], e.Angle,
-                                                    GroundAngleTable::IndexOf(e.Angle), sim.fireMemo.groundAngles)
-                                    : EllipseRate(own, e.Angle);
+    double rate;
+    if (ground != 0) {
+        rate = GroundMapRate(sim.spread.GroundTemplates[ground], e.Angle, GroundAngleTable::IndexOf(e.Angle),
+                             sim.fireMemo.groundAngles);
+    } else {
+        const std::array<float, 4> ellipse = {own.headRate, own.backRate, own.lengthToBreadth, own.headAngle};
+        EllipseRateMemo& memo = sim.fireMemo.ellipseRates;
+        if (const double* known = memo.Find(ellipse, e.Angle)) {
+            rate = *known;
+        } else {
+            rate = EllipseRate(own, e.Angle);
+            memo.Remember(ellipse, e.Angle, rate);
+        }
+    }
     return static_cast<float>(cell.FuelLeft * rate / 100.0);
 }
 

@@ -209,8 +209,44 @@ private:
     uint32_t stamps_ = 0;
 };
 
+// The rate of a fuel's flat-ground ellipse in a direction none of its rays takes, remembered by
+// everything it is worked out from (the ellipse's head and back rates, length-to-breadth and head, and
+// the direction). Rays leaving sloping ground keep the ground's angles, so on a lesson with terrain
+// each flat cell they cross needs one, and each is a search with an arc tangent at every step.
+class EllipseRateMemo {
+public:
+    // The remembered rate of (what, angle), or null.
+    const double* Find(const std::array<float, 4>& what, float angle) const {
+        const Slot& slot = slots_[SlotOf(what, angle)];
+        return slot.used && Same(slot, what, angle) ? &slot.rate : nullptr;
+    }
+    void Remember(const std::array<float, 4>& what, float angle, double rate) {
+        slots_[SlotOf(what, angle)] = {true, Bits(what, angle), rate};
+    }
+
+private:
+    static constexpr size_t kSlots = 256;
+    struct Slot {
+        bool used = false;
+        std::array<uint32_t, 5> bits{};
+        double rate = 0;
+    };
+    static std::array<uint32_t, 5> Bits(const std::array<float, 4>& what, float angle) {
+        return {std::bit_cast<uint32_t>(what[0]), std::bit_cast<uint32_t>(what[1]), std::bit_cast<uint32_t>(what[2]),
+                std::bit_cast<uint32_t>(what[3]), std::bit_cast<uint32_t>(angle)};
+    }
+    static bool Same(const Slot& slot, const std::array<float, 4>& what, float angle) { return slot.bits == Bits(what, angle); }
+    static size_t SlotOf(const std::array<float, 4>& what, float angle) {
+        uint32_t h = 0;
+        for (const uint32_t b : Bits(what, angle)) h = (h ^ b) * 0x9E3779B1u;
+        return (h >> 24) & (kSlots - 1);
+    }
+    std::array<Slot, kSlots> slots_{};
+};
+
 struct FireMemo {
     AngleMemo angles;
+    EllipseRateMemo ellipseRates;
     GroundAngleTable groundAngles;
     GroundRateMemo groundRates;
     DirectionLookup directions;
