@@ -295,17 +295,7 @@ double EllipseRate(const CellFire& own, float angle) {
     if (next.FuelLeft == 0) return;
     const double exitTime = t + span / r;
 
-    FrontElement& n = AppendNextFront(fire);
-    n.X = static_cast<float>(x.qx);
-    n.Y = static_cast<float>(x.qy);
-    n.CellX = x.nx;
-    n.CellY = x.ny;
-    n.Angle = e.Angle;
-    n.Rate = r;
-    n.ArrivalTime = static_cast<float>(t);
-    n.ExitTime = static_cast<float>(exitTime);
-    n.Life = e.Life;
-    n.FlameLength = e.FlameLength;
+    AppendCrossing(fire, x, e.Angle, r, t, exitTime, e.Life, e.FlameLength);
     if (r > fire.MaxRate) fire.MaxRate = r;
     ArrivalClaim(next, t, e.FlameLength);
 }

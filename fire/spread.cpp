@@ -119,18 +119,8 @@ void SpreadFromFront(FireState& sim, int32_t i) {
         const double own = headRate > 0.0 ? headFlame * rate / headRate : 0.0;
         const double f = (double(e.FlameLength) * e.Rate + own * rate) / (double(e.Rate) + rate);
 
-        FrontElement& n = AppendNextFront(fire);
-        n.X = static_cast<float>(x.qx);
-        n.Y = static_cast<float>(x.qy);
-        n.CellX = x.nx;
-        n.CellY = x.ny;
-        n.Angle = dir.Angle;
-        n.Rate = dir.Rate;
-        n.ArrivalTime = static_cast<float>(t);
-        n.ExitTime = static_cast<float>(exitTime);
-        n.Life = dir.Life;
-        n.FlameLength = static_cast<float>(f);
-        if (n.Rate > fire.MaxRate) fire.MaxRate = n.Rate;
+        AppendCrossing(fire, x, dir.Angle, dir.Rate, t, exitTime, dir.Life, static_cast<float>(f));
+        if (dir.Rate > fire.MaxRate) fire.MaxRate = dir.Rate;
         ArrivalClaim(next, t, f);
     }
 }

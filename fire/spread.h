@@ -167,4 +167,21 @@ inline FrontElement& AppendNextFront(FireEngine& f) {
     return f.AppendNext();
 }
 
+// The element a ray at `angle` and `rate` makes where it crosses into cell (x.nx, x.ny), due there at
+// t and through it at exitTime, appended to NextFronts.
+inline void AppendCrossing(FireEngine& f, const CellCrossing& x, float angle, float rate, double t, double exitTime,
+                           int16_t life, float flameLength) {
+    FrontElement& n = AppendNextFront(f);
+    n.X = static_cast<float>(x.qx);
+    n.Y = static_cast<float>(x.qy);
+    n.CellX = x.nx;
+    n.CellY = x.ny;
+    n.Angle = angle;
+    n.Rate = rate;
+    n.ArrivalTime = static_cast<float>(t);
+    n.ExitTime = static_cast<float>(exitTime);
+    n.Life = life;
+    n.FlameLength = flameLength;
+}
+
 }  // namespace torvex
