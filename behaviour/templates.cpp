@@ -194,6 +194,12 @@ void BuildGroundTemplate(BehaviourState& sim, uint32_t g) {
     FinishGroundTemplate(t);
     ProjectGroundRays(sim, t, n);
     t.Stamp = sim.fireMemo.groundRates.NewStamp();
+    // Stamp 1 comes first, and again only once every stamp has been given out: the templates built
+    // before it may then hold stamps given out anew, so they are made again as they are next needed.
+    if (t.Stamp == 1) {
+        for (GroundTemplate& other : sp.GroundTemplates) other.Built = false;
+        std::fill(sp.GroundStamp.begin(), sp.GroundStamp.end(), 0u);
+    }
     t.Built = true;
 }
 

@@ -286,8 +286,8 @@ double EllipseRate(const CellFire& own, float angle) {
 }
 
 // e travels on at rate r across its cell, leaving it at x, span metres through it, into the next.
-[[gnu::always_inline]] inline void ContinueAcross(FireEngine& fire, const FrontElement& e, float r, const CellCrossing& x,
-                                                  double span) {
+[[gnu::always_inline]] inline void ContinueAcross(FireEngine& fire, const FrontElement& e, float r,
+                                                  const CellCrossing& x, double span) {
     const double t = double(e.ArrivalTime) + double(fire.CellSize) * x.distance / r;
     // In the grid, as two unsigned tests.
     if (uint32_t(x.nx) >= uint32_t(fire.GridWidth) || uint32_t(x.ny) >= uint32_t(fire.GridHeight)) return;
@@ -299,7 +299,6 @@ double EllipseRate(const CellFire& own, float angle) {
     if (r > fire.MaxRate) fire.MaxRate = r;
     ArrivalClaim(next, t, e.FlameLength);
 }
-
 
 }  // namespace
 
@@ -410,7 +409,8 @@ void ContinueElement(FireState& sim, const FrontElement& e) {
                                                 sim.fireMemo)};
             r = known.rate;
             if (!(r > 0.0f)) return;
-            const GroundAngleTable::Crossing& ray = sim.fireMemo.groundAngles.CrossingAt(key, fire.CellSize, fire.DiagonalLength);
+            const GroundAngleTable::Crossing& ray =
+                sim.fireMemo.groundAngles.CrossingAt(key, fire.CellSize, fire.DiagonalLength);
             x = CellExitWithSlope(e.X, e.Y, GroundAngleTable::HeadingOfKey(key), ray.slope);
             ContinueAcross(fire, e, r, x, ray.span);
             return;
