@@ -213,8 +213,9 @@ int FoldKeys(int difference) {
 
 // The rate a continuing ray of GroundAngleTable key `key` (0 or more) travels on in a cell of ground g
 // with all its fuel: the template's own ray of that angle, else its ellipse's. The second is
-// GroundRayRate's sum, taken straight from the table for the template the run built.
-float WholeGroundRate(const GroundTemplate& g, int count, float angle, int key, FireMemo& memo) {
+// GroundRayRate's sum, taken straight from the table for the template the run built. Hot though its
+// caller's branch is not: inlined there, it was compiled for size, its square roots library calls.
+[[gnu::hot, gnu::noinline]] float WholeGroundRate(const GroundTemplate& g, int count, float angle, int key, FireMemo& memo) {
     if (const int d = FirstGroundDirection(g, count, angle, key)) return g.Directions[d].Rate;
     if (g.HeadKey < 0 || g.UpslopeKey < 0) [[unlikely]]
         return GroundRayRate(g, angle, key, 100, memo);
