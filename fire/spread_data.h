@@ -24,8 +24,9 @@ using DirectionSet = std::array<SpreadDirection, kMaxDirections + 1>;  // indexe
 
 // One fuel model's fire on one class of sloping ground for the engine wind: its rays, rotated so the
 // head points along the direction of maximum spread, and its ellipse.
-// Laid out for the continuing ray, which reads a template of a cell it enters: the first cache line
-// holds what it needs to find its ray or its angle from the head, the second the ellipse.
+// Laid out for the continuing ray, which reads the template of a cell it enters when the ground's
+// rate at its angle is not yet remembered: the first cache line holds what it needs to find its ray
+// or its angle from the head, the second the ellipse.
 struct alignas(64) GroundTemplate {
     bool Built = false;  // for the engine wind; made when a cell on this ground first needs it
     // Every ray's angle is one of the ground's (GroundAngleTable), so RayKeys find them; when not
