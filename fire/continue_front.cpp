@@ -5,7 +5,6 @@
 #include <array>
 #include <bit>
 #include <cmath>
-#include <limits>
 #if defined(__SSE2__) && !defined(TORVEX_NO_SIMD)
 #include <emmintrin.h>
 #endif

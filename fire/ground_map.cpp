@@ -1,8 +1,6 @@
 // Sloping ground sorted into classes of slope and aspect as the fire first reaches each cell.
 #include "fire/ground_map.h"
 
-#include <algorithm>
-
 #include "base/terrain.h"
 #include "fire/state.h"
 
